@@ -1,0 +1,23 @@
+#include "cli/CliServices.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace imbrica::cli {
+
+void CliServices::ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
+                              bool) {
+    m_bShownMessage = true;
+    if (title.empty()) {
+        std::fprintf(stderr, "imbrica-cli: %s\n", text.c_str());
+    } else {
+        std::fprintf(stderr, "imbrica-cli: %s: %s\n", title.c_str(), text.c_str());
+    }
+}
+
+void CliServices::EndProgram(int exitCode) {
+    std::fflush(stderr);
+    std::exit(exitCode);
+}
+
+}  // namespace imbrica::cli

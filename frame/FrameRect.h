@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace imbrica {
+
+// A rectangle of frame pixels, [left, right) x [top, bottom); the corners may come in any
+// order until Normalised() puts them in order.
+struct FrameRect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+
+    FrameRect Normalised() const;
+    int32_t Width() const { return right - left; }
+    int32_t Height() const { return bottom - top; }
+    // The normalised rectangle lies inside a frame of that size.
+    bool LiesWithin(int32_t frameWidth, int32_t frameHeight) const;
+};
+
+// Copies the normalised rectangle (which must lie within the frame) out of a top-row-first RGB
+// frame into a new frame of its size; null when the memory cannot be had.
+std::unique_ptr<uint8_t[]> CopyFrameRect(const uint8_t* pixels, int32_t frameWidth,
+                                         const FrameRect& rect);
+
+}  // namespace imbrica

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frame/MediaDetector.h"
+#include "frame/UserServices.h"
+
+namespace imbrica {
+
+// Largest decoded picture a load accepts; anything larger is refused before it is allocated.
+inline constexpr int32_t kMaxPictureSide = 65535;
+inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
+
+// Owns the current RGB frame (top row first, rows of width x 3 bytes without padding, pixels
+// blue, green, red) and the decoded picture it was last built from (a bitmap header followed by
+// the rows bottom row first).
+class CFrameSource {
+public:
+    explicit CFrameSource(IUserServices& services,
+                          MediaDetectorFactory detectorFactory = CreateFfmpegMediaDetector);
+    ~CFrameSource();
+    CFrameSource(const CFrameSource&) = delete;
+    CFrameSource& operator=(const CFrameSource&) = delete;
+
+    // Decodes the picture at time 0 of the file's first stream and rebuilds the frame from it.
+    // 1 when a new picture is stored, 0 otherwise (the frame and the picture are kept).
+    int Load(const std::string& fileName);
+
+    // Rebuilds the frame from the decoded picture at its full size.
+    void Reload();
+
+    // Replaces the frame by its 2 x 2 enlargement. False, with a message and the frame kept,
+    // when the enlarged size cannot be represented.
+    bool DoubleSize();
+
+    // Takes a complete frame of width x height x 3 bytes.
+    void ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width, int32_t height);
+
+    int32_t Width() const { return m_nWidth; }
+    int32_t Height() const { return m_nHeight; }
+    const uint8_t* Pixels() const { return m_pPixels.get(); }
+    bool HasFrame() const { return m_pPixels != nullptr; }
+    // A decoded picture is stored, so Reload can run.
+    bool HasDecodedPicture() const { return m_pDecoded != nullptr; }
+    int32_t DecodedWidth() const { return m_nDecodedWidth; }
+    int32_t DecodedHeight() const { return m_nDecodedHeight; }
+
+    // Bytes of the frame, or of a display row; false when the count would overflow.
+    static bool FrameBytes(int32_t width, int32_t height, size_t& bytes);
+    // Display rows are 3 x width rounded up to a multiple of 4: 3W + (W mod 4).
+    static int64_t DisplayStride(int32_t width) {
+        return int64_t{3} * width + width % 4;
+    }
+
+private:
+    IUserServices& m_services;
+    MediaDetectorFactory m_detectorFactory;
+
+    int32_t m_nWidth = 0;
+    int32_t m_nHeight = 0;
+    std::unique_ptr<uint8_t[]> m_pPixels;
+    // The last picture a load accepted, with its size; a failed load leaves all three alone.
+    int32_t m_nDecodedWidth = 0;
+    int32_t m_nDecodedHeight = 0;
+    std::unique_ptr<uint8_t[]> m_pDecoded;
+    std::unique_ptr<IMediaDetector> m_pDetector;
+};
+
+}  // namespace imbrica

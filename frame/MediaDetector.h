@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace imbrica {
+
+enum class MajorType { Unknown, Video, Audio, Other };
+
+enum class FormatType { None, VideoInfo, Other };
+
+// The part of a stream's media type that a load reads: its format and, for video-info
+// formats, the picture size (a negative height marks a top-down picture).
+struct MediaType {
+    FormatType formatType = FormatType::None;
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Opens a media file and delivers the picture at stream time 0 of its current stream as a
+// 24-bit bitmap: a 40-byte header whose first 32-bit little-endian word is its own size, then
+// the rows bottom row first, blue-green-red, without padding. Every operation returns false on
+// failure.
+class IMediaDetector {
+public:
+    virtual ~IMediaDetector() = default;
+
+    virtual bool PutFilename(const std::string& fileName) = 0;
+    virtual bool GetOutputStreams(int32_t& count) = 0;
+    virtual bool PutCurrentStream(int32_t stream) = 0;
+    virtual bool GetStreamType(MajorType& type) = 0;
+    virtual bool GetStreamMediaType(MediaType& type) = 0;
+    // Releases what GetStreamMediaType filled in.
+    virtual void FreeMediaType(MediaType& type) { type = MediaType{}; }
+    // The byte count of header plus rows for a picture of that size.
+    virtual bool GetBitmapBitsSize(double streamTime, int32_t width, int32_t height,
+                                   int64_t& byteCount) = 0;
+    // Writes header and rows of the picture at that time, scaled to that size, into buffer.
+    virtual bool GetBitmapBits(double streamTime, uint8_t* buffer, int64_t bufferSize,
+                               int32_t width, int32_t height) = 0;
+};
+
+using MediaDetectorFactory = std::function<std::unique_ptr<IMediaDetector>()>;
+
+// The FFmpeg detector; null when it cannot be created.
+std::unique_ptr<IMediaDetector> CreateFfmpegMediaDetector();
+
+}  // namespace imbrica

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace imbrica {
+
+// What long work reports while it runs on the user-interface thread. The progress window
+// implements it; every call may pump the window system's event queue.
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+
+    virtual void SetStatusText(const std::string& text) = 0;
+    // Adds a share of percent points to the running total and moves the bar to it.
+    virtual void AddProgress(double amount) = 0;
+    virtual void SetBarRange(int low, int high) = 0;
+    // Advances the bar by its step.
+    virtual void Step() = 0;
+};
+
+}  // namespace imbrica

@@ -1,0 +1,13 @@
+#include "frame/UserServices.h"
+
+#include <cstdlib>
+
+namespace imbrica {
+
+void FatalLowMemory(IUserServices& services, int exitCode, const std::string& title) {
+    services.ShowMessage("Low memory!", title, MessageIcon::None);
+    services.EndProgram(exitCode);
+    std::abort();  // EndProgram does not return
+}
+
+}  // namespace imbrica

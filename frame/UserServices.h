@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+
+namespace imbrica {
+
+enum class MessageIcon { None, Error, Warning, Information };
+
+enum class FileChooserMode { Open, Save };
+
+// Everything that talks to the user outside the main window's own controls: message boxes,
+// file choosers, the wait cursor and ending the program. The window passes its Qt
+// implementation; the command-line tool prints to stderr; tests pass a recording fake.
+class IUserServices {
+public:
+    virtual ~IUserServices() = default;
+
+    // A message box with an OK button only; returns when the user has closed it. An empty
+    // title means the program's own name. Owned boxes are modal to the main window.
+    void ShowMessage(const std::string& text, const std::string& title = {},
+                     MessageIcon icon = MessageIcon::None, bool ownedByMainWindow = true) {
+        ShowMessageBox(text, title, icon, ownedByMainWindow);
+    }
+    virtual void ShowMessageBox(const std::string& text, const std::string& title,
+                                MessageIcon icon, bool ownedByMainWindow) = 0;
+
+    // The open or save chooser; returns the chosen path, or an empty string when cancelled.
+    virtual std::string ChooseFile(FileChooserMode mode) = 0;
+
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // Ends the program at once with the exit code. Never returns.
+    [[noreturn]] virtual void EndProgram(int exitCode) = 0;
+};
+
+// "Low memory!" and the end of the program, the answer to an allocation that the program
+// cannot go on without.
+[[noreturn]] void FatalLowMemory(IUserServices& services, int exitCode = 1,
+                                 const std::string& title = {});
+
+// Shows the wait cursor for the lifetime of the object.
+class WaitCursor {
+public:
+    explicit WaitCursor(IUserServices& services) : m_services(services) {
+        m_services.BeginWaitCursor();
+    }
+    ~WaitCursor() { m_services.EndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    IUserServices& m_services;
+};
+
+}  // namespace imbrica

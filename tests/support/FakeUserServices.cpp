@@ -1,0 +1,30 @@
+#include "support/FakeUserServices.h"
+
+namespace imbrica::test {
+
+void FakeUserServices::ShowMessageBox(const std::string& text, const std::string& title,
+                                   MessageIcon icon, bool ownedByMainWindow) {
+    messages.push_back({text, title, icon, ownedByMainWindow});
+}
+
+std::string FakeUserServices::ChooseFile(FileChooserMode mode) {
+    chooserModes.push_back(mode);
+    if (chooserAnswers.empty()) {
+        return {};
+    }
+    std::string answer = chooserAnswers.front();
+    chooserAnswers.pop_front();
+    return answer;
+}
+
+void FakeUserServices::EndProgram(int exitCode) { throw ProgramEnded{exitCode}; }
+
+std::vector<std::string> FakeUserServices::Texts() const {
+    std::vector<std::string> texts;
+    for (const ShownMessage& m : messages) {
+        texts.push_back(m.text);
+    }
+    return texts;
+}
+
+}  // namespace imbrica::test

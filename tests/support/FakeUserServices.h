@@ -1,0 +1,43 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "frame/UserServices.h"
+
+namespace imbrica::test {
+
+// Thrown by the fake's EndProgram so a test can observe the end of the program.
+struct ProgramEnded {
+    int exitCode;
+};
+
+struct ShownMessage {
+    std::string text;
+    std::string title;
+    MessageIcon icon;
+    bool owned;
+};
+
+// Records every message, answers the choosers from a queue (empty: cancelled) and turns the
+// end of the program into a ProgramEnded exception.
+class FakeUserServices : public IUserServices {
+public:
+    void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
+                        bool ownedByMainWindow) override;
+    std::string ChooseFile(FileChooserMode mode) override;
+    void BeginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
+    void EndWaitCursor() override { --waitCursorDepth; }
+    [[noreturn]] void EndProgram(int exitCode) override;
+
+    std::vector<std::string> Texts() const;
+
+    std::vector<ShownMessage> messages;
+    std::deque<std::string> chooserAnswers;
+    std::vector<FileChooserMode> chooserModes;
+    int waitCursorDepth = 0;
+    int waitCursorShown = 0;
+};
+
+}  // namespace imbrica::test
