@@ -20,6 +20,50 @@ bool ParseCrop(const std::string& text, FrameRect& rect) {
     return true;
 }
 
+void FrameOptions::Register(CLI::App& command) {
+    m_pCommand = &command;
+    m_pDouble =
+        command.add_flag("--double", m_nDoubles, "enlarge 2x by pixel replication (repeatable)");
+    m_pCrop = command
+                  .add_option("--crop", m_crops,
+                              "keep columns L..R-1 and rows T..B-1 (frame pixels; corners in any "
+                              "order)")
+                  ->type_name("L,T,R,B")
+                  ->allow_extra_args(false)
+                  ->check([](const std::string& text) {
+                      FrameRect rect;
+                      return ParseCrop(text, rect) ? std::string()
+                                                   : "expected four integers L,T,R,B";
+                  });
+}
+
+std::vector<FrameStep> FrameOptions::Steps() const {
+    std::vector<FrameStep> steps;
+    size_t nextCrop = 0;
+    for (const CLI::Option* option : m_pCommand->parse_order()) {
+        if (option == m_pDouble) {
+            steps.push_back({true, {}});
+        } else if (option == m_pCrop) {
+            FrameStep step;
+            ParseCrop(m_crops.at(nextCrop++), step.crop);
+            steps.push_back(step);
+        }
+    }
+    return steps;
+}
+
+bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
+                           const std::string& input) const {
+    if (!source.Load(input)) {
+        if (!services.m_bShownMessage) {
+            services.ShowMessage("No picture could be read from " + input +
+                                 " (its first stream is not a video picture).");
+        }
+        return false;
+    }
+    return ApplyFrameSteps(source, Steps(), services);
+}
+
 bool ApplyFrameSteps(CFrameSource& source, const std::vector<FrameStep>& steps,
                      IUserServices& services) {
     for (const FrameStep& step : steps) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
+
 #include <string>
 #include <vector>
 
+#include "cli/CliServices.h"
 #include "frame/FrameRect.h"
 #include "frame/FrameSource.h"
 
@@ -16,6 +19,23 @@ struct FrameStep {
 
 // Parses "L,T,R,B"; false when it is not four integers.
 bool ParseCrop(const std::string& text, FrameRect& rect);
+
+// --double and --crop of one subcommand, kept in the order given.
+class FrameOptions {
+public:
+    void Register(CLI::App& command);
+    std::vector<FrameStep> Steps() const;
+
+    // Loads input and applies the steps; false when a message said why not.
+    bool Prepare(CFrameSource& source, CliServices& services, const std::string& input) const;
+
+private:
+    CLI::App* m_pCommand = nullptr;
+    CLI::Option* m_pDouble = nullptr;
+    CLI::Option* m_pCrop = nullptr;
+    int m_nDoubles = 0;
+    std::vector<std::string> m_crops;
+};
 
 // Applies the steps in order; false, with the message shown, at the first step that fails (a
 // crop that does not lie inside the frame, an enlargement that cannot be represented).

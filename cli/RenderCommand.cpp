@@ -1,0 +1,118 @@
+#include "cli/Command.h"
+#include "cli/FrameOptions.h"
+#include "cli/ImageWriter.h"
+#include "cli/RowOptions.h"
+#include "cli/Views.h"
+
+namespace imbrica::cli {
+
+namespace {
+
+class RenderCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* render = app.add_subcommand("render", "write a view of the frame as a picture");
+        render->add_option("INPUT", m_input, "media file")->required();
+        render->add_option("OUTPUT", m_output, "picture to write: .ppm, .pgm or .png")
+            ->required()
+            ->check([](const std::string& name) {
+                return FormatForFileName(name) == ImageFormat::Unknown
+                           ? "must end in .ppm, .pgm or .png"
+                           : std::string();
+            });
+        m_frame.Register(*render);
+
+        RenderOptions& o = m_options;
+        render
+            ->add_option("--view", o.view,
+                         "rgb (the frame), attribute, mosaic, upper, lower, border, new-vexel")
+            ->check(CLI::IsMember(
+                {"rgb", "attribute", "mosaic", "upper", "lower", "border", "new-vexel"}))
+            ->capture_default_str();
+        render->add_option("--source", o.source,
+                           "rgb, or attribute slot 1..9 or its name (hsi-hue, hsi-saturation, "
+                           "intensity, hsl-hue, hsl-saturation, lightness, hsv-hue, "
+                           "hsv-saturation, value)");
+        render->add_option("--aggregate", o.aggregate, "block aggregate of the mosaic")
+            ->check(CLI::IsMember({"average", "min", "max", "median"}))
+            ->capture_default_str();
+        render->add_option("--block-height", o.blockHeight, "rows per block")
+            ->check(CLI::Range(1, 16))
+            ->capture_default_str();
+        render->add_option("--block-width", o.blockWidth, "columns per block")
+            ->check(CLI::Range(1, 16))
+            ->capture_default_str();
+        render->add_option("--shift-y", o.shiftY, "top row of the first blocks (0 to height - 1)")
+            ->check(CLI::Range(0, 15))
+            ->capture_default_str();
+        render->add_option("--shift-x", o.shiftX, "left column of the first blocks (0 to width - 1)")
+            ->check(CLI::Range(0, 15))
+            ->capture_default_str();
+        render->add_option("--threshold", o.threshold, "approximation threshold")
+            ->check(CLI::Range(0, 255))
+            ->capture_default_str();
+        render->add_flag("--all-shifts", o.allShifts, "unite the approximation over all shifts");
+        AddRowOption(*render, o.rows);
+        render->add_option("--bins", o.bins, "fixed bin width, or the number of K-means bins")
+            ->check(CLI::Range(1, 32))
+            ->capture_default_str();
+        render->add_option("--snap", o.snap, "snap the new vexel's ranges to bins")
+            ->check(CLI::IsMember({"decision", "upper", "lower"}))
+            ->capture_default_str();
+        render->add_flag("--kmeans", o.kmeans, "bins found by K-means instead of fixed bins");
+        render->add_flag("--entropy", o.entropy, "replace the new vexel by its entropy image");
+        return render;
+    }
+
+    int Run(CliServices& services) override {
+        if (m_options.shiftY >= m_options.blockHeight) {
+            throw UsageError{"--shift-y: must be below --block-height (" +
+                             std::to_string(m_options.blockHeight) + ")"};
+        }
+        if (m_options.shiftX >= m_options.blockWidth) {
+            throw UsageError{"--shift-x: must be below --block-width (" +
+                             std::to_string(m_options.blockWidth) + ")"};
+        }
+        CFrameSource source(services);
+        if (!m_frame.Prepare(source, services, m_input)) {
+            return kExitFailure;
+        }
+        const std::string& view = m_options.view;
+        if (view == "rgb") {
+            return RenderRgbView(source, services, m_options, m_output);
+        }
+        if (view == "attribute") {
+            return RenderAttributeView(source, services, m_options, m_output);
+        }
+        if (view == "new-vexel") {
+            return RenderNewVexelView(source, services, m_options, m_output);
+        }
+        return RenderVexelView(source, services, m_options, m_output);
+    }
+
+private:
+    std::string m_input;
+    std::string m_output;
+    FrameOptions m_frame;
+    RenderOptions m_options;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeRenderCommand() { return std::make_unique<RenderCommand>(); }
+
+int WritePicture(CliServices& services, const std::string& output, const Picture& picture) {
+    const std::string error = WriteImage(output, picture);
+    if (!error.empty()) {
+        services.ShowMessage(error);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+int RenderRgbView(CFrameSource& source, CliServices& services, const RenderOptions&,
+                  const std::string& output) {
+    return WritePicture(services, output, {source.Pixels(), source.Width(), source.Height(), false});
+}
+
+}  // namespace imbrica::cli
