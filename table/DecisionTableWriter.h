@@ -1,0 +1,3 @@
+#pragma once
+
+// The decision table writer; filled in with the table subsystem.
