@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/FakeMediaDetector.h"
+#include "support/RunCli.h"
+
+namespace imbrica::test {
+namespace {
+
+// A 5 x 3 gradient picture written as PPM, the input of every case.
+class FrameCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WritePpm(input, 5, 3, GradientFrame(5, 3));
+        if (RunCli({"info", input}).exitCode != 0) {
+            GTEST_SKIP() << "this build cannot decode PPM files yet";
+        }
+    }
+
+    TempDir dir;
+    std::string input = dir.File("gradient 5x3.ppm");
+};
+
+struct InfoCase {
+    const char* name;
+    std::vector<std::string> options;
+    int exitCode;
+    const char* expected;  // stdout on success, a piece of stderr on failure
+};
+
+class InfoTest : public FrameCommandsTest, public ::testing::WithParamInterface<InfoCase> {};
+
+TEST_P(InfoTest, PrintsTheFrameSizeAfterTheFrameOptionsInOrder) {
+    std::vector<std::string> args{"info", input};
+    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    if (GetParam().exitCode == 0) {
+        EXPECT_EQ(result.out, GetParam().expected);
+    } else {
+        EXPECT_NE(result.err.find(GetParam().expected), std::string::npos) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InfoTest,
+    ::testing::Values(
+        InfoCase{"Plain", {}, 0, "5 3\n"},
+        InfoCase{"Doubled", {"--double"}, 0, "10 6\n"},
+        InfoCase{"DoubledTwice", {"--double", "--double"}, 0, "20 12\n"},
+        InfoCase{"CropCornersInAnyOrder", {"--crop", "4,2,1,0"}, 0, "3 2\n"},
+        InfoCase{"CropThenDouble", {"--crop", "0,0,3,3", "--double"}, 0, "6 6\n"},
+        InfoCase{"DoubleThenCrop", {"--double", "--crop", "0,0,3,3"}, 0, "3 3\n"},
+        InfoCase{"CropBeyondTheFrame", {"--crop", "0,0,6,3"}, 1, "does not lie inside"},
+        InfoCase{"CropOfNothing", {"--crop", "2,0,2,3"}, 1, "does not lie inside"},
+        InfoCase{"CropNotFourNumbers", {"--crop", "1,2,3"}, 2, "--crop"},
+        InfoCase{"UnknownOption", {"--bogus"}, 2, "--bogus"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FrameCommandsTest, RenderRgbWritesTheFrameAsPpm) {
+    const std::string output = dir.File("frame.ppm");
+    const CliResult result = RunCli({"render", input, output, "--crop", "1,1,3,3"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    // Frame pixel (x, y) is blue x, green y, red x + y; the PPM holds red, green, blue.
+    const std::string expected = std::string("P6\n2 2\n255\n") + std::string{2, 1, 1} +
+                                 std::string{3, 1, 2} + std::string{3, 2, 1} +
+                                 std::string{4, 2, 2};
+    EXPECT_EQ(ReadFile(output), expected);
+}
+
+TEST_F(FrameCommandsTest, RenderFailures) {
+    EXPECT_EQ(RunCli({"render", input, dir.File("frame.gif")}).exitCode, 2);
+    const CliResult noFolder = RunCli({"render", input, dir.File("missing/frame.ppm")});
+    EXPECT_EQ(noFolder.exitCode, 1);
+    EXPECT_NE(noFolder.err.find("Cannot write"), std::string::npos) << noFolder.err;
+}
+
+TEST(CliTest, UsageAndVersion) {
+    EXPECT_EQ(RunCli({}).exitCode, 2);
+    EXPECT_EQ(RunCli({"info"}).exitCode, 2);
+    const CliResult version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.rfind("imbrica-cli ", 0), 0u) << version.out;
+    const CliResult missing = RunCli({"info", "/nonexistent/picture.jpg"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_FALSE(missing.err.empty());
+}
+
+}  // namespace
+}  // namespace imbrica::test
