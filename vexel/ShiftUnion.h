@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+#include "vexel/ApproximationKernels.h"
+
+namespace imbrica {
+
+// One approximation united over every shift a blockHeight x blockWidth block allows, with the
+// bytes the shifts give when they are done one after the other (vertical shift in the outer
+// loop, horizontal in the inner), each approximating into result and merging its blocks:
+// - shiftUnion (width x height bytes, zero-filled by the caller) becomes 255 at every pixel
+//   that some shift leaves white inside one of its blocks and stays 0 elsewhere;
+// - result holds at each pixel the value of the last shift whose blocks cover it (so the
+//   whole grid of the last shift holds its approximation), and keeps its bytes where no
+//   shift's block lies.
+// The source is 8-bit, rows of width bytes without padding; block sizes 1 to 16. Returns false,
+// having written nothing, when its working memory cannot be had.
+bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, int32_t width,
+                 int32_t height, int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
+                 Approximation kind);
+
+}  // namespace imbrica
