@@ -1,8 +1,43 @@
+#include <memory>
+
+#include "table/DecisionTableWriter.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica {
 
-// Placeholder until the decision table writer lands.
-void CVexelEngine::WriteDecisionTable(std::string) {}
+namespace {
+
+// Stands in for a progress window the host could not open: the work goes on without one.
+class NoProgress : public IProgress {
+public:
+    void SetStatusText(const std::string&) override {}
+    void AddProgress(double) override {}
+    void SetBarRange(int, int) override {}
+    void Step() override {}
+};
+
+}  // namespace
+
+void CVexelEngine::WriteDecisionTable(std::string fileName) {
+    IVexelHost& host = *m_pDlg;
+    const int64_t pixelCount = int64_t(m_nWidth) * int64_t(m_nHeight);
+
+    std::unique_ptr<IProgress> progress = host.OpenProgress();
+    if (!progress) {
+        progress = std::make_unique<NoProgress>();
+    }
+    progress->SetBarRange(0, 100);
+    progress->SetStatusText(kPreparingAttributesText);
+
+    // The ranges as the centres and widths give them: the table never snaps to bins, whatever
+    // the mode, "K-means bins" and "Entropy" say.
+    AttributeSelection selection;
+    host.GetAttributeRanges(selection);
+    const CDecisionTableWriter writer(selection, pixelCount);
+    progress->SetStatusText(DecisionTableStatus(pixelCount, writer.AttributeCount(), fileName));
+
+    writer.Write(fileName, *progress, host.Services());
+    progress.reset();  // closes the window, which enables the main window again
+}
 
 }  // namespace imbrica
