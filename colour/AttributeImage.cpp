@@ -1,0 +1,62 @@
+#include "colour/AttributeImage.h"
+
+#include <algorithm>
+
+#include "colour/ConversionDriver.h"
+#include "frame/Allocate.h"
+
+namespace imbrica {
+
+CAttributeImage::~CAttributeImage() = default;
+
+void CAttributeImage::FreeData() {
+    m_pData.reset();
+}
+
+void CAttributeImage::AllocateData(int32_t pixelCount, IUserServices& services) {
+    m_nPixels = pixelCount;
+    m_pData.reset();  // the old plane goes before the new one is asked for
+    m_pData = AllocateBytes(size_t(std::max<int32_t>(pixelCount, 0)));
+    if (!m_pData) {
+        FatalLowMemory(services, 1, "Fatal error");
+    }
+}
+
+namespace {
+
+// Slot indices (slot number - 1) of the nine conversions.
+enum Slot {
+    kHsiHue,
+    kHsiSaturation,
+    kHsiIntensity,
+    kHslHue,
+    kHslSaturation,
+    kHslLightness,
+    kHsvHue,
+    kHsvSaturation,
+    kHsvValue
+};
+
+}  // namespace
+
+// Each conversion runs on the allocated plane only; without one there is nothing to fill.
+#define IMBRICA_CONVERSION(Name, slot)                                       \
+    void CAttributeImage::Name(const uint8_t* pixels, IProgress* progress) { \
+        if (m_pData) {                                                       \
+            RunConversion(slot, pixels, m_pData.get(), m_nPixels, progress); \
+        }                                                                    \
+    }
+
+IMBRICA_CONVERSION(ComputeHsiHue, kHsiHue)
+IMBRICA_CONVERSION(ComputeHsiSaturation, kHsiSaturation)
+IMBRICA_CONVERSION(ComputeHsiIntensity, kHsiIntensity)
+IMBRICA_CONVERSION(ComputeHslHue, kHslHue)
+IMBRICA_CONVERSION(ComputeHslSaturation, kHslSaturation)
+IMBRICA_CONVERSION(ComputeHslLightness, kHslLightness)
+IMBRICA_CONVERSION(ComputeHsvHue, kHsvHue)
+IMBRICA_CONVERSION(ComputeHsvSaturation, kHsvSaturation)
+IMBRICA_CONVERSION(ComputeHsvValue, kHsvValue)
+
+#undef IMBRICA_CONVERSION
+
+}  // namespace imbrica

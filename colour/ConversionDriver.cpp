@@ -1,0 +1,87 @@
+#include "colour/ConversionDriver.h"
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
+#include "colour/BlockPool.h"
+#include "colour/ConversionKernels.h"
+#include "colour/ConversionSettings.h"
+
+namespace imbrica {
+
+namespace {
+
+std::atomic<ConversionPath> g_requestedPath{ConversionPath::Auto};
+
+// The kernel a slot runs on a path. On the AVX2 path a saturation takes its table gathers when
+// they beat its division (measured in bench/ColourBench.cpp).
+ConversionKernel KernelFor(int slotIndex, ConversionPath path) {
+    switch (path) {
+        case ConversionPath::Plain:
+            return PlainKernel(slotIndex);
+        case ConversionPath::Avx2:
+            return Avx2Kernel(slotIndex);
+        default:
+            return PortableKernel(slotIndex);
+    }
+}
+
+}  // namespace
+
+bool Avx2Available() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
+
+void SetConversionThreads(int count) {
+    ConversionPool().SetThreadCount(count);
+}
+
+int ConversionThreads() {
+    return ConversionPool().ThreadCount();
+}
+
+void SetConversionPath(ConversionPath path) {
+    g_requestedPath = path;
+}
+
+ConversionPath ConversionPathInUse() {
+    const ConversionPath path = g_requestedPath;
+    if (path == ConversionPath::Auto) {
+        return Avx2Available() ? ConversionPath::Avx2 : ConversionPath::Portable;
+    }
+    if (path == ConversionPath::Avx2 && !Avx2Available()) {
+        return ConversionPath::Portable;
+    }
+    return path;
+}
+
+double ProgressAmount(int32_t pixelCount) {
+    return (1638400.0 / pixelCount) * 0.1111111111111111;
+}
+
+void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixelCount,
+                   IProgress* progress) {
+    if (pixelCount <= 0) {
+        return;
+    }
+    const double amount = ProgressAmount(pixelCount);
+    const ConversionKernel kernel = KernelFor(slotIndex, ConversionPathInUse());
+    const int64_t blocks = (int64_t(pixelCount) + kProgressBlock - 1) / kProgressBlock;
+    // Block j holds pixels j * 16384 onwards; its report is the one due after its first pixel.
+    ConversionPool().Run(
+        blocks,
+        [&](int64_t j) {
+            const int64_t first = j * kProgressBlock;
+            const int64_t count = std::min<int64_t>(kProgressBlock, pixelCount - first);
+            kernel(bgr + 3 * first, out + first, count);
+        },
+        [&](int64_t) {
+            if (progress) {
+                progress->AddProgress(amount);
+            }
+        });
+}
+
+}  // namespace imbrica

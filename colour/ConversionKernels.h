@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+// Row kernels of the nine conversions: each writes out[i] for pixel i of a run of count pixels
+// (bytes blue, green, red), with no progress and no threads; the driver supplies both.
+
+namespace imbrica {
+
+using ConversionKernel = void (*)(const uint8_t* bgr, uint8_t* out, int64_t count);
+
+// The scalar definitions looped over the run, as written (ScalarConversions.h).
+ConversionKernel PlainKernel(int slotIndex);
+
+// Any x86-64: look-up tables for the attributes that depend only on (max, min), (sum, min),
+// max or the sum, the scalar definitions for the three hues.
+ConversionKernel PortableKernel(int slotIndex);
+
+// AVX2 kernels (with SLEEF's vector arc cosine for the HSI hue); call only when the processor
+// has AVX2.
+ConversionKernel Avx2Kernel(int slotIndex);
+// AVX2 gathers from the look-up tables for the three saturations (null for the other slots).
+ConversionKernel Avx2TableKernel(int slotIndex);
+
+}  // namespace imbrica

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/colour/ColourTestSupport.h"
+
+namespace imbrica::test {
+namespace {
+
+TEST(AttributeSlotsTest, CaptionsAndStatusTextsAsStored) {
+    const char* captions[] = {"HSV model - Hue", "HSV model - Saturation", "HSV model - Intensity",
+                              "HSL model - Hue", "HSL model - Saturation", "HSL model - Lightness",
+                              "HSV model - Hue", "HSV model - Saturation", "HSV model - Value"};
+    const char* statusTexts[] = {"Generating hsi model, Hue attribute..",
+                                 "Generating hsi model, Saturation attribute..",
+                                 "Generating hsi model, Intensity attribute..",
+                                 "Generating hsl model, Hue attribute..",
+                                 "Generating hsl model, Saturation attribute..",
+                                 "Generating hsl model, Lightness attribute..",
+                                 "Generating hsv model, Hue attribute..",
+                                 "Generating hsv model, Saturation attribute..",
+                                 "Generating hsv model, Value attribute.."};
+    const std::vector<uint8_t> frame = FrameOf({{200, 100, 50}, {0, 0, 255}, {33, 33, 33}});
+    AttributeSlots slots;
+    FakeUserServices services;
+    std::vector<int> done;
+    CreateAttributeImages(frame.data(), 3, 1, slots, nullptr, services,
+                          [&](int slot) { done.push_back(slot); });
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(kAttributeSlotInfo[i].caption, std::string(captions[i]));
+        EXPECT_EQ(kAttributeSlotInfo[i].statusText, std::string(statusTexts[i]));
+        EXPECT_EQ(slots[i].Caption(), captions[i]);
+        EXPECT_EQ(slots[i].PixelCount(), 3);
+        ASSERT_NE(slots[i].GetData(), nullptr);
+        EXPECT_EQ(std::vector<uint8_t>(slots[i].GetData(), slots[i].GetData() + 3),
+                  Convert(i + 1, frame.data(), 3));
+    }
+    // The worked example (200, 100, 50) through the slots.
+    EXPECT_EQ(slots[0].GetData()[0], 13);
+    EXPECT_EQ(slots[8].GetData()[0], 200);
+}
+
+TEST(AttributeSlotsTest, RunningAgainRecomputesAtTheNewSize) {
+    AttributeSlots slots;
+    FakeUserServices services;
+    const std::vector<uint8_t> big(3 * 6, 9);
+    CreateAttributeImages(big.data(), 3, 2, slots, nullptr, services);
+    const std::vector<uint8_t> small = FrameOf({{255, 255, 255}});
+    CreateAttributeImages(small.data(), 1, 1, slots, nullptr, services);
+    for (const CAttributeImage& slot : slots) {
+        EXPECT_EQ(slot.PixelCount(), 1);
+    }
+    EXPECT_EQ(slots[2].GetData()[0], 255);
+}
+
+struct NameCase {
+    const char* name;
+    int slot;
+};
+
+class SlotNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(SlotNameTest, NamesAndDigits) {
+    EXPECT_EQ(AttributeSlotFromName(GetParam().name), GetParam().slot);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SlotNameTest,
+                         ::testing::Values(NameCase{"1", 1}, NameCase{"9", 9}, NameCase{"0", 0},
+                                           NameCase{"10", 0}, NameCase{"", 0},
+                                           NameCase{"hsi-hue", 1}, NameCase{"hsi-saturation", 2},
+                                           NameCase{"intensity", 3}, NameCase{"hsl-hue", 4},
+                                           NameCase{"hsl-saturation", 5}, NameCase{"lightness", 6},
+                                           NameCase{"hsv-hue", 7}, NameCase{"hsv-saturation", 8},
+                                           NameCase{"value", 9}, NameCase{"Value", 0},
+                                           NameCase{"hue", 0}, NameCase{" 3", 0}),
+                         [](const auto& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name)) {
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return "n" + n + "_" + std::to_string(info.index);
+                         });
+
+TEST(AttributeImageTest, FreshAndFreedImages) {
+    CAttributeImage image;
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_EQ(image.PixelCount(), 0);
+    FakeUserServices services;
+    image.AllocateData(4, services);
+    EXPECT_NE(image.GetData(), nullptr);
+    image.FreeData();
+    EXPECT_EQ(image.GetData(), nullptr);
+    EXPECT_EQ(image.PixelCount(), 4);  // the count stays
+    // Nothing to fill without data: no crash, nothing reported.
+    const std::vector<uint8_t> frame(12, 1);
+    image.ComputeHsiHue(frame.data(), nullptr);
+    EXPECT_EQ(image.GetData(), nullptr);
+}
+
+TEST(AttributeImageTest, FrameTooLargeForAnImageEndsTheProgram) {
+    AttributeSlots slots;
+    FakeUserServices services;
+    const uint8_t pixel[3] = {0, 0, 0};
+    try {
+        CreateAttributeImages(pixel, 65536, 65536, slots, nullptr, services);
+        FAIL() << "the program went on";
+    } catch (const ProgramEnded& ended) {
+        EXPECT_EQ(ended.exitCode, 1);
+    }
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_EQ(services.messages[0].text, "Low memory!");
+    EXPECT_EQ(services.messages[0].title, "Fatal error");
+    EXPECT_TRUE(services.messages[0].owned);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Run in a child process: with the address space capped, a 2 GB plane cannot be had. Exits
+// with 42 when the failure showed "Low memory!" titled "Fatal error" and ended with code 1.
+[[noreturn]] void AllocateBeyondTheCap() {
+    const rlimit cap{size_t(1) << 30, size_t(1) << 30};
+    setrlimit(RLIMIT_AS, &cap);
+    FakeUserServices services;
+    CAttributeImage image;
+    int code = 3;
+    try {
+        image.AllocateData(0x7FFFFFFF, services);
+    } catch (const ProgramEnded& ended) {
+        const bool shown = services.messages.size() == 1 &&
+                           services.messages[0].text == "Low memory!" &&
+                           services.messages[0].title == "Fatal error";
+        code = shown && ended.exitCode == 1 ? 42 : 4;
+    }
+    _exit(code);
+}
+
+TEST(AttributeImageDeathTest, AllocationFailureShowsLowMemoryAndEndsWithOne) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the address sanitizer needs more address space than the cap allows";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(AllocateBeyondTheCap(), ::testing::ExitedWithCode(42), "");
+}
+
+}  // namespace
+}  // namespace imbrica::test

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "colour/ConversionKernels.h"
+#include "colour/ScalarConversions.h"
+#include "tests/colour/ColourTestSupport.h"
+
+namespace imbrica::test {
+namespace {
+
+// Every one of the 2^24 colours once (pixel i has blue i & 255, green (i >> 8) & 255, red
+// i >> 16), then a few more so that the frame is no multiple of the SIMD width (8) or of the
+// block a thread takes (16384): the last block holds 13 pixels, 5 of them in the scalar tail.
+constexpr int64_t kAllColours = int64_t{1} << 24;
+constexpr int64_t kExtra = 13;
+
+class AllColoursTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        frame = new std::vector<uint8_t>(size_t(3 * (kAllColours + kExtra)));
+        std::vector<uint8_t>& f = *frame;
+        for (int64_t i = 0; i < kAllColours + kExtra; ++i) {
+            // The extra pixels repeat colours from all over the cube.
+            const uint32_t colour = i < kAllColours ? uint32_t(i) : uint32_t(i * 2654435761u) >> 8;
+            f[3 * i] = uint8_t(colour);
+            f[3 * i + 1] = uint8_t(colour >> 8);
+            f[3 * i + 2] = uint8_t(colour >> 16);
+        }
+        // The oracle: the scalar definitions, pixel by pixel.
+        expected = new std::vector<std::vector<uint8_t>>(9);
+        for (int slot = 0; slot < 9; ++slot) {
+            std::vector<uint8_t>& e = (*expected)[slot];
+            e.resize(size_t(kAllColours + kExtra));
+            for (int64_t i = 0; i < kAllColours + kExtra; ++i) {
+                e[i] = scalar::kPixelFunctions[slot](f[3 * i], f[3 * i + 1], f[3 * i + 2]);
+            }
+        }
+    }
+    static void TearDownTestSuite() {
+        delete frame;
+        delete expected;
+        frame = nullptr;
+        expected = nullptr;
+    }
+
+    // The first differing pixel, or -1.
+    static int64_t FirstMismatch(int slot, const uint8_t* stored) {
+        const std::vector<uint8_t>& e = (*expected)[slot];
+        for (size_t i = 0; i < e.size(); ++i) {
+            if (stored[i] != e[i]) {
+                return int64_t(i);
+            }
+        }
+        return -1;
+    }
+
+    static void ExpectAllEqual(int slot, const std::vector<uint8_t>& stored, const char* what) {
+        const int64_t i = FirstMismatch(slot, stored.data());
+        if (i >= 0) {
+            const uint8_t* p = frame->data() + 3 * i;
+            ADD_FAILURE() << what << ", slot " << slot + 1 << ": R G B " << int(p[2]) << " "
+                          << int(p[1]) << " " << int(p[0]) << " stores " << int(stored[i])
+                          << ", the definition " << int((*expected)[slot][i]);
+        }
+    }
+
+    static std::vector<uint8_t>* frame;
+    static std::vector<std::vector<uint8_t>>* expected;
+};
+
+std::vector<uint8_t>* AllColoursTest::frame = nullptr;
+std::vector<std::vector<uint8_t>>* AllColoursTest::expected = nullptr;
+
+// Each kernel on its own, over the whole frame in one run.
+TEST_F(AllColoursTest, EveryKernelMatchesTheDefinition) {
+    struct KernelSet {
+        const char* name;
+        ConversionKernel (*kernel)(int);
+        bool needsAvx2;
+    };
+    const KernelSet sets[] = {{"portable", PortableKernel, false},
+                              {"AVX2", Avx2Kernel, true},
+                              {"AVX2 tables", Avx2TableKernel, true}};
+    std::vector<uint8_t> stored(size_t(kAllColours + kExtra));
+    for (const KernelSet& set : sets) {
+        if (set.needsAvx2 && !Avx2Available()) {
+            continue;
+        }
+        for (int slot = 0; slot < 9; ++slot) {
+            const ConversionKernel kernel = set.kernel(slot);
+            if (!kernel) {
+                continue;
+            }
+            std::fill(stored.begin(), stored.end(), 0xA5);
+            kernel(frame->data(), stored.data(), kAllColours + kExtra);
+            ExpectAllEqual(slot, stored, set.name);
+        }
+    }
+}
+
+// The conversions as the window runs them: blocks, threads and the chosen kernels.
+TEST_F(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
+    for (const PathCase& c : AllPathCases()) {
+        if (c.path == ConversionPath::Plain ||
+            (c.path == ConversionPath::Avx2 && !Avx2Available())) {
+            continue;
+        }
+        ScopedConversionSettings settings(c.path, c.threads);
+        for (int slot = 0; slot < 9; ++slot) {
+            ExpectAllEqual(slot, Convert(slot + 1, frame->data(), int32_t(kAllColours + kExtra)),
+                           c.name);
+        }
+    }
+}
+
+// Small frames of random colours around the SIMD width and the block size, every path.
+class FrameSizeTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
+    const int32_t pixels = GetParam();
+    std::mt19937 random(uint32_t(pixels) * 7919u + 1);
+    std::vector<uint8_t> frame(size_t(3) * pixels);
+    for (uint8_t& byte : frame) {
+        // Mostly random, with runs of equal channels so that ties and greys occur.
+        byte = uint8_t(random() % 4 == 0 ? 128 : random());
+    }
+    for (int slot = 1; slot <= 9; ++slot) {
+        std::vector<uint8_t> expected(static_cast<size_t>(pixels));
+        scalar::ConvertPlain(scalar::kPixelFunctions[slot - 1], frame.data(), expected.data(),
+                             pixels);
+        for (const PathCase& c : AllPathCases()) {
+            if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+                continue;
+            }
+            ScopedConversionSettings settings(c.path, c.threads);
+            EXPECT_EQ(Convert(slot, frame.data(), pixels), expected)
+                << c.name << ", slot " << slot << ", " << pixels << " pixels";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
+                         ::testing::Values(1, 7, 8, 9, 23, 16383, 16384, 16385, 3 * 16384 + 5));
+
+}  // namespace
+}  // namespace imbrica::test
