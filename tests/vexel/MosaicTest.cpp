@@ -1,0 +1,299 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "PlainVexel.h"
+#include "RecomputeFakeHost.h"
+#include "vexel/MosaicKernels.h"
+
+namespace imbrica {
+namespace {
+
+using test::BlockTestHost;
+using test::RandomImage;
+using test::WorkedSource;
+
+// Writes value into rows top .. top + h - 1, columns left .. left + w - 1 of a width-wide image.
+void FillRect(std::vector<uint8_t>& image, int32_t width, int32_t top, int32_t left, int32_t h,
+              int32_t w, uint8_t value) {
+    for (int32_t y = top; y < top + h; ++y) {
+        std::memset(image.data() + size_t(y) * size_t(width) + size_t(left), value, size_t(w));
+    }
+}
+
+std::unique_ptr<uint8_t[]> NoMemory(size_t) {
+    return nullptr;
+}
+
+// Makes every scratch allocation fail while it lives.
+class FailingScratch {
+public:
+    FailingScratch() : m_previous(SetScratchAllocator(&NoMemory)) {}
+    ~FailingScratch() { SetScratchAllocator(m_previous); }
+
+private:
+    ScratchAllocator m_previous;
+};
+
+struct WorkedCase {
+    const char* name;
+    int32_t aggregate;
+    uint8_t blocks[4];  // rows 0-1 x columns 0-1, rows 0-1 x 2-3, rows 2-3 x 0-1, rows 2-3 x 2-3
+};
+
+class MosaicWorkedExample : public ::testing::TestWithParam<WorkedCase> {};
+
+// Each block takes its aggregate; row 4 and columns 4 and 5 show the source pixels.
+TEST_P(MosaicWorkedExample, FillsEachBlockWithItsAggregate) {
+    const WorkedCase& c = GetParam();
+    const std::vector<uint8_t> source = WorkedSource();
+    BlockTestHost host(6, 5);
+    host.engine.SetAggregate(c.aggregate);
+    host.engine.BuildMosaic(source.data(), 6, 5);
+
+    std::vector<uint8_t> expected = source;
+    FillRect(expected, 6, 0, 0, 2, 2, c.blocks[0]);
+    FillRect(expected, 6, 0, 2, 2, 2, c.blocks[1]);
+    FillRect(expected, 6, 2, 0, 2, 2, c.blocks[2]);
+    FillRect(expected, 6, 2, 2, 2, 2, c.blocks[3]);
+    EXPECT_EQ(host.Result(), expected);
+    EXPECT_TRUE(host.services.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Aggregates, MosaicWorkedExample,
+                         ::testing::Values(WorkedCase{"average", kAverage, {70, 65, 1, 155}},
+                                           WorkedCase{"min", kMin, {10, 30, 1, 130}},
+                                           WorkedCase{"max", kMax, {200, 100, 2, 180}},
+                                           WorkedCase{"median", kMedian, {35, 65, 2, 155}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MosaicWorkedExampleShifted, AverageWritesOnlyTheTwoShiftedBlocks) {
+    const std::vector<uint8_t> source = WorkedSource();
+    BlockTestHost host(6, 5);
+    host.shiftY = 1;
+    host.shiftX = 1;
+    host.engine.BuildMosaic(source.data(), 6, 5);
+
+    std::vector<uint8_t> expected = source;
+    FillRect(expected, 6, 1, 1, 2, 2, 65);   // 40, 90, 2, 130
+    FillRect(expected, 6, 1, 3, 2, 2, 125);  // 100, 110, 140, 150
+    EXPECT_EQ(host.Result(), expected);
+}
+
+struct MedianCase {
+    const char* name;
+    int32_t blockHeight, blockWidth;
+    std::vector<uint8_t> block;  // rows top first
+    uint8_t median;
+};
+
+class MosaicMedian : public ::testing::TestWithParam<MedianCase> {};
+
+TEST_P(MosaicMedian, IsTheMiddleValueOrTheFlooredMeanOfTheTwo) {
+    const MedianCase& c = GetParam();
+    // One block in the top-left corner of an image one row and one column larger.
+    const int32_t width = c.blockWidth + 1;
+    const int32_t height = c.blockHeight + 1;
+    std::vector<uint8_t> source(size_t(width) * size_t(height), 99);
+    for (int32_t y = 0; y < c.blockHeight; ++y) {
+        for (int32_t x = 0; x < c.blockWidth; ++x) {
+            source[size_t(y * width + x)] = c.block[size_t(y * c.blockWidth + x)];
+        }
+    }
+    BlockTestHost host(width, height);
+    host.blockHeight = c.blockHeight;
+    host.blockWidth = c.blockWidth;
+    host.engine.SetAggregate(kMedian);
+    host.engine.BuildMosaic(source.data(), width, height);
+    EXPECT_EQ(host.Result()[0], c.median);
+    EXPECT_EQ(host.Result()[size_t((c.blockHeight - 1) * width + c.blockWidth - 1)], c.median);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, MosaicMedian,
+    ::testing::Values(MedianCase{"three_by_three", 3, 3, {5, 1, 4, 2, 3, 9, 7, 8, 6}, 5},
+                      MedianCase{"one_by_two", 1, 2, {7, 8}, 7},
+                      MedianCase{"floored_mean", 2, 2, {10, 200, 31, 40}, 35},
+                      MedianCase{"ties", 2, 2, {1, 2, 2, 2}, 2},
+                      MedianCase{"single_pixel", 1, 1, {77}, 77},
+                      MedianCase{"extremes", 1, 2, {0, 255}, 127},
+                      MedianCase{"sixteen_all_equal", 4, 4, std::vector<uint8_t>(16, 42), 42},
+                      // 9 x 2 = 18 values 0..17 reversed: middle values 8 and 9.
+                      MedianCase{"eighteen_counted",
+                                 9,
+                                 2,
+                                 {17, 16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0},
+                                 8},
+                      // 256 values 255 down to 0: middle values 127 and 128 -> 127.
+                      MedianCase{"full_block", 16, 16,
+                                 [] {
+                                     std::vector<uint8_t> v(256);
+                                     for (int i = 0; i < 256; ++i) {
+                                         v[size_t(i)] = uint8_t(255 - i);
+                                     }
+                                     return v;
+                                 }(),
+                                 127}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Per channel: the minimum of (10, 20, 30) and (30, 20, 10) is (10, 20, 10), in the frame's
+// byte order.
+TEST(RgbMosaic, TakesEachChannelOnItsOwn) {
+    const std::vector<uint8_t> source = {10, 20, 30, 30, 20, 10, 1,  2,  3,
+                                         4,  5,  6,  7,  8,  9,  10, 11, 12};
+    BlockTestHost host(3, 2);
+    host.blockHeight = 1;
+    host.blockWidth = 2;
+    host.engine.SetAggregate(kMin);
+    host.engine.BuildRgbMosaic(source.data(), 3, 2);
+    std::vector<uint8_t> expected = source;
+    const uint8_t pixel[3] = {10, 20, 10};
+    std::memcpy(expected.data(), pixel, 3);
+    std::memcpy(expected.data() + 3, pixel, 3);
+    EXPECT_EQ(host.Result(3), expected);
+}
+
+// No block fits: nothing but the source copy, whatever the aggregate and shifts.
+TEST(MosaicEdges, AnImageNoLargerThanTheBlockHasNoBlock) {
+    const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> cases = {
+        // width, height, block height, block width
+        {8, 4, 4, 2}, {8, 3, 4, 2}, {2, 8, 2, 2}, {1, 1, 1, 1}, {16, 16, 16, 16}, {5, 40, 1, 5}};
+    for (const auto& [width, height, blockHeight, blockWidth] : cases) {
+        for (int32_t aggregate = kAverage; aggregate <= kMedian; ++aggregate) {
+            const std::vector<uint8_t> source = RandomImage(width, height, 3, 7);
+            BlockTestHost host(width, height);
+            host.blockHeight = blockHeight;
+            host.blockWidth = blockWidth;
+            host.engine.SetAggregate(aggregate);
+            host.engine.BuildMosaic(source.data(), width, height);
+            EXPECT_EQ(host.Result(),
+                      std::vector<uint8_t>(source.begin(), source.begin() + width * height));
+            host.engine.BuildRgbMosaic(source.data(), width, height);
+            EXPECT_EQ(host.Result(3), source);
+        }
+    }
+}
+
+// The kernel on a buffer of sentinels: the last row and column, and everything before the
+// shifts, are never written; 1 x 1 blocks copy every other pixel.
+TEST(MosaicEdges, WritesOnlyInsideTheBlocks) {
+    const int32_t width = 7;
+    const int32_t height = 6;
+    const std::vector<uint8_t> source = RandomImage(width, height, 1, 11);
+    for (int32_t block = 1; block <= 3; ++block) {
+        for (int32_t shift = 0; shift < block; ++shift) {
+            const BlockGrid grid = BlockGrid::Of(width, height, block, block, shift, shift);
+            std::vector<uint8_t> result(source.size(), 0xA5);
+            MosaicBlocks(source.data(), result.data(), width, 1, grid, kMax, nullptr);
+            for (int32_t y = 0; y < height; ++y) {
+                for (int32_t x = 0; x < width; ++x) {
+                    const bool inside = y >= shift && x >= shift &&
+                                        y < shift + grid.bands * block &&
+                                        x < shift + grid.columns * block;
+                    const uint8_t value = result[size_t(y * width + x)];
+                    if (!inside) {
+                        EXPECT_EQ(value, 0xA5) << "row " << y << " column " << x;
+                    } else if (block == 1) {
+                        EXPECT_EQ(value, source[size_t(y * width + x)]);
+                    }
+                }
+            }
+            EXPECT_EQ(result[size_t(width * height - 1)], 0xA5);
+            if (block == 1) {
+                EXPECT_EQ(grid.bands, height - 1);
+                EXPECT_EQ(grid.columns, width - 1);
+            }
+        }
+    }
+}
+
+TEST(MosaicFailures, MedianScratchFailureShowsLowMemoryAndWritesNoBlock) {
+    const std::vector<uint8_t> source = RandomImage(9, 8, 3, 5);
+    BlockTestHost host(9, 8);
+    host.engine.SetAggregate(kMedian);
+    {
+        FailingScratch failing;
+        host.engine.BuildMosaic(source.data(), 9, 8);
+        EXPECT_EQ(host.Result(), std::vector<uint8_t>(source.begin(), source.begin() + 72));
+        host.engine.BuildRgbMosaic(source.data(), 9, 8);
+        EXPECT_EQ(host.Result(3), source);
+    }
+    EXPECT_EQ(host.services.Texts(), (std::vector<std::string>{"Low memory!", "Low memory!"}));
+    // The other aggregates need no scratch.
+    host.services.messages.clear();
+    host.engine.SetAggregate(kAverage);
+    {
+        FailingScratch failing;
+        host.engine.ComputeRgbMosaic();
+    }
+    EXPECT_NE(host.Result(3), source);
+    EXPECT_TRUE(host.services.messages.empty());
+}
+
+TEST(MosaicFailures, ResultAllocationFailureLeavesNoResult) {
+    // 2^48 bytes: more than any address space holds.
+    const std::vector<uint8_t> source(16, 1);
+    BlockTestHost host(4, 4);
+    host.engine.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
+    EXPECT_EQ(host.engine.GetResult(), nullptr);
+    EXPECT_EQ(host.services.Texts(), std::vector<std::string>{"Low memory!"});
+    host.engine.ComputeMosaic();  // nothing to write into
+    host.engine.ComputeRgbMosaic();
+    EXPECT_EQ(host.engine.GetResult(), nullptr);
+}
+
+// The fast kernels against the plain transliteration, through the engine, over every block
+// size: images no larger than a block, one block with a strip, several blocks and odd sizes;
+// first, last and random shifts; both sources; random bytes and few levels (many ties).
+class MosaicMatchesPlain : public ::testing::TestWithParam<std::tuple<int32_t, int32_t>> {};
+
+TEST_P(MosaicMatchesPlain, EveryAggregateShiftAndSource) {
+    const auto [blockHeight, blockWidth] = GetParam();
+    std::mt19937 random(uint32_t(blockHeight * 17 + blockWidth));
+    const std::vector<std::pair<int32_t, int32_t>> sizes = {
+        {blockHeight, blockWidth},
+        {blockHeight + 1, blockWidth + 1},
+        {2 * blockHeight + 3, 3 * blockWidth + 1},
+        {int32_t(random() % 40) + 1, int32_t(random() % 60) + 1}};
+    for (const auto& [height, width] : sizes) {
+        const std::vector<std::pair<int32_t, int32_t>> shifts = {
+            {0, 0},
+            {blockHeight - 1, blockWidth - 1},
+            {int32_t(random() % uint32_t(blockHeight)), int32_t(random() % uint32_t(blockWidth))}};
+        for (const auto& [shiftY, shiftX] : shifts) {
+            for (int channels : {1, 3}) {
+                for (int32_t aggregate = kAverage; aggregate <= kMedian; ++aggregate) {
+                    const int levels = (aggregate + channels) % 2 == 0 ? 256 : 3;
+                    const std::vector<uint8_t> source =
+                        RandomImage(width, height, channels, random(), levels);
+                    BlockTestHost host(width, height);
+                    host.blockHeight = blockHeight;
+                    host.blockWidth = blockWidth;
+                    host.shiftY = shiftY;
+                    host.shiftX = shiftX;
+                    host.engine.SetAggregate(aggregate);
+                    if (channels == 3) {
+                        host.engine.BuildRgbMosaic(source.data(), width, height);
+                    } else {
+                        host.engine.BuildMosaic(source.data(), width, height);
+                    }
+                    std::vector<uint8_t> expected = source;
+                    plain::Mosaic(source.data(), expected.data(), width, height, channels,
+                                  {blockHeight, blockWidth, shiftY, shiftX}, aggregate);
+                    ASSERT_EQ(host.Result(channels), expected)
+                        << width << "x" << height << " shifts " << shiftY << "," << shiftX
+                        << " channels " << channels << " aggregate " << aggregate;
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, MosaicMatchesPlain,
+                         ::testing::Combine(::testing::Range(1, 17), ::testing::Range(1, 17)));
+
+}  // namespace
+}  // namespace imbrica
