@@ -102,7 +102,8 @@ public:
           m_steps(writer.PixelCount()),
           m_nChunkPixels(std::max<int64_t>(1, options.chunkPixels)),
           m_nChunks((writer.PixelCount() + m_nChunkPixels - 1) / m_nChunkPixels) {
-        const int threads = options.formatThreads > 0 ? options.formatThreads : AutomaticThreads();
+        const int threads = options.formatThreads == 0 ? AutomaticThreads()
+                                                       : std::max(options.formatThreads, 0);
         // With a single chunk there is nothing to overlap.
         m_nThreads = int(std::min<int64_t>(threads, m_nChunks - 1));
         m_nThreads = std::max(m_nThreads, 0);

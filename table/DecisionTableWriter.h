@@ -43,7 +43,8 @@ private:
 };
 
 // How the lines are formatted: pixels per chunk, and the threads that format chunks while the
-// calling thread writes the ones before (0: chosen from the machine).
+// calling thread writes the ones before (0: chosen from the machine; negative: none, the
+// calling thread formats each chunk before it writes it).
 struct TableWriteOptions {
     int64_t chunkPixels = 65536;
     int formatThreads = 0;

@@ -132,7 +132,8 @@ TEST_P(RandomTableTest, MatchesThePlainFormatting) {
 INSTANTIATE_TEST_SUITE_P(Cases, RandomTableTest,
                          ::testing::Values(RandomCase{"NoRowsOneChunk", 0x000, {}},
                                            RandomCase{"Row1OneChunk", 0x001, {}},
-                                           RandomCase{"Row9Inline", 0x100, {7, 1}},
+                                           RandomCase{"Row9Inline", 0x100, {7, -1}},
+                                           RandomCase{"Row9OneThread", 0x100, {7, 1}},
                                            RandomCase{"Rows1And9TwoThreads", 0x101, {64, 2}},
                                            RandomCase{
                                                "AlternateRowsThreeThreads", 0x0AA, {1000, 3}},
@@ -154,8 +155,8 @@ TEST_P(ProgressStepTest, StepsAsTheAccumulatorGives) {
     const int64_t n = GetParam().pixelCount;
     const std::vector<uint8_t> values(size_t(n), 42);
     const AttributeSelection selection = SelectionOf({{3, 40, 3, values}});
-    for (const TableWriteOptions& options :
-         {TableWriteOptions{}, TableWriteOptions{7, 1}, TableWriteOptions{3, 4}}) {
+    for (const TableWriteOptions& options : {TableWriteOptions{}, TableWriteOptions{7, -1},
+                                             TableWriteOptions{7, 1}, TableWriteOptions{3, 4}}) {
         log->clear();
         ASSERT_TRUE(WriteTable(selection, n, dir.File("steps.tab"), options));
         EXPECT_EQ(CountOf(*log, "step"), GetParam().steps) << "chunks of " << options.chunkPixels;
