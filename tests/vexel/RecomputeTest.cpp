@@ -7,6 +7,15 @@
 #include "PlainVexel.h"
 #include "RecomputeFakeHost.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The failure tests ask for more memory than any address space holds and expect a null
+// answer; the address sanitizer aborts on such requests unless told to return null. Weak, so a
+// program that sets its own options keeps them.
+extern "C" __attribute__((weak)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace imbrica {
 namespace {
 
