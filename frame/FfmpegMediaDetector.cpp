@@ -1,8 +1,196 @@
+#include <cstring>
+#include <mutex>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+#include <libavutil/log.h>
+}
+
+#include "frame/FfmpegInput.h"
+#include "frame/FfmpegPicture.h"
 #include "frame/MediaDetector.h"
 
 namespace imbrica {
 
-// Placeholder until the FFmpeg detector lands.
-std::unique_ptr<IMediaDetector> CreateFfmpegMediaDetector() { return nullptr; }
+namespace {
+
+constexpr int32_t kHeaderBytes = 40;
+
+void PutLittle32(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+    p[2] = uint8_t(value >> 16);
+    p[3] = uint8_t(value >> 24);
+}
+
+void PutLittle16(uint8_t* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
+bool FitsInt32(int64_t value) {
+    return value > 0 && value <= INT32_MAX;
+}
+
+// The media detector over FFmpeg: one file at a time, its streams as the demuxer and stream-
+// info probing give them, and the first picture of the current stream, decoded once.
+class CFfmpegMediaDetector : public IMediaDetector {
+public:
+    bool PutFilename(const std::string& fileName) override {
+        m_nCurrentStream = -1;
+        m_pPicture.reset();
+        m_bDecoded = false;
+        m_bPacketsRead = false;
+        m_strFileName = fileName;
+        return m_input.Open(fileName);
+    }
+
+    bool GetOutputStreams(int32_t& count) override {
+        if (!m_input.Format()) {
+            return false;
+        }
+        count = m_input.StreamCount();
+        return true;
+    }
+
+    bool PutCurrentStream(int32_t stream) override {
+        if (!m_input.Format() || stream < 0 || stream >= m_input.StreamCount()) {
+            return false;
+        }
+        if (stream != m_nCurrentStream) {
+            m_pPicture.reset();
+            m_bDecoded = false;
+        }
+        m_nCurrentStream = stream;
+        return true;
+    }
+
+    bool GetStreamType(MajorType& type) override {
+        const AVStream* stream = CurrentStream();
+        if (!stream) {
+            return false;
+        }
+        switch (stream->codecpar->codec_type) {
+            case AVMEDIA_TYPE_VIDEO:
+                type = MajorType::Video;
+                break;
+            case AVMEDIA_TYPE_AUDIO:
+                type = MajorType::Audio;
+                break;
+            case AVMEDIA_TYPE_UNKNOWN:
+                type = MajorType::Unknown;
+                break;
+            default:
+                type = MajorType::Other;
+                break;
+        }
+        return true;
+    }
+
+    // A video stream states its picture size as stream-info probing found it, else as its
+    // first picture has it; a picture too large to decode states the size its file declares,
+    // so that the load can refuse it by name. A video stream with no size at all has no usable
+    // media type; any other stream is not video-info.
+    bool GetStreamMediaType(MediaType& type) override {
+        const AVStream* stream = CurrentStream();
+        if (!stream) {
+            return false;
+        }
+        type = MediaType{};
+        if (stream->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+            (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            type.formatType = FormatType::Other;
+            return true;
+        }
+        int64_t width = stream->codecpar->width;
+        int64_t height = stream->codecpar->height;
+        if (width <= 0 || height <= 0) {
+            if (const AVFrame* picture = FirstPicture()) {
+                width = picture->width;
+                height = picture->height;
+            } else {
+                m_input.DeclaredSize(m_nCurrentStream, width, height);
+            }
+        }
+        if (!FitsInt32(width) || !FitsInt32(height)) {
+            return false;
+        }
+        type.formatType = FormatType::VideoInfo;
+        type.width = int32_t(width);
+        type.height = int32_t(height);
+        return true;
+    }
+
+    bool GetBitmapBitsSize(double streamTime, int32_t width, int32_t height,
+                           int64_t& byteCount) override {
+        if (!CurrentStream() || streamTime != 0.0 || width <= 0 || height <= 0) {
+            return false;
+        }
+        byteCount = kHeaderBytes + int64_t{width} * height * 3;
+        return true;
+    }
+
+    bool GetBitmapBits(double streamTime, uint8_t* buffer, int64_t bufferSize, int32_t width,
+                       int32_t height) override {
+        int64_t byteCount = 0;
+        if (!buffer || !GetBitmapBitsSize(streamTime, width, height, byteCount) ||
+            bufferSize < byteCount) {
+            return false;
+        }
+        const AVFrame* picture = FirstPicture();
+        if (!picture || !WriteBottomUpBgr(*picture, width, height, buffer + kHeaderBytes)) {
+            return false;
+        }
+        // BITMAPINFOHEADER: size, width, height (positive: bottom row first), one plane,
+        // 24 bits a pixel, no compression; the rest is zero.
+        std::memset(buffer, 0, kHeaderBytes);
+        PutLittle32(buffer, kHeaderBytes);
+        PutLittle32(buffer + 4, uint32_t(width));
+        PutLittle32(buffer + 8, uint32_t(height));
+        PutLittle16(buffer + 12, 1);
+        PutLittle16(buffer + 14, 24);
+        return true;
+    }
+
+private:
+    const AVStream* CurrentStream() const {
+        const AVFormatContext* format = m_input.Format();
+        if (!format || m_nCurrentStream < 0 || unsigned(m_nCurrentStream) >= format->nb_streams) {
+            return nullptr;
+        }
+        return format->streams[m_nCurrentStream];
+    }
+
+    // Decodes the current stream's first picture once. Decoding reads packets on from the
+    // start; a second stream's picture needs the file opened afresh.
+    const AVFrame* FirstPicture() {
+        if (!m_bDecoded) {
+            m_bDecoded = true;
+            if (m_bPacketsRead && !m_input.Open(m_strFileName)) {
+                return nullptr;
+            }
+            m_bPacketsRead = true;
+            m_pPicture = DecodeFirstPicture(m_input.Format(), m_nCurrentStream);
+        }
+        return m_pPicture.get();
+    }
+
+    CFfmpegInput m_input;
+    std::string m_strFileName;
+    int32_t m_nCurrentStream = -1;
+    bool m_bDecoded = false;
+    bool m_bPacketsRead = false;
+    FramePointer m_pPicture;
+};
+
+}  // namespace
+
+std::unique_ptr<IMediaDetector> CreateFfmpegMediaDetector() {
+    // The user sees the load's own messages; FFmpeg's diagnostics would only be noise.
+    static std::once_flag quiet;
+    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    return std::make_unique<CFfmpegMediaDetector>();
+}
 
 }  // namespace imbrica

@@ -1,0 +1,209 @@
+#include "frame/FfmpegInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/mem.h>
+}
+
+#include "frame/FfmpegDeclaredSize.h"
+#include "frame/FfmpegLimits.h"
+
+namespace imbrica {
+
+// Still images (the single-picture pipes), the video containers the open chooser offers and
+// the common audio containers (whose files load nothing, silently). Nothing that reads further
+// files or URLs: no hls, dash, concat, image2 sequences, playlists or subtitle side files.
+const char* const CFfmpegInput::kAllowedFormats =
+    "bmp_pipe,jpeg_pipe,png_pipe,ppm_pipe,pgm_pipe,pbm_pipe,pam_pipe,tiff_pipe,webp_pipe,gif,"
+    "avi,mov,mpeg,mpegvideo,mpegts,matroska,"
+    "wav,mp3,flac,ogg,aac,aiff";
+
+namespace {
+
+constexpr int kIoBufferBytes = 64 * 1024;
+// Bytes a still image's own header is looked for in (a JPEG's size follows its APP segments).
+constexpr size_t kHeadBytes = 256 * 1024;
+
+int ReadFile(void* opaque, uint8_t* buffer, int size) {
+    const int file = *static_cast<int*>(opaque);
+    for (;;) {
+        const ssize_t n = read(file, buffer, size_t(size));
+        if (n > 0) {
+            return int(n);
+        }
+        if (n == 0) {
+            return AVERROR_EOF;
+        }
+        if (errno != EINTR) {
+            return AVERROR(errno);
+        }
+    }
+}
+
+int64_t SeekFile(void* opaque, int64_t offset, int whence) {
+    const int file = *static_cast<int*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return fstat(file, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t position = lseek(file, off_t(offset), whence & ~AVSEEK_FORCE);
+    return position < 0 ? AVERROR(errno) : int64_t(position);
+}
+
+// A demuxer that wants another file (a playlist entry, a reference, a side file) gets none.
+int RefuseNestedOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
+    return AVERROR(EPERM);
+}
+
+// A picture pipe holds one still image whose size only its decoder learns; stream-info
+// probing would decode it a second time, so the detector decodes it once, on demand.
+bool IsPicturePipe(const AVInputFormat* format) {
+    const size_t length = std::strlen(format->name);
+    return length > 5 && std::strcmp(format->name + length - 5, "_pipe") == 0;
+}
+
+}  // namespace
+
+CFfmpegInput::~CFfmpegInput() {
+    Close();
+}
+
+void CFfmpegInput::Close() {
+    avformat_close_input(&m_pFormat);
+    if (m_pIo) {
+        av_freep(&m_pIo->buffer);
+        avio_context_free(&m_pIo);
+    }
+    if (m_nFile >= 0) {
+        close(m_nFile);
+        m_nFile = -1;
+    }
+    m_declaredWidths.clear();
+    m_declaredHeights.clear();
+}
+
+int32_t CFfmpegInput::StreamCount() const {
+    return m_pFormat ? int32_t(m_pFormat->nb_streams) : 0;
+}
+
+void CFfmpegInput::DeclaredSize(int32_t stream, int64_t& width, int64_t& height) const {
+    width = height = 0;
+    if (stream >= 0 && size_t(stream) < m_declaredWidths.size()) {
+        width = m_declaredWidths[size_t(stream)];
+        height = m_declaredHeights[size_t(stream)];
+    }
+}
+
+bool CFfmpegInput::Open(const std::string& path) {
+    Close();
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        return false;
+    }
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    m_nFile = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (m_nFile < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (fstat(m_nFile, &info) != 0 || !S_ISREG(info.st_mode)) {
+        Close();
+        return false;
+    }
+    m_nFileSize = int64_t(info.st_size);
+    const int flags = fcntl(m_nFile, F_GETFL);
+    if (flags < 0 || fcntl(m_nFile, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        Close();
+        return false;
+    }
+
+    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+    if (buffer) {
+        m_pIo =
+            avio_alloc_context(buffer, kIoBufferBytes, 0, &m_nFile, ReadFile, nullptr, SeekFile);
+    }
+    m_pFormat = m_pIo ? avformat_alloc_context() : nullptr;
+    if (!m_pFormat) {
+        if (!m_pIo) {
+            av_free(buffer);
+        }
+        Close();
+        return false;
+    }
+    m_pFormat->pb = m_pIo;
+    m_pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
+    m_pFormat->io_open = RefuseNestedOpen;
+
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", kAllowedFormats, 0);
+    // No protocol at all: the file comes through our context, nested opens are refused.
+    av_dict_set(&options, "protocol_whitelist", "none", 0);
+    av_dict_set_int(&options, "probesize", kProbeBytes, 0);
+    av_dict_set_int(&options, "formatprobesize", kProbeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
+    av_dict_set_int(&options, "max_probe_packets", kProbePackets, 0);
+    av_dict_set(&options, "enable_drefs", "0", 0);
+    // The empty name gives the probe no file-name extension: the content alone decides, and
+    // no demuxer can read a name pattern out of it.
+    const int opened = avformat_open_input(&m_pFormat, "", nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        // avformat_open_input frees the context on failure; the I/O context stays ours.
+        m_pFormat = nullptr;
+        Close();
+        return false;
+    }
+
+    const unsigned streams = m_pFormat->nb_streams;
+    m_declaredWidths.assign(streams, 0);
+    m_declaredHeights.assign(streams, 0);
+    for (unsigned i = 0; i < streams; ++i) {
+        m_declaredWidths[i] = m_pFormat->streams[i]->codecpar->width;
+        m_declaredHeights[i] = m_pFormat->streams[i]->codecpar->height;
+    }
+
+    if (IsPicturePipe(m_pFormat->iformat)) {
+        std::vector<uint8_t> head(size_t(std::min<int64_t>(m_nFileSize, kHeadBytes)));
+        const ssize_t n = pread(m_nFile, head.data(), head.size(), 0);
+        int64_t width = 0;
+        int64_t height = 0;
+        if (streams == 1 && n > 0 &&
+            ReadDeclaredPictureSize(head.data(), size_t(n), width, height)) {
+            m_declaredWidths[0] = width;
+            m_declaredHeights[0] = height;
+        }
+        return true;
+    }
+
+    // Program streams announce their streams, and elementary streams their picture size, only
+    // to stream-info probing. Its decoders may allocate no picture above the size limit.
+    std::vector<AVDictionary*> codecOptions(streams, nullptr);
+    for (AVDictionary*& perStream : codecOptions) {
+        av_dict_set_int(&perStream, "max_pixels", kMaxDecodedPixels, 0);
+        av_dict_set_int(&perStream, "threads", 1, 0);
+    }
+    const int probed =
+        avformat_find_stream_info(m_pFormat, streams ? codecOptions.data() : nullptr);
+    for (AVDictionary*& perStream : codecOptions) {
+        av_dict_free(&perStream);
+    }
+    if (probed < 0 && m_pFormat->nb_streams == 0) {
+        Close();
+        return false;
+    }
+    // Streams found while probing declare what probing found.
+    for (unsigned i = streams; i < m_pFormat->nb_streams; ++i) {
+        m_declaredWidths.push_back(m_pFormat->streams[i]->codecpar->width);
+        m_declaredHeights.push_back(m_pFormat->streams[i]->codecpar->height);
+    }
+    return true;
+}
+
+}  // namespace imbrica

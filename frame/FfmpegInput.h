@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVFormatContext;
+struct AVIOContext;
+
+namespace imbrica {
+
+// One media file opened for FFmpeg with everything a hostile file could use to reach beyond
+// itself shut off: the literal path is opened here and must be a regular file; FFmpeg reads it
+// through our own I/O context (no protocol, URL or "concat:" is ever interpreted), only the
+// demuxers on kAllowedFormats are used, every further open a demuxer asks for is refused, and
+// probing is bounded.
+class CFfmpegInput {
+public:
+    CFfmpegInput() = default;
+    ~CFfmpegInput();
+    CFfmpegInput(const CFfmpegInput&) = delete;
+    CFfmpegInput& operator=(const CFfmpegInput&) = delete;
+
+    // Opens the file and learns its streams. False when the file cannot be read or no
+    // allowed demuxer understands it.
+    bool Open(const std::string& path);
+
+    AVFormatContext* Format() const { return m_pFormat; }
+    int32_t StreamCount() const;
+
+    // The picture size the file declares for a video stream before anything is decoded (the
+    // container's header, or a still image's own header); 0 x 0 when it declares none. A
+    // declared size is not checked: it is what a refusal of an oversized picture reports.
+    void DeclaredSize(int32_t stream, int64_t& width, int64_t& height) const;
+
+    // Formats FFmpeg may use, as a format_whitelist.
+    static const char* const kAllowedFormats;
+
+private:
+    void Close();
+
+    int m_nFile = -1;
+    int64_t m_nFileSize = 0;
+    AVIOContext* m_pIo = nullptr;
+    AVFormatContext* m_pFormat = nullptr;
+    std::vector<int64_t> m_declaredWidths;
+    std::vector<int64_t> m_declaredHeights;
+};
+
+}  // namespace imbrica
