@@ -1,0 +1,25 @@
+#include "app/DisplayFill.h"
+
+#include <cstring>
+
+namespace imbrica {
+
+void FillDisplayRows(uint8_t* display, ptrdiff_t stride, const uint8_t* pixels, int32_t width,
+                     int32_t height, bool grey) {
+    const size_t rowBytes = size_t(width) * 3;
+    for (int32_t y = 0; y < height; ++y) {
+        uint8_t* out = display + y * stride;
+        if (grey) {
+            const uint8_t* in = pixels + size_t(y) * size_t(width);
+            for (int32_t x = 0; x < width; ++x) {
+                out[3 * x] = in[x];
+                out[3 * x + 1] = in[x];
+                out[3 * x + 2] = in[x];
+            }
+        } else {
+            std::memcpy(out, pixels + size_t(y) * rowBytes, rowBytes);
+        }
+    }
+}
+
+}  // namespace imbrica

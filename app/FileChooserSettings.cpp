@@ -1,0 +1,81 @@
+#include "app/FileChooserSettings.h"
+
+#include <QRegularExpression>
+
+namespace imbrica {
+
+namespace {
+
+// "*.jpg" -> "*.[jJ][pP][gG]"; "*.*" -> "*".
+QString CaseFreePattern(const QString& pattern) {
+    if (pattern == QLatin1String("*.*")) {
+        return QStringLiteral("*");
+    }
+    QString out;
+    for (const QChar ch : pattern) {
+        if (ch.isLetter()) {
+            out += QLatin1Char('[') + ch.toLower() + ch.toUpper() + QLatin1Char(']');
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+FileFilter MakeFilter(const char* caption, const char* patterns) {
+    FileFilter filter{QString::fromLatin1(caption), QString::fromLatin1(patterns), {}};
+    for (QString p : filter.patterns.split(QLatin1Char(';'))) {
+        p = p.trimmed();
+        if (!p.isEmpty()) {
+            filter.caseFreePatterns << CaseFreePattern(p);
+        }
+    }
+    return filter;
+}
+
+}  // namespace
+
+FileChooserSettings ChooserSettings(FileChooserMode mode) {
+    FileChooserSettings s;
+    if (mode == FileChooserMode::Open) {
+        s.title = QStringLiteral("Open image...");
+        s.filters = {
+            MakeFilter("Image Files (*.jpg, *.bmp)", "*.jpg; *.bmp"),
+            MakeFilter("Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v)",
+                       "*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v"),
+            MakeFilter("All Files (*.*)", "*.*;"),
+        };
+        s.fileMustExist = true;
+    } else {
+        s.title = QStringLiteral("Save data table...");
+        s.filters = {
+            MakeFilter("Table Files (*.tab, *.trn, *.tst)", "*.tab; *.trn; *.tst"),
+            MakeFilter("Text Files (*.txt)", "*.txt"),
+            MakeFilter("All Files (*.*)", "*.*;"),
+        };
+        s.confirmOverwrite = true;
+    }
+    return s;
+}
+
+QStringList QtNameFilters(const FileChooserSettings& settings) {
+    QStringList list;
+    for (const FileFilter& f : settings.filters) {
+        list << f.caption + QStringLiteral(" (") + f.caseFreePatterns.join(QLatin1Char(' ')) +
+                    QLatin1Char(')');
+    }
+    return list;
+}
+
+bool FilterAccepts(const FileFilter& filter, const QString& fileName) {
+    for (const QString& p : filter.caseFreePatterns) {
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(p))
+                .match(fileName)
+                .hasMatch()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace imbrica

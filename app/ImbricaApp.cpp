@@ -1,0 +1,19 @@
+#include "app/ImbricaApp.h"
+
+#include <new>
+
+namespace imbrica {
+
+bool CImbricaApp::InitInstance(const std::string& startFile) {
+    m_pMainDlg = new (std::nothrow) CImbricaDlg(m_services);
+    if (!m_pMainDlg) {
+        m_services.user->ShowMessage("Low memory. Cannot create window!");
+        return false;
+    }
+    m_pMainDlg->DoModal(startFile);
+    delete m_pMainDlg;
+    m_pMainDlg = nullptr;
+    return true;
+}
+
+}  // namespace imbrica

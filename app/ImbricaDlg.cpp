@@ -1,0 +1,341 @@
+#include "app/ImbricaDlg.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTimer>
+#include <new>
+
+#include "app/AboutDlg.h"
+#include "app/DialogBuilder.h"
+#include "app/DialogTemplate.h"
+#include "app/ImageView.h"
+#include "app/ProgressDlg.h"
+#include "app/Resources.h"
+
+namespace imbrica {
+
+namespace {
+
+// The command id of the about entry.
+constexpr int kAboutCommand = 16;
+
+// The about button sits in the free space right of "x 2", on the line of the frame buttons.
+ControlTemplate AboutButtonTemplate() {
+    return {kAboutCommand,
+            ControlKind::PushButton,
+            LoadResourceString(101).toStdString(),
+            192,
+            11,
+            53,
+            11,
+            kTabStop};
+}
+
+}  // namespace
+
+CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      m_services(*services.user),
+      m_detectorFactory(services.detectorFactory),
+      m_hIcon(ApplicationIcon()),
+      m_brushSelection(Qt::black) {
+    setObjectName(QStringLiteral("ImbricaMainWindow"));
+    m_pBitmap.reset(new (std::nothrow) QImage);
+    if (!m_pBitmap) {
+        FatalLowMemory(m_services);
+    }
+}
+
+CImbricaDlg::~CImbricaDlg() {
+    // The frame source (with its decoded picture and its media detector) goes first.
+    m_pFrameSource.reset();
+}
+
+void CImbricaDlg::CreateControls() {
+    DialogTemplate t = MainWindowTemplate();
+    if (!LoadResourceString(101).isEmpty()) {
+        t.controls.push_back(AboutButtonTemplate());
+    }
+    setWindowTitle(QString::fromStdString(t.caption));
+    const BuiltDialog built = BuildDialog(this, t);
+    m_controls = built.byId;
+    setFixedSize(built.clientSize);
+
+    m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(1000));
+    m_pImageView = new CImageView(
+        [this](QPainter& painter, const QRect& exposed) { OnPaint(painter, exposed); });
+    m_pImageView->setFixedSize(m_pImageArea->size());
+    m_pImageArea->setWidget(m_pImageView);
+}
+
+void CImbricaDlg::ConnectHandlers() {
+    using Handler = void (CImbricaDlg::*)();
+    static const std::pair<int, Handler> kClicked[] = {
+        {1001, &CImbricaDlg::OnLoadImage},
+        {1002, &CImbricaDlg::OnReloadImage},
+        {1003, &CImbricaDlg::OnCreateTable},
+        {1029, &CImbricaDlg::OnDoubleSize},
+        {1008, &CImbricaDlg::OnRgbImage},
+        {1004, &CImbricaDlg::OnHsiHue},
+        {1005, &CImbricaDlg::OnHsiSaturation},
+        {1006, &CImbricaDlg::OnIntensity},
+        {1009, &CImbricaDlg::OnHslHue},
+        {1025, &CImbricaDlg::OnHslSaturation},
+        {1030, &CImbricaDlg::OnLightness},
+        {1037, &CImbricaDlg::OnHsvHue},
+        {1038, &CImbricaDlg::OnHsvSaturation},
+        {1039, &CImbricaDlg::OnValue},
+        {1011, &CImbricaDlg::OnVexel},
+        {1017, &CImbricaDlg::OnAverage},
+        {1018, &CImbricaDlg::OnMin},
+        {1019, &CImbricaDlg::OnMax},
+        {1020, &CImbricaDlg::OnMedian},
+        {1022, &CImbricaDlg::OnUpper},
+        {1023, &CImbricaDlg::OnLower},
+        {1024, &CImbricaDlg::OnBorder},
+        {1036, &CImbricaDlg::OnAllShifts},
+        {1050, &CImbricaDlg::OnNewVexel},
+        {1041, &CImbricaDlg::OnAttributeBox},
+        {1042, &CImbricaDlg::OnAttributeBox},
+        {1043, &CImbricaDlg::OnAttributeBox},
+        {1044, &CImbricaDlg::OnAttributeBox},
+        {1045, &CImbricaDlg::OnAttributeBox},
+        {1046, &CImbricaDlg::OnAttributeBox},
+        {1047, &CImbricaDlg::OnAttributeBox},
+        {1048, &CImbricaDlg::OnAttributeBox},
+        {1049, &CImbricaDlg::OnAttributeBox},
+        {1055, &CImbricaDlg::OnNewUpper},
+        {1056, &CImbricaDlg::OnNewLower},
+        {1092, &CImbricaDlg::OnDecision},
+        {1091, &CImbricaDlg::OnSaveTable},
+        {1093, &CImbricaDlg::OnNewVexelOption},
+        {1094, &CImbricaDlg::OnNewVexelOption},
+    };
+    for (const auto& [id, handler] : kClicked) {
+        connect(Button(id), &QAbstractButton::clicked, this, [this, handler = handler] {
+            if (!m_bExchanging) {
+                (this->*handler)();
+            }
+        });
+    }
+    if (QAbstractButton* about = Button(kAboutCommand)) {
+        connect(about, &QAbstractButton::clicked, this, [this] { OnSysCommand(kAboutCommand); });
+    }
+
+    // Slider movements by the user (not positions set by the program) are scroll events.
+    for (const auto& [id, widget] : m_controls) {
+        auto* slider = qobject_cast<QSlider*>(widget);
+        if (!slider) {
+            continue;
+        }
+        const bool vertical = slider->orientation() == Qt::Vertical;
+        connect(slider, &QAbstractSlider::actionTriggered, this,
+                [this, id = id, vertical](int action) {
+                    if (m_bExchanging) {
+                        return;
+                    }
+                    vertical ? OnVScroll(id, action) : OnHScroll(id, action);
+                });
+    }
+    connect(Edit(1016), &QLineEdit::textChanged, this, [this] {
+        if (!m_bExchanging) {
+            OnThresholdChange();
+        }
+    });
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        Edit(AttributeRow(row).centreEdit)->installEventFilter(this);
+        Edit(AttributeRow(row).widthEdit)->installEventFilter(this);
+    }
+}
+
+bool CImbricaDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && !m_bExchanging) {
+        for (int row = 1; row <= kAttributeRowCount; ++row) {
+            for (int id : {AttributeRow(row).centreEdit, AttributeRow(row).widthEdit}) {
+                if (watched == Control(id)) {
+                    OnKillFocusRowEdit(id);
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool CImbricaDlg::OnInitDialog() {
+    CreateControls();
+    DoDataExchange(false);
+    setWindowIcon(m_hIcon);
+
+    m_pFrameSource.reset(new (std::nothrow) CFrameSource(m_services, m_detectorFactory));
+    if (!m_pFrameSource) {
+        // Without a frame source nothing can be loaded: "Load Image" stays off.
+        m_services.ShowMessage("Low memory!");
+        Enable(1001, false);
+        return true;
+    }
+    m_rectWindow = geometry();
+    const QRect area = m_pImageArea->geometry();
+    m_nAreaLeft = area.left();
+    m_nAreaTop = area.top();
+    m_nAreaWidth = area.width();
+    m_nAreaHeight = area.height();
+
+    m_engine.Attach(this);
+    Slider(1021)->setRange(0, 255);
+    Slider(1021)->setValue(m_nThreshold);
+    Slider(1051)->setRange(1, kMaxBins);
+    Slider(1051)->setValue(1);
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        Slider(AttributeRow(row).centreSlider)->setRange(0, 255);
+        Slider(AttributeRow(row).centreSlider)->setValue(127);
+        RowCentre(row) = 127;
+        Slider(AttributeRow(row).widthSlider)->setRange(0, 128);
+        Slider(AttributeRow(row).widthSlider)->setValue(32);
+        RowWidth(row) = 32;
+    }
+    Check(1092, true);
+    DoDataExchange(false);
+    ConnectHandlers();
+    Control(1001)->setFocus();
+    return true;
+}
+
+int CImbricaDlg::DoModal(const std::string& startFile) {
+    OnInitDialog();
+    show();
+    if (!startFile.empty()) {
+        QTimer::singleShot(0, this, [this, startFile] { LoadFile(startFile); });
+    }
+    return exec();
+}
+
+QWidget* CImbricaDlg::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+QAbstractButton* CImbricaDlg::Button(int id) const {
+    return qobject_cast<QAbstractButton*>(Control(id));
+}
+
+QSlider* CImbricaDlg::Slider(int id) const {
+    return qobject_cast<QSlider*>(Control(id));
+}
+
+QLineEdit* CImbricaDlg::Edit(int id) const {
+    return qobject_cast<QLineEdit*>(Control(id));
+}
+
+bool CImbricaDlg::IsButtonChecked(int id) const {
+    const QAbstractButton* button = Button(id);
+    return button && button->isChecked();
+}
+
+void CImbricaDlg::Enable(int id, bool on) {
+    if (QWidget* control = Control(id)) {
+        control->setEnabled(on);
+    }
+}
+
+void CImbricaDlg::Check(int id, bool on) {
+    if (QAbstractButton* button = Button(id)) {
+        button->setChecked(on);
+    }
+}
+
+void CImbricaDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: {
+            // A focused push button takes Enter as a click; elsewhere Enter closes the window
+            // once every value has passed its check.
+            auto* button = qobject_cast<QPushButton*>(focusWidget());
+            if (button && button->isEnabled()) {
+                button->click();
+            } else {
+                OnOK();
+            }
+            return;
+        }
+        case Qt::Key_Escape:
+            reject();
+            return;
+        case Qt::Key_F1:
+            OnSysCommand(kAboutCommand);
+            return;
+        default:
+            QDialog::keyPressEvent(event);
+    }
+}
+
+void CImbricaDlg::OnOK() {
+    if (UpdateData(true)) {
+        accept();
+    }
+}
+
+void CImbricaDlg::OnSysCommand(int commandId) {
+    if ((commandId & ~0xF) == kAboutCommand) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+bool CImbricaDlg::IsChecked(ViewCheck check) const {
+    switch (check) {
+        case ViewCheck::Vexel:
+            return IsButtonChecked(1011);
+        case ViewCheck::RgbImage:
+            return IsButtonChecked(1008);
+        case ViewCheck::NewVexel:
+            return IsButtonChecked(1050);
+        case ViewCheck::Upper:
+            return IsButtonChecked(1022);
+        case ViewCheck::Lower:
+            return IsButtonChecked(1023);
+        case ViewCheck::Border:
+            return IsButtonChecked(1024);
+        case ViewCheck::AllShifts:
+            return IsButtonChecked(1036);
+        case ViewCheck::NewUpper:
+            return IsButtonChecked(1055);
+        case ViewCheck::NewLower:
+            return IsButtonChecked(1056);
+        case ViewCheck::Decision:
+            return IsButtonChecked(1092);
+        case ViewCheck::KMeansBins:
+            return IsButtonChecked(1093);
+        case ViewCheck::Entropy:
+            return IsButtonChecked(1094);
+    }
+    return false;
+}
+
+void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        if (IsButtonChecked(AttributeRow(row).checkBox)) {
+            selection.pixels[row - 1] = m_slots[row - 1].GetData();
+            selection.ranges[row - 1] = RangeOfRow(RowCentre(row), RowWidth(row));
+        } else {
+            selection.pixels[row - 1] = nullptr;
+        }
+    }
+}
+
+std::unique_ptr<IProgress> CImbricaDlg::OpenProgress(const std::string& caption) {
+    auto progress = std::make_unique<CProgressDlg>(caption);
+    progress->Create(this);
+    return progress;
+}
+
+}  // namespace imbrica

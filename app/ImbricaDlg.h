@@ -1,0 +1,247 @@
+#pragma once
+
+#include <QBrush>
+#include <QDialog>
+#include <QIcon>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "colour/AttributeSlots.h"
+#include "frame/FrameRect.h"
+#include "frame/FrameSource.h"
+#include "frame/MediaDetector.h"
+#include "frame/UserServices.h"
+#include "vexel/VexelEngine.h"
+#include "vexel/VexelHost.h"
+
+class QAbstractButton;
+class QLineEdit;
+class QScrollArea;
+class QSlider;
+
+namespace imbrica {
+
+class CImageView;
+
+// The colour-model radio button that shows attribute slot 1 to 9.
+int ColourModelRadio(int slot);
+
+// What the main window talks to outside itself.
+struct ImbricaServices {
+    IUserServices* user = nullptr;
+    MediaDetectorFactory detectorFactory = CreateFfmpegMediaDetector;
+};
+
+// The main window (template 102): the frame source, the nine attribute slots, the vexel engine,
+// the display buffer and screen image, and every user parameter. Each control is reachable by
+// the object name "id" + its id ("id1001"); the about button is "id16".
+//
+// The window's code is split by subject: ImbricaDlg.cpp (start, routing, engine host),
+// ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (every enable and check rule
+// and the view radio buttons), ImbricaDlgDisplay.cpp (composition and painting),
+// ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgEngineHandlers.cpp
+// (the vexel, new vexel, slider, table and mouse handlers).
+class CImbricaDlg : public QDialog, public IVexelHost {
+    Q_OBJECT
+public:
+    explicit CImbricaDlg(const ImbricaServices& services, QWidget* parent = nullptr);
+    ~CImbricaDlg() override;
+
+    // Creates the controls from the template and sets everything to its start state.
+    bool OnInitDialog();
+    // OnInitDialog, then runs the window until it closes; loads startFile first when given.
+    int DoModal(const std::string& startFile = {});
+
+    // Data exchange: members to controls (false) or controls to members with validation
+    // (true). False when a value is out of range: the message is shown and the edit focused.
+    bool DoDataExchange(bool saveAndValidate);
+    bool UpdateData(bool saveAndValidate = true) { return DoDataExchange(saveAndValidate); }
+
+    // Controls by id.
+    QWidget* Control(int id) const;
+    QAbstractButton* Button(int id) const;
+    QSlider* Slider(int id) const;
+    QLineEdit* Edit(int id) const;
+    bool IsButtonChecked(int id) const;
+
+    // Frame commands.
+    void OnLoadImage();
+    void OnReloadImage();
+    void OnDoubleSize();
+    // Everything "Load Image" does once a file name is chosen.
+    void LoadFile(const std::string& fileName);
+    void ChooseFile(std::string& buffer, bool open);
+    void AllocateDisplayBuffer();
+    void OnFrameChanged();
+    void FitWindowToFrame();
+
+    // "Create table" and the view radio buttons.
+    void OnCreateTable();
+    void OnRgbImage();
+    void OnHsiHue();
+    void OnHsiSaturation();
+    void OnIntensity();
+    void OnHslHue();
+    void OnHslSaturation();
+    void OnLightness();
+    void OnHsvHue();
+    void OnHsvSaturation();
+    void OnValue();
+
+    // The handlers of the vexel, the new vexel, the sliders and edits, the table and the mouse.
+    void OnVexel();
+    void OnAverage();
+    void OnMin();
+    void OnMax();
+    void OnMedian();
+    void OnUpper();
+    void OnLower();
+    void OnBorder();
+    void OnThresholdChange();
+    void OnNewVexel();
+    void OnAttributeBox();
+    void OnNewUpper();
+    void OnNewLower();
+    void OnDecision();
+    void OnNewVexelOption();
+    void OnSaveTable();
+    void OnHScroll(int sliderId, int action);
+    void OnVScroll(int sliderId, int action);
+    void OnKillFocusRowEdit(int editId);
+
+    // The about box.
+    void OnSysCommand(int commandId);
+
+    // Control rules.
+    void EnableAggregates(bool on);
+    void UncheckAggregates();
+    void EnableApproximationControls(bool on);
+    void ResetApproximationChecks();
+    void EnableRangeRows(bool on);
+    void EnableNewVexelControls(bool on);
+    void ClearViewChecks();
+    void ResetColourModels();
+    void PrepareAttributeView();
+
+    // Display composition.
+    void ShowFrame();
+    void FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixels, bool grey);
+    void RebuildBitmap(const uint8_t* displayBuffer);
+    void InvalidateImageArea();
+    void OnPaint(QPainter& painter, const QRect& exposed);
+
+    // IVexelHost.
+    int32_t BlockHeight() const override { return m_nBlockHeight; }
+    int32_t BlockWidth() const override { return m_nBlockWidth; }
+    int32_t ShiftY() const override { return m_nShiftY; }
+    int32_t ShiftX() const override { return m_nShiftX; }
+    uint8_t Threshold() const override { return m_nThreshold; }
+    int32_t Bins() const override { return m_nBins; }
+    bool IsChecked(ViewCheck check) const override;
+    void GetAttributeRanges(AttributeSelection& selection) const override;
+    void ShowImage(const uint8_t* pixels, bool grey) override;
+    void OnAllShifts() override;
+    void ResetVexelControls() override;
+    void EnableVexelControls(bool enable) override;
+    std::unique_ptr<IProgress> OpenProgress(const std::string& caption = {}) override;
+    IUserServices& Services() override { return m_services; }
+
+    // What tests and benchmarks read.
+    CFrameSource* FrameSource() const { return m_pFrameSource.get(); }
+    const uint8_t* DisplayBuffer() const { return m_pDisplayBuffer.get(); }
+    const QImage& ScreenImage() const { return *m_pBitmap; }
+    bool ImageReady() const { return m_bImageReady != 0; }
+    const std::string& FileName() const { return m_strFileName; }
+    const AttributeSlots& Slots() const { return m_slots; }
+    CVexelEngine& Engine() { return m_engine; }
+    QRect StartWindowRect() const { return m_rectWindow; }
+    QPoint AreaOrigin() const { return QPoint(m_nAreaLeft, m_nAreaTop); }
+    QSize StartAreaSize() const { return QSize(m_nAreaWidth, m_nAreaHeight); }
+    QScrollArea* ImageArea() const { return m_pImageArea; }
+    CImageView* ImageView() const { return m_pImageView; }
+
+    // The range members of attribute row k (1 to 9).
+    int32_t& RowWidth(int row) { return this->*WidthMember(row); }
+    int32_t& RowCentre(int row) { return this->*CentreMember(row); }
+    int32_t RowWidth(int row) const { return this->*WidthMember(row); }
+    int32_t RowCentre(int row) const { return this->*CentreMember(row); }
+
+signals:
+    // A composition has put a new picture on the screen image.
+    void ImageShown();
+
+protected:
+    // The drawable copy of the display buffer; null when it cannot be had.
+    virtual QImage CreateScreenImage(const QImage& displayRows);
+    // A display buffer of that many bytes; null when the memory cannot be had.
+    virtual std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes);
+    // The largest client size the screen has room for.
+    virtual QSize AvailableClientSize() const;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    static int32_t CImbricaDlg::*WidthMember(int row);
+    static int32_t CImbricaDlg::*CentreMember(int row);
+    void OnOK();
+    void CreateControls();
+    void ConnectHandlers();
+    void ShowAttributeSlot(int slot, int radioId);
+    void Enable(int id, bool on);
+    void Check(int id, bool on);
+    void KeepOnScreen();
+
+    IUserServices& m_services;
+    MediaDetectorFactory m_detectorFactory;
+
+    int32_t m_nAreaWidth = 0;
+    int32_t m_nAreaHeight = 0;
+    int32_t m_bImageReady = 0;
+    std::unique_ptr<CFrameSource> m_pFrameSource;
+    std::string m_strFileName;
+    std::map<int, QWidget*> m_controls;
+    int32_t m_nBlockHeight = 2;
+    int32_t m_nBlockWidth = 2;
+    uint8_t m_nThreshold = 128;
+    int32_t m_nShiftY = 0;
+    int32_t m_nShiftX = 0;
+    int32_t m_bAllShifts = 0;
+    int32_t m_nBins = 1;
+    int32_t m_nWidth1 = 0, m_nCentre1 = 0;
+    int32_t m_nWidth3 = 0, m_nCentre3 = 0;
+    int32_t m_nWidth2 = 0, m_nCentre2 = 0;
+    int32_t m_nWidth4 = 0, m_nCentre4 = 0;
+    int32_t m_nWidth6 = 0, m_nCentre6 = 0;
+    int32_t m_nWidth5 = 0, m_nCentre5 = 0;
+    int32_t m_nWidth7 = 0, m_nCentre7 = 0;
+    int32_t m_nWidth8 = 0, m_nCentre8 = 0;
+    int32_t m_nWidth9 = 0, m_nCentre9 = 0;
+    QIcon m_hIcon;
+    AttributeSlots m_slots;
+    std::unique_ptr<uint8_t[]> m_pDisplayBuffer;
+    CVexelEngine m_engine;
+    int32_t m_bCrossCursor = 0;
+    std::unique_ptr<QImage> m_pBitmap;
+    QPoint m_ptLastDrag;
+    int32_t m_nSelectState = 0;
+    int32_t m_bSelectionShown = 0;
+    int32_t m_bSelecting = 0;
+    QBrush m_brushSelection;
+    FrameRect m_rectSelection;
+    int32_t m_nAreaLeft = 0;
+    int32_t m_nAreaTop = 0;
+    QRect m_rectWindow;
+
+    // Set while the data exchange writes or reads the controls: no handler runs then.
+    bool m_bExchanging = false;
+    QScrollArea* m_pImageArea = nullptr;
+    CImageView* m_pImageView = nullptr;
+};
+
+}  // namespace imbrica

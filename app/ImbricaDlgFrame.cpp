@@ -1,0 +1,147 @@
+// The frame commands ("Load Image", "Reload Image", "x 2"), fitting the window to the frame,
+// and "Create table".
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+
+#include "app/ImageView.h"
+#include "app/ImbricaDlg.h"
+#include "app/ProgressDlg.h"
+#include "app/WindowFit.h"
+#include "frame/Allocate.h"
+
+namespace imbrica {
+
+void CImbricaDlg::ChooseFile(std::string& buffer, bool open) {
+    buffer.clear();
+    buffer = m_services.ChooseFile(open ? FileChooserMode::Open : FileChooserMode::Save);
+}
+
+void CImbricaDlg::OnLoadImage() {
+    std::string fileName;
+    ChooseFile(fileName, true);
+    if (fileName.empty()) {
+        return;
+    }
+    LoadFile(fileName);
+}
+
+void CImbricaDlg::LoadFile(const std::string& fileName) {
+    if (!m_pFrameSource) {
+        return;
+    }
+    m_strFileName = fileName;
+    if (!m_pFrameSource->Load(m_strFileName)) {
+        return;
+    }
+    AllocateDisplayBuffer();
+    OnFrameChanged();
+    Enable(1002, true);
+    Enable(1003, true);
+    Enable(1050, false);
+    EnableNewVexelControls(false);
+    Enable(1008, true);
+    Check(1008, true);
+}
+
+void CImbricaDlg::OnReloadImage() {
+    if (!m_pFrameSource || !m_pFrameSource->HasDecodedPicture()) {
+        return;
+    }
+    m_pFrameSource->Reload();
+    AllocateDisplayBuffer();
+    OnFrameChanged();
+    Enable(1003, true);
+    Enable(1050, false);
+    EnableNewVexelControls(false);
+}
+
+void CImbricaDlg::OnDoubleSize() {
+    // An enlargement that cannot be represented is refused with its message; nothing changes.
+    if (!m_pFrameSource || !m_pFrameSource->DoubleSize()) {
+        return;
+    }
+    AllocateDisplayBuffer();
+    OnFrameChanged();
+    Enable(1050, false);
+}
+
+std::unique_ptr<uint8_t[]> CImbricaDlg::AllocateDisplayBytes(size_t bytes) {
+    return AllocateBytes(bytes);
+}
+
+void CImbricaDlg::AllocateDisplayBuffer() {
+    m_pDisplayBuffer.reset();
+    // S x H bytes, S = 3W + (W mod 4); a size that does not fit memory's range cannot be had.
+    const int64_t stride = CFrameSource::DisplayStride(m_pFrameSource->Width());
+    size_t bytes = 0;
+    if (!__builtin_mul_overflow(size_t(stride), size_t(m_pFrameSource->Height()), &bytes)) {
+        m_pDisplayBuffer = AllocateDisplayBytes(bytes);
+    }
+    if (!m_pDisplayBuffer) {
+        FatalLowMemory(m_services);
+    }
+}
+
+void CImbricaDlg::OnFrameChanged() {
+    ShowFrame();
+    FitWindowToFrame();
+    m_engine.EnableVexelControls(true);
+    EnableApproximationControls(false);
+    ResetColourModels();
+    Enable(1029, true);
+}
+
+QSize CImbricaDlg::AvailableClientSize() const {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        return QSize(INT_MAX, INT_MAX);
+    }
+    // The title bar and borders the window manager adds come off the screen's free area.
+    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
+    return screen->availableGeometry().size() - decoration;
+}
+
+void CImbricaDlg::FitWindowToFrame() {
+    const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
+    const FittedSizes fitted = FitWindowSizes(
+        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
+    // The picture keeps its own size inside the image area, which scrolls where it is smaller.
+    m_pImageView->setFixedSize(frame);
+    m_pImageArea->resize(fitted.imageArea);
+    setFixedSize(fitted.window);
+    KeepOnScreen();
+    update();
+}
+
+void CImbricaDlg::KeepOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!isVisible() || !screen) {
+        return;
+    }
+    // Resizing keeps the top-left corner; a window that then reaches past the screen's free
+    // area moves back into it.
+    const QRect free = screen->availableGeometry();
+    const QRect outer = frameGeometry();
+    const int dx = std::min(0, free.right() - outer.right());
+    const int dy = std::min(0, free.bottom() - outer.bottom());
+    if (dx != 0 || dy != 0) {
+        move(pos() + QPoint(std::max(dx, free.left() - outer.left()),
+                            std::max(dy, free.top() - outer.top())));
+    }
+}
+
+void CImbricaDlg::OnCreateTable() {
+    if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return;
+    }
+    CProgressDlg progress;
+    progress.Create(this);
+    Enable(1007, true);
+    CreateAttributeImages(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
+                          m_pFrameSource->Height(), m_slots, &progress, m_services,
+                          [this](int slot) { Enable(ColourModelRadio(slot), true); });
+    Enable(1050, true);
+}
+
+}  // namespace imbrica

@@ -1,0 +1,93 @@
+#include "app/QtUserServices.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <cstdlib>
+
+#include "app/FileChooserSettings.h"
+
+namespace imbrica {
+
+namespace {
+
+QMessageBox::Icon ToQtIcon(MessageIcon icon) {
+    switch (icon) {
+        case MessageIcon::Error:
+            return QMessageBox::Critical;
+        case MessageIcon::Warning:
+            return QMessageBox::Warning;
+        case MessageIcon::Information:
+            return QMessageBox::Information;
+        case MessageIcon::None:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+QWidget* QtUserServices::MainWindow() const {
+    if (m_mainWindow) {
+        return m_mainWindow.data();
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String(kMainWindowName)) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void QtUserServices::ShowMessageBox(const std::string& text, const std::string& title,
+                                    MessageIcon icon, bool ownedByMainWindow) {
+    const QString caption =
+        title.empty() ? QStringLiteral("Imbrica") : QString::fromStdString(title);
+    QMessageBox box(ToQtIcon(icon), caption, QString::fromStdString(text), QMessageBox::Ok,
+                    ownedByMainWindow ? MainWindow() : nullptr);
+    box.exec();
+}
+
+std::string QtUserServices::ChooseFile(FileChooserMode mode) {
+    const FileChooserSettings settings = ChooserSettings(mode);
+    QFileDialog dialog(MainWindow(), settings.title);
+    // The toolkit's own chooser, so that the case-free patterns and the checks below hold on
+    // every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(QtNameFilters(settings));
+    dialog.selectNameFilter(QtNameFilters(settings).front());
+    dialog.setDefaultSuffix(settings.defaultSuffix);
+    if (mode == FileChooserMode::Open) {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.confirmOverwrite);
+    }
+    dialog.setDirectory(m_bChooserUsed ? m_strLastFolder : QDir::currentPath());
+    m_bChooserUsed = true;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return {};
+    }
+    const QString chosen = dialog.selectedFiles().front();
+    m_strLastFolder = QFileInfo(chosen).absolutePath();
+    return chosen.toStdString();
+}
+
+void QtUserServices::BeginWaitCursor() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtUserServices::EndWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+void QtUserServices::EndProgram(int exitCode) {
+    std::exit(exitCode);
+}
+
+}  // namespace imbrica
