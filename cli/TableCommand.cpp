@@ -1,7 +1,76 @@
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "cli/Command.h"
+#include "cli/FrameOptions.h"
+#include "cli/RowOptions.h"
+#include "cli/TableHost.h"
+#include "colour/AttributeSlots.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
-std::unique_ptr<Command> MakeTableCommand() { return nullptr; }
+namespace {
+
+class TableCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* table = app.add_subcommand(
+            "table",
+            "write the decision table of the picked rows: \"K+1 N\", then one line per pixel "
+            "with the K values and a 0/1 decision, CR LF line ends");
+        table->add_option("INPUT", m_input, "media file")->required();
+        table->add_option("OUTPUT", m_output, "table file to write (.tab, .trn, .tst, .txt)")
+            ->required();
+        m_frame.Register(*table);
+        AddRowOption(*table, m_rows);
+        return table;
+    }
+
+    int Run(CliServices& services) override {
+        CFrameSource source(services);
+        if (!m_frame.Prepare(source, services, m_input)) {
+            return kExitFailure;
+        }
+        // Progress goes to stderr only for a person watching it.
+        std::FILE* progressStream = isatty(STDERR_FILENO) ? stderr : nullptr;
+        const PickedRows rows = ToPickedRows(m_rows);
+        AttributeSlots slots;
+        TableHost host(services, slots, rows, progressStream);
+
+        // "Create table": the attribute images the picked rows read. With no row picked the
+        // table holds no value, so they are not needed.
+        bool anyPicked = false;
+        for (bool picked : rows.picked) {
+            anyPicked = anyPicked || picked;
+        }
+        if (anyPicked) {
+            std::unique_ptr<IProgress> progress = host.OpenProgress();
+            CreateAttributeImages(source.Pixels(), source.Width(), source.Height(), slots,
+                                  progress.get(), services);
+        }
+
+        // "New vexel", then "Save Table".
+        CVexelEngine engine;
+        engine.Attach(&host);
+        engine.BeginNewVexel(source.Width(), source.Height());
+        services.m_bShownMessage = false;
+        engine.WriteDecisionTable(m_output);
+        return services.m_bShownMessage ? kExitFailure : kExitSuccess;
+    }
+
+private:
+    std::string m_input;
+    std::string m_output;
+    FrameOptions m_frame;
+    std::vector<std::string> m_rows;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeTableCommand() {
+    return std::make_unique<TableCommand>();
+}
 
 }  // namespace imbrica::cli
