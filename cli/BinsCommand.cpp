@@ -1,7 +1,75 @@
+#include <cstdio>
+
 #include "cli/Command.h"
+#include "cli/FrameOptions.h"
+#include "cli/NewVexelHost.h"
+#include "vexel/BinSnap.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
-std::unique_ptr<Command> MakeBinsCommand() { return nullptr; }
+namespace {
+
+// bins INPUT --row K --bins B: the K-means bins of attribute slot K, one line per bin,
+// "J LOW HIGH", or "J empty" for a bin that ended without members.
+class BinsCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* bins = app.add_subcommand(
+            "bins", "print the K-means bins of one attribute slot: \"J LOW HIGH\" or \"J empty\"");
+        bins->add_option("INPUT", m_input, "media file")->required();
+        bins->add_option("--row", m_nRow, "attribute row (slot) 1 to 9")
+            ->required()
+            ->check(CLI::Range(1, 9));
+        bins->add_option("--bins", m_nBins, "number of K-means bins")
+            ->required()
+            ->check(CLI::Range(1, 32));
+        m_frame.Register(*bins);
+        return bins;
+    }
+
+    int Run(CliServices& services) override {
+        CFrameSource source(services);
+        if (!m_frame.Prepare(source, services, m_input)) {
+            return kExitFailure;
+        }
+        std::array<bool, 9> needed{};
+        needed[size_t(m_nRow - 1)] = true;
+        AttributeSlots slots;
+        ComputeAttributeSlots(source, needed, slots, services);
+
+        NewVexelHost host(services, slots, NewVexelSettings{});
+        CVexelEngine engine;
+        engine.Attach(&host);
+        // Enters the new vexel for the frame's size (no row picked, so nothing else runs).
+        engine.BeginNewVexel(source.Width(), source.Height());
+        if (engine.GetResult() == nullptr) {
+            return kExitFailure;
+        }
+        BinSet set{std::make_unique<int32_t[]>(size_t(m_nBins)),
+                   std::make_unique<int32_t[]>(size_t(m_nBins))};
+        engine.ComputeKMeansBins(m_nBins, slots[size_t(m_nRow - 1)].GetData(), set);
+        for (int32_t j = 0; j < m_nBins; ++j) {
+            if (IsEmptyBin(set.pLow[size_t(j)], set.pHigh[size_t(j)])) {
+                std::printf("%d empty\n", j);
+            } else {
+                std::printf("%d %d %d\n", j, set.pLow[size_t(j)], set.pHigh[size_t(j)]);
+            }
+        }
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+    }
+
+private:
+    std::string m_input;
+    int32_t m_nRow = 0;
+    int32_t m_nBins = 1;
+    FrameOptions m_frame;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeBinsCommand() {
+    return std::make_unique<BinsCommand>();
+}
 
 }  // namespace imbrica::cli

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CliResult {
+    int exitCode = -1;
+    std::string err;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+CliResult RunCli(const std::string& arguments) {
+    const std::string err = testing::TempDir() + "new_vexel_view_run.err";
+    const std::string command = std::string(IMBRICA_CLI) + " " + arguments + " >/dev/null 2>" + err;
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err)};
+}
+
+// A grey PPM: R = G = B, so the HSI intensity (slot 3) of each pixel is its grey level.
+std::string WriteGreyPpm(const std::string& name, int w, int h,
+                         const std::function<int(int x, int y)>& grey) {
+    const std::string path = testing::TempDir() + name;
+    std::ofstream out(path, std::ios::binary);
+    out << "P6\n" << w << " " << h << "\n255\n";
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const char v = char(grey(x, y));
+            out.write(&v, 1).write(&v, 1).write(&v, 1);
+        }
+    }
+    return path;
+}
+
+// The pixels of a binary PGM written by render.
+std::vector<int> ReadPgm(const std::string& path, int w, int h) {
+    const std::string data = ReadFile(path);
+    const std::string header = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+    if (data.size() != header.size() + size_t(w * h) || data.compare(0, header.size(), header)) {
+        return {};
+    }
+    std::vector<int> pixels;
+    for (size_t i = header.size(); i < data.size(); ++i) {
+        pixels.push_back(uint8_t(data[i]));
+    }
+    return pixels;
+}
+
+struct ViewCase {
+    const char* name;
+    const char* image;  // "ramp": pixel i of 8 x 4 has grey i; "clusters": 10..13 | 200..203
+    const char* options;
+    std::function<int(int x, int y, int grey)> expected;
+};
+
+class NewVexelViewTest : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(NewVexelViewTest, WritesTheDecisionImage) {
+    const ViewCase& c = GetParam();
+    const bool ramp = std::string(c.image) == "ramp";
+    auto grey = [ramp](int x, int y) {
+        return ramp ? y * 8 + x : (x < 4 ? 10 : 200) + (x + y) % 4;
+    };
+    const std::string input =
+        WriteGreyPpm(std::string("new_vexel_") + c.image + ".ppm", 8, 4, grey);
+    if (RunCli("info " + input).exitCode != 0) {
+        GTEST_SKIP() << "imbrica-cli cannot read PPM input yet";
+    }
+    const std::string output = testing::TempDir() + "new_vexel_" + c.name + ".pgm";
+    std::remove(output.c_str());
+    const CliResult r = RunCli("render " + input + " " + output + " --view new-vexel " + c.options);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::vector<int> expected;
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            expected.push_back(c.expected(x, y, grey(x, y)));
+        }
+    }
+    EXPECT_EQ(ReadPgm(output, 8, 4), expected);
+}
+
+int BlackFor(int grey, int first, int last) {
+    return grey >= first && grey <= last ? 0 : 255;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, NewVexelViewTest,
+    testing::Values(
+        ViewCase{"no_row_all_black", "ramp", "", [](int, int, int) { return 0; }},
+        ViewCase{"width0_all_white", "ramp", "--row 3:20:0 --row 1:0:128",
+                 [](int, int, int) { return 255; }},
+        ViewCase{"decision_6_to_12", "ramp", "--row 3:9:4 --bins 4",
+                 [](int, int, int g) { return BlackFor(g, 6, 12); }},
+        ViewCase{"upper_4_to_15", "ramp", "--row 3:9:4 --bins 4 --snap upper",
+                 [](int, int, int g) { return BlackFor(g, 4, 15); }},
+        ViewCase{"lower_8_to_11", "ramp", "--row 3:9:4 --bins 4 --snap lower",
+                 [](int, int, int g) { return BlackFor(g, 8, 11); }},
+        ViewCase{"lower_bin1_keeps_range", "ramp", "--row 3:20:3 --snap lower",
+                 [](int, int, int g) { return BlackFor(g, 17, 22); }},
+        // K-means bins [10, 13] and [200, 203]; the range 10 to 11 snaps up to [10, 13) and
+        // down to the empty [10, 9).
+        ViewCase{"kmeans_upper", "clusters", "--row 3:11:1 --bins 2 --kmeans --snap upper",
+                 [](int, int, int g) { return BlackFor(g, 10, 12); }},
+        ViewCase{"kmeans_lower", "clusters", "--row 3:11:1 --bins 2 --kmeans --snap lower",
+                 [](int, int, int) { return 255; }},
+        ViewCase{"kmeans_decision", "clusters", "--row 3:11:1 --bins 2 --kmeans",
+                 [](int, int, int g) { return BlackFor(g, 10, 11); }},
+        // Left half black, right half white: 21 on the inner pixels of columns 3 and 4.
+        ViewCase{
+            "entropy_boundary", "clusters", "--row 3:12:4 --entropy",
+            [](int x, int y, int) { return y > 0 && y < 3 && (x == 3 || x == 4) ? 21 : 255; }}),
+    [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
+
+TEST(NewVexelViewOptionsTest, RejectsRowsAndBinsOutOfRange) {
+    const std::string input =
+        WriteGreyPpm("new_vexel_options.ppm", 4, 4, [](int, int) { return 9; });
+    if (RunCli("info " + input).exitCode != 0) {
+        GTEST_SKIP() << "imbrica-cli cannot read PPM input yet";
+    }
+    const std::string output = testing::TempDir() + "new_vexel_options.pgm";
+    for (const char* options :
+         {"--row 0:10:1", "--row 3:256:1", "--row 3:10:129", "--bins 33", "--snap sideways"}) {
+        EXPECT_EQ(
+            RunCli("render " + input + " " + output + " --view new-vexel " + options).exitCode, 2)
+            << options;
+    }
+}
+
+}  // namespace
