@@ -115,6 +115,47 @@ void Run(const uint8_t* bgr, uint8_t* out, int64_t count) {
     scalar::ConvertPlain(Tail, bgr + 3 * i, out + i, count - i);
 }
 
+// An estimate of eight stored bytes, with a bit set for each pixel whose estimate is too close
+// to a whole number to say how the defined value truncates.
+struct Estimate {
+    __m256i value;
+    int uncertain;
+};
+using EstimateKernel = Estimate (*)(const Channels8&);
+
+// Stores the estimates, then computes the uncertain pixels by the scalar definition itself.
+template <EstimateKernel F, scalar::PixelFunction Definition>
+void RunChecked(const uint8_t* bgr, uint8_t* out, int64_t count) {
+    int64_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const uint8_t* p = bgr + 3 * i;
+        const Estimate e = F(Load8(p));
+        Store8(out + i, e.value);
+        for (int bits = e.uncertain; bits != 0; bits &= bits - 1) {
+            const int j = __builtin_ctz(unsigned(bits));
+            out[i + j] = Definition(p[3 * j], p[3 * j + 1], p[3 * j + 2]);
+        }
+    }
+    scalar::ConvertPlain(Definition, bgr + 3 * i, out + i, count - i);
+}
+
+// The lanes of v within margin of a whole number, v >= 0; whole numbers above 0 only when
+// aboveZeroOnly (an estimate just above 0 is safe where the defined value cannot go below 0).
+inline int NearWhole(__m256 v, __m256i whole, float margin, bool aboveZeroOnly) {
+    const __m256 fraction = _mm256_sub_ps(v, _mm256_cvtepi32_ps(whole));
+    const __m256 nearNext = _mm256_cmp_ps(fraction, _mm256_set1_ps(1.0f - margin), _CMP_GT_OQ);
+    __m256 nearThis = _mm256_cmp_ps(fraction, _mm256_set1_ps(margin), _CMP_LT_OQ);
+    if (aboveZeroOnly) {
+        nearThis = _mm256_and_ps(
+            nearThis, _mm256_castsi256_ps(_mm256_cmpgt_epi32(whole, _mm256_setzero_si256())));
+    }
+    return _mm256_movemask_ps(_mm256_or_ps(nearNext, nearThis));
+}
+
+inline int LaneBits(__m256i mask) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(mask));
+}
+
 // --- HSI ---
 
 __m128i HsiHue4(const Channels4& c) {
@@ -134,6 +175,54 @@ __m128i HsiHue4(const Channels4& c) {
     // d = 0 exactly for greys (R = G = B), which store 0.
     const __m128i grey = _mm_and_si128(_mm_cmpeq_epi32(c.B, c.G), _mm_cmpeq_epi32(c.G, c.R));
     return _mm_andnot_si128(grey, v);
+}
+
+// The HSI hue first in single precision, from the bytes alone: cos theta = n / d and
+// d^2 - n^2 = 3/4 (g - b)^2, so theta = atan2(sqrt(3) |G - B|, 2R - G - B) with integer
+// arguments, well conditioned everywhere (the arc cosine is not near x = +-1). The arc tangent
+// is Abramowitz and Stegun's 4.4.49 (within 1.2e-5 radian on [0, 1]), so the estimate is within
+// about 6e-4 of the defined value in the stored scale. Where it lies within kHueMargin of a whole
+// number, where truncation could go either way, the pixel is computed by the definition. Estimates
+// just above 0 need no check: the defined value cannot fall below 0 either.
+constexpr float kHueMargin = 2e-3f;
+
+// atan2(y, x) for y >= 0, in [0, pi].
+inline __m256 ArcTangent2(__m256 y, __m256 x) {
+    const __m256 absX = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+    const __m256 steep = _mm256_cmp_ps(y, absX, _CMP_GT_OQ);
+    const __m256 larger = _mm256_max_ps(y, absX);
+    // 0 / 0 for a grey: its lanes are replaced by the caller.
+    const __m256 t = _mm256_div_ps(_mm256_min_ps(y, absX), larger);
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    __m256 p = _mm256_set1_ps(0.0208351f);
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.0851330f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.1801410f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.3302995f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.9998660f));
+    __m256 a = _mm256_mul_ps(p, t);
+    a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(1.57079633f), a), steep);
+    return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(3.14159265f), a),
+                            _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ));
+}
+
+Estimate HsiHue8(const Channels8& c) {
+    const __m256i greenMinusBlue = _mm256_sub_epi32(c.G, c.B);
+    const __m256i across = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c.R, c.R), c.G), c.B);
+    const __m256 y = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_abs_epi32(greenMinusBlue)),
+                                   _mm256_set1_ps(1.7320508f));
+    const __m256 theta = ArcTangent2(y, _mm256_cvtepi32_ps(across));
+    const __m256 scale = _mm256_set1_ps(float(scalar::kHsiHueScale));
+    const __m256 below = _mm256_mul_ps(theta, scale);
+    const __m256 above =
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9)), theta), scale);
+    const __m256i blueAbove = _mm256_cmpgt_epi32(c.B, c.G);
+    const __m256 v = _mm256_blendv_ps(below, above, _mm256_castsi256_ps(blueAbove));
+    const __m256i whole = _mm256_cvttps_epi32(v);
+    // Greys (d = 0) store 0.
+    const __m256i grey =
+        _mm256_and_si256(_mm256_cmpeq_epi32(c.B, c.G), _mm256_cmpeq_epi32(c.G, c.R));
+    return {_mm256_andnot_si256(grey, whole),
+            NearWhole(v, whole, kHueMargin, true) & ~LaneBits(grey)};
 }
 
 __m128i HsiSaturation4(const Channels4& c) {
@@ -180,6 +269,35 @@ __m128i HslHue4(const Channels4& c) {
     return Truncate(v);
 }
 
+// The HSL hue estimated in single precision from the bytes: h = (G - B) / (max - min) for red
+// largest, (B - R) / (max - min) + 2 for green, (R - G) / (max - min) + 4 for blue. The exact
+// 51 h is a fraction with denominator at most 255, so unless it is a whole number it lies at
+// least 1/255 from one, far beyond the estimate's error (a few 1e-5); whole numbers, where the
+// double arithmetic may fall either side, go to the definition, and so do greys.
+constexpr float kRationalMargin = 1e-3f;
+
+Estimate HslHue8(const Channels8& c) {
+    const __m256i maxByte = Max3(c), minByte = Min3(c);
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
+    const __m256i numerator = _mm256_blendv_epi8(
+        _mm256_blendv_epi8(_mm256_sub_epi32(c.R, c.G), _mm256_sub_epi32(c.B, c.R), greenMax),
+        _mm256_sub_epi32(c.G, c.B), redMax);
+    const __m256 offset = _mm256_blendv_ps(
+        _mm256_blendv_ps(_mm256_set1_ps(4.0f), _mm256_set1_ps(2.0f), _mm256_castsi256_ps(greenMax)),
+        _mm256_setzero_ps(), _mm256_castsi256_ps(redMax));
+    const __m256 h =
+        _mm256_add_ps(_mm256_div_ps(_mm256_cvtepi32_ps(numerator),
+                                    _mm256_cvtepi32_ps(_mm256_sub_epi32(maxByte, minByte))),
+                      offset);
+    __m256 v = _mm256_mul_ps(h, _mm256_set1_ps(51.0f));
+    v = _mm256_blendv_ps(v, _mm256_add_ps(v, _mm256_set1_ps(256.0f)),
+                         _mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_LT_OQ));
+    const __m256i whole = _mm256_cvttps_epi32(v);
+    const __m256i grey = _mm256_cmpeq_epi32(maxByte, minByte);
+    return {whole, NearWhole(v, whole, kRationalMargin, true) | LaneBits(grey)};
+}
+
 __m128i HslSaturation4(const Channels4& c) {
     const __m128i maxByte = Max3(c), minByte = Min3(c);
     const __m256d M = Scaled(maxByte), m = Scaled(minByte);
@@ -224,6 +342,35 @@ __m128i HsvHue4(const Channels4& c) {
     return Truncate(_mm256_mul_pd(h, Constant(42.5)));
 }
 
+// The HSV hue estimated the same way: 42.5 h = 42.5 (offset +- (max - channel) / (max - min))
+// is a fraction with denominator at most 510, so the same margin holds; whole numbers and greys
+// go to the definition.
+Estimate HsvHue8(const Channels8& c) {
+    const __m256i maxByte = Max3(c), minByte = Min3(c);
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
+    const __m256i redMin = _mm256_cmpeq_epi32(c.R, minByte);
+    const __m256i greenMin = _mm256_cmpeq_epi32(c.G, minByte);
+    const __m256i blueMin = _mm256_cmpeq_epi32(c.B, minByte);
+    auto pick = [](__m256i a, __m256i b, __m256i mask) { return _mm256_blendv_epi8(a, b, mask); };
+    const __m256i add = pick(pick(redMin, blueMin, greenMax), greenMin, redMax);
+    const __m256i channel = pick(pick(pick(c.R, c.G, redMin), pick(c.B, c.R, blueMin), greenMax),
+                                 pick(c.G, c.B, greenMin), redMax);
+    const __m256i offset =
+        pick(pick(pick(_mm256_set1_epi32(5), _mm256_set1_epi32(3), redMin),
+                  pick(_mm256_set1_epi32(3), _mm256_set1_epi32(1), blueMin), greenMax),
+             pick(_mm256_set1_epi32(1), _mm256_set1_epi32(5), greenMin), redMax);
+    const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(maxByte, channel)),
+                                   _mm256_cvtepi32_ps(_mm256_sub_epi32(maxByte, minByte)));
+    const __m256 offsetFloat = _mm256_cvtepi32_ps(offset);
+    const __m256 h = _mm256_blendv_ps(_mm256_sub_ps(offsetFloat, q), _mm256_add_ps(q, offsetFloat),
+                                      _mm256_castsi256_ps(add));
+    const __m256 v = _mm256_mul_ps(h, _mm256_set1_ps(42.5f));
+    const __m256i whole = _mm256_cvttps_epi32(v);
+    const __m256i grey = _mm256_cmpeq_epi32(maxByte, minByte);
+    return {whole, NearWhole(v, whole, kRationalMargin, true) | LaneBits(grey)};
+}
+
 __m128i HsvSaturation4(const Channels4& c) {
     const __m128i maxByte = Max3(c);
     const __m256d M = Scaled(maxByte), m = Scaled(Min3(c));
@@ -244,21 +391,28 @@ __m256i ByMaxMin8(const Channels8& c) {
     return _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), _mm256_set1_epi32(0xFF));
 }
 
-constexpr ConversionKernel kAvx2[9] = {Run<Halves<HsiHue4>, scalar::HsiHue>,
+constexpr ConversionKernel kAvx2[9] = {RunChecked<HsiHue8, scalar::HsiHue>,
                                        Run<Halves<HsiSaturation4>, scalar::HsiSaturation>,
                                        Run<HsiIntensity8, scalar::HsiIntensity>,
-                                       Run<Halves<HslHue4>, scalar::HslHue>,
+                                       RunChecked<HslHue8, scalar::HslHue>,
                                        Run<Halves<HslSaturation4>, scalar::HslSaturation>,
                                        Run<Halves<HslLightness4>, scalar::HslLightness>,
-                                       Run<Halves<HsvHue4>, scalar::HsvHue>,
+                                       RunChecked<HsvHue8, scalar::HsvHue>,
                                        Run<Halves<HsvSaturation4>, scalar::HsvSaturation>,
                                        Run<Halves<HsvValue4>, scalar::HsvValue>};
 
-// The table versions of the three saturations, measured against the divisions above.
-constexpr ConversionKernel kAvx2Tables[9] = {
-    nullptr, Run<HsiSaturationTable8, scalar::HsiSaturation>,           nullptr,
-    nullptr, Run<ByMaxMin8<HslSaturationTable>, scalar::HslSaturation>, nullptr,
-    nullptr, Run<ByMaxMin8<HsvSaturationTable>, scalar::HsvSaturation>, nullptr};
+// The other ways to the same bytes, measured against the kernels above: the three hues in
+// double precision throughout, table gathers for the three saturations.
+constexpr ConversionKernel kAvx2Alternatives[9] = {
+    Run<Halves<HsiHue4>, scalar::HsiHue>,
+    Run<HsiSaturationTable8, scalar::HsiSaturation>,
+    nullptr,
+    Run<Halves<HslHue4>, scalar::HslHue>,
+    Run<ByMaxMin8<HslSaturationTable>, scalar::HslSaturation>,
+    nullptr,
+    Run<Halves<HsvHue4>, scalar::HsvHue>,
+    Run<ByMaxMin8<HsvSaturationTable>, scalar::HsvSaturation>,
+    nullptr};
 
 }  // namespace
 
@@ -266,8 +420,8 @@ ConversionKernel Avx2Kernel(int slotIndex) {
     return kAvx2[slotIndex];
 }
 
-ConversionKernel Avx2TableKernel(int slotIndex) {
-    return kAvx2Tables[slotIndex];
+ConversionKernel Avx2AlternativeKernel(int slotIndex) {
+    return kAvx2Alternatives[slotIndex];
 }
 
 }  // namespace imbrica

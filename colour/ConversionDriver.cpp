@@ -14,14 +14,18 @@ namespace {
 
 std::atomic<ConversionPath> g_requestedPath{ConversionPath::Auto};
 
-// The kernel a slot runs on a path. On the AVX2 path a saturation takes its table gathers when
-// they beat its division (measured in bench/ColourBench.cpp).
+// On the AVX2 path the HSI and HSL saturations read their tables with gathers, which beat
+// their divisions; the HSV saturation's division is as fast as its gather (bench/ColourBench).
+constexpr bool kAvx2PrefersTable[9] = {false, true, false, false, true, false, false, false, false};
+
+// The kernel a slot runs on a path.
 ConversionKernel KernelFor(int slotIndex, ConversionPath path) {
     switch (path) {
         case ConversionPath::Plain:
             return PlainKernel(slotIndex);
         case ConversionPath::Avx2:
-            return Avx2Kernel(slotIndex);
+            return kAvx2PrefersTable[slotIndex] ? Avx2AlternativeKernel(slotIndex)
+                                                : Avx2Kernel(slotIndex);
         default:
             return PortableKernel(slotIndex);
     }

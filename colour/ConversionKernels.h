@@ -19,7 +19,8 @@ ConversionKernel PortableKernel(int slotIndex);
 // AVX2 kernels (with SLEEF's vector arc cosine for the HSI hue); call only when the processor
 // has AVX2.
 ConversionKernel Avx2Kernel(int slotIndex);
-// AVX2 gathers from the look-up tables for the three saturations (null for the other slots).
-ConversionKernel Avx2TableKernel(int slotIndex);
+// Other AVX2 kernels for the same bytes (null for the other slots): the three hues in double
+// precision throughout, and gathers from the look-up tables for the three saturations.
+ConversionKernel Avx2AlternativeKernel(int slotIndex);
 
 }  // namespace imbrica

@@ -83,7 +83,7 @@ TEST_F(AllColoursTest, EveryKernelMatchesTheDefinition) {
     };
     const KernelSet sets[] = {{"portable", PortableKernel, false},
                               {"AVX2", Avx2Kernel, true},
-                              {"AVX2 tables", Avx2TableKernel, true}};
+                              {"AVX2 alternatives", Avx2AlternativeKernel, true}};
     std::vector<uint8_t> stored(size_t(kAllColours + kExtra));
     for (const KernelSet& set : sets) {
         if (set.needsAvx2 && !Avx2Available()) {

@@ -1,0 +1,214 @@
+// The nine colour conversions on photo-sized frames, beside their baselines in the same run:
+//   Plain      the scalar definitions looped pixel by pixel (ScalarConversions.h), one thread;
+//   Floor      one pass that reads the frame and writes nine planes of its size with no
+//              arithmetic to speak of: what memory alone costs;
+//   Portable   the look-up-table kernels any x86-64 runs;
+//   Avx2       the AVX2 kernels, on 1, 2, 4, 8 and every core (the threads argument, 0 = all).
+// Per-attribute rows show where the time goes and compare each saturation's division with
+// its table gather.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <random>
+#include <utility>
+#include <vector>
+
+#include "colour/AttributeImage.h"
+#include "colour/AttributeSlots.h"
+#include "colour/BlockPool.h"
+#include "colour/ConversionDriver.h"
+#include "colour/ConversionKernels.h"
+#include "colour/ConversionSettings.h"
+#include "frame/UserServices.h"
+
+namespace imbrica {
+namespace {
+
+class BenchServices : public IUserServices {
+public:
+    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
+    std::string ChooseFile(FileChooserMode) override { return {}; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
+};
+
+// A photo-like frame: smooth colour gradients with a few soft blobs, plus sensor-like noise,
+// so that hues, saturations and their case tests vary as in a picture.
+const std::vector<uint8_t>& PhotoFrame(int width, int height) {
+    static std::map<std::pair<int, int>, std::vector<uint8_t>> frames;
+    std::vector<uint8_t>& frame = frames[{width, height}];
+    if (!frame.empty()) {
+        return frame;
+    }
+    frame.resize(size_t(3) * width * height);
+    std::mt19937 random(12345);
+    std::normal_distribution<float> noise(0.0f, 4.0f);
+    for (int y = 0; y < height; ++y) {
+        const float v = float(y) / height;
+        for (int x = 0; x < width; ++x) {
+            const float u = float(x) / width;
+            const float blob = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.6f) * (v - 0.6f)) * 20);
+            const float sky = 1.0f - v;
+            float b = 60 + 150 * sky + 30 * std::sin(9 * u) + noise(random);
+            float g = 50 + 90 * v + 60 * blob + 25 * std::sin(7 * v + 3 * u) + noise(random);
+            float r = 40 + 120 * u * v + 100 * blob + noise(random);
+            uint8_t* p = frame.data() + 3 * (size_t(y) * width + x);
+            p[0] = uint8_t(std::clamp(b, 0.0f, 255.0f));
+            p[1] = uint8_t(std::clamp(g, 0.0f, 255.0f));
+            p[2] = uint8_t(std::clamp(r, 0.0f, 255.0f));
+        }
+    }
+    return frame;
+}
+
+struct Planes {
+    explicit Planes(int32_t pixels) {
+        for (CAttributeImage& slot : slots) {
+            slot.AllocateData(pixels, services);
+            std::fill(slot.GetData(), slot.GetData() + pixels, 0);  // touch every page once
+        }
+    }
+    BenchServices services;
+    AttributeSlots slots;
+};
+
+void SetSizeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int> threads) {
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{4000, 3000}}) {
+        for (int t : threads) {
+            b->Args({w, h, t});
+        }
+    }
+    b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+// All nine conversions one after the other, as Create table runs them (planes allocated once).
+void RunAllNine(benchmark::State& state, ConversionPath path) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    Planes planes(width * height);
+    SetConversionPath(path);
+    SetConversionThreads(int(state.range(2)));
+    for (auto _ : state) {
+        for (int i = 0; i < kAttributeSlotCount; ++i) {
+            (planes.slots[i].*kAttributeSlotInfo[i].compute)(frame.data(), nullptr);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = ConversionThreads();
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    SetConversionPath(ConversionPath::Auto);
+    SetConversionThreads(0);
+}
+
+void BM_AllNine_Plain(benchmark::State& state) {
+    RunAllNine(state, ConversionPath::Plain);
+}
+void BM_AllNine_Portable(benchmark::State& state) {
+    RunAllNine(state, ConversionPath::Portable);
+}
+void BM_AllNine_Avx2(benchmark::State& state) {
+    if (!Avx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    RunAllNine(state, ConversionPath::Avx2);
+}
+BENCHMARK(BM_AllNine_Plain)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
+BENCHMARK(BM_AllNine_Portable)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
+BENCHMARK(BM_AllNine_Avx2)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
+
+// The floor: read each pixel once, write a byte to each of nine planes, in the same blocks and
+// on the same threads as the conversions.
+void BM_Floor(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int32_t pixels = width * height;
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    Planes planes(pixels);
+    uint8_t* out[9];
+    for (int i = 0; i < 9; ++i) {
+        out[i] = planes.slots[i].GetData();
+    }
+    CBlockPool& pool = ConversionPool();
+    pool.SetThreadCount(int(state.range(2)));
+    const std::function<void(int64_t)> work = [&](int64_t j) {
+        const int64_t first = j * kProgressBlock;
+        const int64_t last = std::min<int64_t>(first + kProgressBlock, pixels);
+        const uint8_t* p = frame.data();
+        for (int64_t i = first; i < last; ++i) {
+            const uint8_t b = p[3 * i], g = p[3 * i + 1], r = p[3 * i + 2];
+            out[0][i] = b;
+            out[1][i] = g;
+            out[2][i] = r;
+            out[3][i] = uint8_t(b + g);
+            out[4][i] = uint8_t(g + r);
+            out[5][i] = uint8_t(r + b);
+            out[6][i] = uint8_t(b ^ g);
+            out[7][i] = uint8_t(g ^ r);
+            out[8][i] = uint8_t(r ^ b);
+        }
+    };
+    const std::function<void(int64_t)> done = [](int64_t) {};
+    const int64_t blocks = (pixels + kProgressBlock - 1) / kProgressBlock;
+    for (auto _ : state) {
+        pool.Run(blocks, work, done);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = pool.ThreadCount();
+    state.SetItemsProcessed(state.iterations() * int64_t(pixels));
+    pool.SetThreadCount(0);
+}
+BENCHMARK(BM_Floor)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
+
+// One attribute, one kernel, one thread, on the 4000 x 3000 frame: args slot 1..9 and kernel
+// 0 plain, 1 portable, 2 AVX2, 3 the AVX2 alternative (hues in double
+// precision, table gathers for the saturations).
+void BM_OneAttribute(benchmark::State& state) {
+    const int width = 4000, height = 3000;
+    const int slot = int(state.range(0));
+    const int kind = int(state.range(1));
+    ConversionKernel kernel = nullptr;
+    switch (kind) {
+        case 0:
+            kernel = PlainKernel(slot - 1);
+            break;
+        case 1:
+            kernel = PortableKernel(slot - 1);
+            break;
+        case 2:
+            kernel = Avx2Available() ? Avx2Kernel(slot - 1) : nullptr;
+            break;
+        default:
+            kernel = Avx2Available() ? Avx2AlternativeKernel(slot - 1) : nullptr;
+            break;
+    }
+    if (!kernel) {
+        state.SkipWithError("no such kernel here");
+        return;
+    }
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    std::vector<uint8_t> out(size_t(width) * height);
+    for (auto _ : state) {
+        kernel(frame.data(), out.data(), int64_t(width) * height);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+}
+BENCHMARK(BM_OneAttribute)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1, 2}})
+    ->Args({1, 3})
+    ->Args({4, 3})
+    ->Args({7, 3})
+    ->Args({2, 3})
+    ->Args({5, 3})
+    ->Args({8, 3})
+    ->ArgNames({"slot", "kernel"})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace imbrica
