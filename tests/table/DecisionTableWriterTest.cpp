@@ -154,7 +154,8 @@ class ProgressStepTest : public TableFileTest, public ::testing::WithParamInterf
 TEST_P(ProgressStepTest, StepsAsTheAccumulatorGives) {
     const int64_t n = GetParam().pixelCount;
     const std::vector<uint8_t> values(size_t(n), 42);
-    const AttributeSelection selection = SelectionOf({{3, 40, 3, values}});
+    const std::vector<PickedRow> rows{{3, 40, 3, values}};
+    const AttributeSelection selection = SelectionOf(rows);
     for (const TableWriteOptions& options : {TableWriteOptions{}, TableWriteOptions{7, -1},
                                              TableWriteOptions{7, 1}, TableWriteOptions{3, 4}}) {
         log->clear();
