@@ -14,7 +14,11 @@ struct DialogUnits {
     // x * averageCharWidth / 4 and y * fontHeight / 8, rounded to the nearest pixel.
     int X(int du) const;
     int Y(int du) const;
-    QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(w), Y(h)); }
+    // The edges are converted, not the sizes, so that controls that meet in dialog units
+    // meet in pixels too, with no gap or overlap from rounding.
+    QRect Rect(int x, int y, int w, int h) const {
+        return QRect(X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y));
+    }
 };
 
 // The base units of a font: the average width of the 52 letters "a".."z", "A".."Z", computed as

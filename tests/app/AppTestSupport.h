@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QSize>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ImbricaDlg.h"
+#include "support/FakeMediaDetector.h"
+#include "support/FakeUserServices.h"
+
+class QAbstractButton;
+
+namespace imbrica::test {
+
+// The main window with the screen's room, the screen image and the display buffer under the
+// test's control.
+class TestDlg : public CImbricaDlg {
+public:
+    using CImbricaDlg::CImbricaDlg;
+
+    QSize screenRoom{100000, 100000};
+    bool failScreenImage = false;
+    bool failDisplayBuffer = false;
+
+protected:
+    QImage CreateScreenImage(const QImage& rows) override;
+    std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes) override;
+    QSize AvailableClientSize() const override { return screenRoom; }
+};
+
+// A shown main window over fake services and a scripted picture.
+struct WindowFixture {
+    explicit WindowFixture(int width = 5, int height = 3);
+    ~WindowFixture();
+
+    // Chooses fileName in the open chooser and clicks "Load Image".
+    void Load(const std::string& fileName = "picture.jpg");
+    // Replaces the picture the detector serves.
+    void SetPicture(int width, int height);
+
+    FakeUserServices services;
+    std::shared_ptr<FakePicture> picture;
+    std::unique_ptr<TestDlg> dlg;
+};
+
+// Clicks a button with the mouse where its style takes clicks.
+void Click(QAbstractButton* button);
+
+// Enabled and checked state of every control with an id.
+struct ControlState {
+    int id;
+    bool enabled;
+    bool checked;
+    bool operator==(const ControlState&) const = default;
+};
+std::vector<ControlState> ControlStates(const CImbricaDlg& dlg);
+
+// The first width x 3 bytes of each display row.
+std::vector<uint8_t> DisplayPixels(const CImbricaDlg& dlg);
+
+}  // namespace imbrica::test

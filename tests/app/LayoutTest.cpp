@@ -1,0 +1,441 @@
+// The main window's controls as template 102 lays them out, and the about box.
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTest>
+#include <QValidator>
+
+#include "AppTestSupport.h"
+#include "app/AboutDlg.h"
+#include "app/DialogTemplate.h"
+#include "app/DialogUnits.h"
+#include "app/Resources.h"
+
+using namespace imbrica;
+
+namespace {
+
+enum Kind { Push, Radio, Check, Edit, Slider, Area, Group, Label };
+
+struct Expected {
+    int id;
+    Kind kind;
+    const char* caption;
+    bool tab;
+};
+
+// Template 102 in template order, written out from the window's description.
+std::vector<Expected> ExpectedControls() {
+    std::vector<Expected> e = {
+        {1001, Push, "Load Image", true},
+        {1003, Push, "Create table", true},
+        {1004, Radio, "Hue", false},
+        {1009, Radio, "Hue", false},
+        {1037, Radio, "Hue", false},
+        {1005, Radio, "Saturation", false},
+        {1025, Radio, "Saturation", false},
+        {1038, Radio, "Saturation", false},
+        {1006, Radio, "Intensity", false},
+        {1030, Radio, "Lightness", false},
+        {1039, Radio, "Value", false},
+        {1011, Radio, "Vexel", false},
+        {1017, Radio, "Average", false},
+        {1018, Radio, "Min", false},
+        {1019, Radio, "Max", false},
+        {1020, Radio, "Median", false},
+        {1014, Slider, "", true},
+        {1012, Slider, "", true},
+        {1033, Slider, "", true},
+        {1031, Slider, "", true},
+        {1016, Edit, "", true},
+        {1021, Slider, "", true},
+        {1023, Radio, "Lower", false},
+        {1022, Radio, "Upper", false},
+        {1024, Radio, "Border", false},
+        {1036, Check, "All shifts", true},
+        {1008, Radio, "RGB image", false},
+        {1029, Push, "x 2", true},
+        {1002, Push, "Reload Image", true},
+        {1050, Radio, "New vexel", false},
+        {1051, Slider, "", true},
+        {1055, Radio, "Upper", false},
+        {1056, Radio, "Lower", false},
+    };
+    const int rows[9][4] = {
+        {1057, 1053, 1058, 1054}, {1059, 1061, 1060, 1062}, {1063, 1065, 1064, 1066},
+        {1067, 1069, 1068, 1070}, {1071, 1073, 1072, 1074}, {1075, 1077, 1076, 1078},
+        {1079, 1081, 1080, 1082}, {1083, 1085, 1084, 1086}, {1087, 1089, 1088, 1090}};
+    for (const auto& r : rows) {
+        e.push_back({r[0], Slider, "", true});
+        e.push_back({r[1], Edit, "", true});
+        e.push_back({r[2], Slider, "", true});
+        e.push_back({r[3], Edit, "", true});
+    }
+    const std::vector<Expected> rest = {
+        {1000, Area, "", false},
+        {1007, Group, "Colour models", false},
+        {1010, Group, "New vexel", false},
+        {1013, Edit, "", true},
+        {1015, Edit, "", true},
+        {1027, Label, "Threshold:", false},
+        {1026, Group, "Upper/Lower approximation", false},
+        {1028, Group, "Size", false},
+        {1032, Edit, "", true},
+        {1034, Edit, "", true},
+        {1035, Group, "Shift", false},
+        {1040, Group, "Vexel", false},
+        {1041, Check, "Hue", false},
+        {1042, Check, "Saturation", false},
+        {1043, Check, "Intensity", false},
+        {1044, Check, "Hue", false},
+        {1045, Check, "Saturation", false},
+        {1046, Check, "Lightness", false},
+        {1047, Check, "Hue", false},
+        {1048, Check, "Saturation", false},
+        {1049, Check, "Value", false},
+        {1052, Edit, "", true},
+        {1091, Push, "Save Table", true},
+        {1092, Radio, "Decision", false},
+        {1093, Check, "K-means bins", true},
+        {1094, Check, "Entropy", true},
+    };
+    e.insert(e.end(), rest.begin(), rest.end());
+    return e;
+}
+
+bool IsKind(QWidget* w, Kind kind) {
+    switch (kind) {
+        case Push:
+            return qobject_cast<QPushButton*>(w);
+        case Radio:
+            return qobject_cast<QRadioButton*>(w);
+        case Check:
+            return qobject_cast<QCheckBox*>(w);
+        case Edit:
+            return qobject_cast<QLineEdit*>(w);
+        case Slider:
+            return qobject_cast<QSlider*>(w);
+        case Area:
+            return qobject_cast<QScrollArea*>(w);
+        case Group:
+            return qobject_cast<QGroupBox*>(w);
+        case Label:
+            return qobject_cast<QLabel*>(w);
+    }
+    return false;
+}
+
+QString Caption(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        return b->text();
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(w)) {
+        return g->title();
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        return l->text();
+    }
+    return {};
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { m_window = std::make_unique<test::WindowFixture>(); }
+    void cleanup() { m_window.reset(); }
+
+    void everyControl_data();
+    void everyControl();
+    void ninetyFiveControlsInTemplateOrder();
+    void tabOrderFollowsTemplate();
+    void editStyles_data();
+    void editStyles();
+    void radioButtonsAreGroupsOfTheirOwn();
+    void startState();
+    void geometryFromDialogUnits();
+    void captionsFitAndNothingOverlaps();
+    void imageAreaIsLowestAndSpansWidth();
+    void dialogUnitsOfTheFont();
+    void aboutBox();
+    void resourceStrings();
+
+private:
+    std::unique_ptr<test::WindowFixture> m_window;
+};
+
+void LayoutTest::everyControl_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("tab");
+    for (const Expected& e : ExpectedControls()) {
+        QTest::addRow("%d %s", e.id, e.caption)
+            << e.id << int(e.kind) << QString(e.caption) << e.tab;
+    }
+}
+
+void LayoutTest::everyControl() {
+    QFETCH(int, id);
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(bool, tab);
+    QWidget* w = m_window->dlg->findChild<QWidget*>(QStringLiteral("id%1").arg(id));
+    QVERIFY(w);
+    QVERIFY(IsKind(w, Kind(kind)));
+    QCOMPARE(Caption(w), caption);
+    // Only "Load Image" and the image area start enabled.
+    QCOMPARE(w->isEnabled(), id == 1001 || id == 1000);
+    QCOMPARE((w->focusPolicy() & Qt::TabFocus) != 0, tab);
+}
+
+void LayoutTest::ninetyFiveControlsInTemplateOrder() {
+    const DialogTemplate& t = MainWindowTemplate();
+    const std::vector<Expected> expected = ExpectedControls();
+    QCOMPARE(t.controls.size(), size_t(95));
+    QCOMPARE(expected.size(), size_t(95));
+    for (size_t i = 0; i < expected.size(); ++i) {
+        QCOMPARE(t.controls[i].id, expected[i].id);
+    }
+}
+
+void LayoutTest::tabOrderFollowsTemplate() {
+    std::vector<int> expected;
+    for (const Expected& e : ExpectedControls()) {
+        if (e.tab) {
+            expected.push_back(e.id);
+        }
+    }
+    std::vector<int> visited;
+    QWidget* w = m_window->dlg->Control(1001);
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) {
+            bool ok = false;
+            const int id = w->objectName().mid(2).toInt(&ok);
+            if (ok && id >= 1000) {
+                visited.push_back(id);
+            }
+        }
+        w = w->nextInFocusChain();
+    } while (w != m_window->dlg->Control(1001) && visited.size() < 200);
+    QCOMPARE(visited, expected);
+}
+
+void LayoutTest::editStyles_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("frame");
+    QTest::newRow("threshold") << 1016 << false << true;
+    QTest::newRow("block height") << 1013 << true << false;
+    QTest::newRow("block width") << 1015 << true << false;
+    QTest::newRow("shift y") << 1032 << true << false;
+    QTest::newRow("shift x") << 1034 << true << false;
+    QTest::newRow("bins") << 1052 << true << false;
+    QTest::newRow("centre row 1") << 1053 << false << true;
+    QTest::newRow("width row 9") << 1090 << false << true;
+}
+
+void LayoutTest::editStyles() {
+    QFETCH(int, id);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, frame);
+    QLineEdit* edit = m_window->dlg->Edit(id);
+    QCOMPARE(edit->isReadOnly(), readOnly);
+    QCOMPARE(edit->hasFrame(), frame);
+    QCOMPARE(edit->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    // Digits only.
+    QString text = QStringLiteral("12");
+    int pos = 0;
+    QCOMPARE(edit->validator()->validate(text, pos), QValidator::Acceptable);
+    text = QStringLiteral("1a");
+    QCOMPARE(edit->validator()->validate(text, pos), QValidator::Invalid);
+    text = QStringLiteral("-1");
+    QCOMPARE(edit->validator()->validate(text, pos), QValidator::Invalid);
+}
+
+void LayoutTest::radioButtonsAreGroupsOfTheirOwn() {
+    test::WindowFixture& w = *m_window;
+    w.Load();
+    // "Average" is checked; clicking "Min" checks it without unchecking "Average", and a
+    // checked radio button stays checked when clicked again.
+    w.dlg->Control(1018)->setEnabled(true);
+    test::Click(w.dlg->Button(1018));
+    QVERIFY(w.dlg->IsButtonChecked(1018));
+    QVERIFY(w.dlg->IsButtonChecked(1017));
+    test::Click(w.dlg->Button(1018));
+    QVERIFY(w.dlg->IsButtonChecked(1018));
+}
+
+void LayoutTest::startState() {
+    CImbricaDlg& dlg = *m_window->dlg;
+    QVERIFY(dlg.IsButtonChecked(1017));  // "Average"
+    QVERIFY(dlg.IsButtonChecked(1092));  // "Decision"
+    QCOMPARE(dlg.Slider(1012)->minimum(), 1);
+    QCOMPARE(dlg.Slider(1012)->maximum(), 16);
+    QCOMPARE(dlg.Slider(1014)->value(), 2);
+    QCOMPARE(dlg.Slider(1031)->maximum(), 1);
+    QCOMPARE(dlg.Slider(1033)->maximum(), 1);
+    QCOMPARE(dlg.Slider(1021)->maximum(), 255);
+    QCOMPARE(dlg.Slider(1021)->value(), 128);
+    QCOMPARE(dlg.Slider(1051)->minimum(), 1);
+    QCOMPARE(dlg.Slider(1051)->maximum(), 32);
+    for (int row = 1; row <= 9; ++row) {
+        QCOMPARE(dlg.Slider(AttributeRow(row).centreSlider)->value(), 127);
+        QCOMPARE(dlg.Slider(AttributeRow(row).centreSlider)->maximum(), 255);
+        QCOMPARE(dlg.Slider(AttributeRow(row).widthSlider)->value(), 32);
+        QCOMPARE(dlg.Slider(AttributeRow(row).widthSlider)->maximum(), 128);
+        QCOMPARE(dlg.Edit(AttributeRow(row).centreEdit)->text(), QStringLiteral("127"));
+        QCOMPARE(dlg.Edit(AttributeRow(row).widthEdit)->text(), QStringLiteral("32"));
+    }
+    QCOMPARE(dlg.Edit(1013)->text(), QStringLiteral("2"));
+    QCOMPARE(dlg.Edit(1016)->text(), QStringLiteral("128"));
+    QCOMPARE(dlg.Edit(1032)->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.Edit(1052)->text(), QStringLiteral("1"));
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Imbrica"));
+    QVERIFY(!dlg.ImageReady());
+}
+
+void LayoutTest::geometryFromDialogUnits() {
+    CImbricaDlg& dlg = *m_window->dlg;
+    // The layout's horizontal unit is at least the font's; the vertical one is the font's.
+    const DialogUnits font = FontDialogUnits(dlg.font());
+    const QWidget* area = dlg.Control(1000);
+    const QWidget* group = dlg.Control(1010);
+    const double cx = area->width() * 4.0 / 492;
+    QVERIFY(cx >= font.averageCharWidth - 0.01);
+    DialogUnits units{std::round(cx * 4) / 4, font.fontHeight};
+    QCOMPARE(dlg.size(), QSize(units.X(496), units.Y(253)));
+    QCOMPARE(area->geometry(), units.Rect(2, 184, 492, 67));
+    QCOMPARE(group->geometry(), units.Rect(249, 0, 245, 182));
+    QCOMPARE(dlg.Control(1021)->geometry(), units.Rect(64, 99, 104, 8));
+    QCOMPARE(dlg.Control(1012)->geometry(), units.Rect(129, 129, 13, 33));
+    // A caption control keeps its place and height; only its width may grow.
+    const QRect load = dlg.Control(1001)->geometry();
+    QCOMPARE(load.topLeft(), units.Rect(6, 11, 46, 11).topLeft());
+    QCOMPARE(load.height(), units.Y(22) - units.Y(11));
+    QVERIFY(load.width() >= units.X(46));
+}
+
+void LayoutTest::captionsFitAndNothingOverlaps() {
+    CImbricaDlg& dlg = *m_window->dlg;
+    for (const ControlTemplate& c : MainWindowTemplate().controls) {
+        QWidget* w = dlg.Control(c.id);
+        if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox) {
+            QVERIFY2(w->width() >= w->sizeHint().width(), qPrintable(w->objectName()));
+        }
+        if (c.kind == ControlKind::PushButton || c.kind == ControlKind::Label) {
+            const int text = QFontMetrics(w->font()).horizontalAdvance(Caption(w));
+            QVERIFY2(w->width() >= text, qPrintable(w->objectName()));
+        }
+        if (c.kind == ControlKind::GroupBox) {
+            // Every other control lies either inside a group box or outside it.
+            for (const ControlTemplate& o : MainWindowTemplate().controls) {
+                if (o.kind == ControlKind::GroupBox) {
+                    continue;
+                }
+                const QRect r = dlg.Control(o.id)->geometry();
+                QVERIFY2(w->geometry().contains(r) || !w->geometry().intersects(r),
+                         qPrintable(w->objectName() + " " + dlg.Control(o.id)->objectName()));
+            }
+        }
+    }
+    // Controls apart in the template stay apart on the screen ("Upper" and "Lower" of the
+    // approximation group overlap by two units in the template itself). The about button has
+    // the free space right of "x 2" to itself.
+    const std::vector<ControlTemplate>& controls = MainWindowTemplate().controls;
+    auto duRect = [](const ControlTemplate& c) { return QRect(c.x, c.y, c.w, c.h); };
+    for (size_t i = 0; i < controls.size(); ++i) {
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            if (controls[i].kind == ControlKind::GroupBox ||
+                controls[j].kind == ControlKind::GroupBox ||
+                duRect(controls[i]).intersects(duRect(controls[j]))) {
+                continue;
+            }
+            QVERIFY2(!dlg.Control(controls[i].id)
+                          ->geometry()
+                          .intersects(dlg.Control(controls[j].id)->geometry()),
+                     qPrintable(QString::number(controls[i].id) + " " +
+                                QString::number(controls[j].id)));
+        }
+        if (controls[i].kind != ControlKind::GroupBox) {
+            QVERIFY(
+                !dlg.Control(16)->geometry().intersects(dlg.Control(controls[i].id)->geometry()));
+        }
+    }
+}
+
+void LayoutTest::imageAreaIsLowestAndSpansWidth() {
+    CImbricaDlg& dlg = *m_window->dlg;
+    const QRect area = dlg.Control(1000)->geometry();
+    for (const ControlTemplate& c : MainWindowTemplate().controls) {
+        if (c.id != 1000) {
+            QVERIFY(dlg.Control(c.id)->geometry().bottom() < area.top());
+        }
+    }
+    QCOMPARE(dlg.AreaOrigin(), area.topLeft());
+    QCOMPARE(dlg.StartAreaSize(), area.size());
+}
+
+void LayoutTest::dialogUnitsOfTheFont() {
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int advance = metrics.horizontalAdvance(
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"));
+    const DialogUnits units = FontDialogUnits(font);
+    // The average of 52 letters, rounded half up.
+    QCOMPARE(units.averageCharWidth, std::floor(advance / 52.0 + 0.5));
+    QCOMPARE(units.fontHeight, metrics.height());
+    DialogUnits seven{7, 14};
+    QCOMPARE(seven.X(46), 81);  // 80.5 rounds up
+    QCOMPARE(seven.X(4), 7);
+    QCOMPARE(seven.Y(11), 19);    // 19.25
+    QCOMPARE(seven.Y(253), 443);  // 442.75
+}
+
+void LayoutTest::aboutBox() {
+    CAboutDlg about;
+    QCOMPARE(about.windowTitle(), QStringLiteral("About Imbrica"));
+    auto* build = about.findChild<QLabel*>(QStringLiteral("id1009"));
+    QVERIFY(build);
+    static const QRegularExpression line(
+        QStringLiteral("^Build: \\d\\d:\\d\\d:\\d\\d, [A-Z][a-z]{2} [ 1-3]\\d \\d{4}$"));
+    QVERIFY2(line.match(build->text()).hasMatch(), qPrintable(build->text()));
+    QVERIFY(build->width() >= QFontMetrics(build->font()).horizontalAdvance(build->text()));
+    QStringList texts;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY(texts.contains(QStringLiteral("Imbrica Version 1.0")));
+    QVERIFY(texts.contains(
+        QStringLiteral("Features:\n - DirectX media reading;\n - assembler optimised;")));
+    auto* ok = about.findChild<QPushButton*>(QStringLiteral("id1"));
+    QVERIFY(ok && ok->isDefault());
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    about.show();
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+void LayoutTest::resourceStrings() {
+    QCOMPARE(LoadResourceString(101), QStringLiteral("&About Imbrica..."));
+    QCOMPARE(LoadResourceString(104), QStringLiteral("Creating attributes"));
+    QVERIFY(LoadResourceString(102).isEmpty());
+    QCOMPARE(AboutPicture().size(), QSize(160, 160));
+    QCOMPARE(ApplicationIcon().pixmap(32, 32).size(), QSize(32, 32));
+    QVERIFY(ApplicationIcon().availableSizes().contains(QSize(16, 16)));
+    // The about entry: a button with string 101 as its caption.
+    auto* about = qobject_cast<QPushButton*>(m_window->dlg->Control(16));
+    QVERIFY(about && about->isEnabled());
+    QCOMPARE(about->text(), LoadResourceString(101));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "LayoutTest.moc"
