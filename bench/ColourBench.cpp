@@ -123,6 +123,25 @@ BENCHMARK(BM_AllNine_Plain)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Portable)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Avx2)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
 
+// Pointers that alias nothing, so the compiler keeps them in registers and vectorises.
+void FloorBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __restrict o1,
+                uint8_t* __restrict o2, uint8_t* __restrict o3, uint8_t* __restrict o4,
+                uint8_t* __restrict o5, uint8_t* __restrict o6, uint8_t* __restrict o7,
+                uint8_t* __restrict o8, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        const uint8_t b = p[3 * i], g = p[3 * i + 1], r = p[3 * i + 2];
+        o0[i] = b;
+        o1[i] = g;
+        o2[i] = r;
+        o3[i] = uint8_t(b + g);
+        o4[i] = uint8_t(g + r);
+        o5[i] = uint8_t(r + b);
+        o6[i] = uint8_t(b ^ g);
+        o7[i] = uint8_t(g ^ r);
+        o8[i] = uint8_t(r ^ b);
+    }
+}
+
 // The floor: read each pixel once, write a byte to each of nine planes, in the same blocks and
 // on the same threads as the conversions.
 void BM_Floor(benchmark::State& state) {
@@ -138,20 +157,10 @@ void BM_Floor(benchmark::State& state) {
     pool.SetThreadCount(int(state.range(2)));
     const std::function<void(int64_t)> work = [&](int64_t j) {
         const int64_t first = j * kProgressBlock;
-        const int64_t last = std::min<int64_t>(first + kProgressBlock, pixels);
-        const uint8_t* p = frame.data();
-        for (int64_t i = first; i < last; ++i) {
-            const uint8_t b = p[3 * i], g = p[3 * i + 1], r = p[3 * i + 2];
-            out[0][i] = b;
-            out[1][i] = g;
-            out[2][i] = r;
-            out[3][i] = uint8_t(b + g);
-            out[4][i] = uint8_t(g + r);
-            out[5][i] = uint8_t(r + b);
-            out[6][i] = uint8_t(b ^ g);
-            out[7][i] = uint8_t(g ^ r);
-            out[8][i] = uint8_t(r ^ b);
-        }
+        const int64_t count = std::min<int64_t>(kProgressBlock, pixels - first);
+        FloorBlock(frame.data() + 3 * first, out[0] + first, out[1] + first, out[2] + first,
+                   out[3] + first, out[4] + first, out[5] + first, out[6] + first, out[7] + first,
+                   out[8] + first, count);
     };
     const std::function<void(int64_t)> done = [](int64_t) {};
     const int64_t blocks = (pixels + kProgressBlock - 1) / kProgressBlock;
