@@ -16,6 +16,7 @@ namespace {
 constexpr int kValues = 256;
 constexpr int kMaxKMeansBins = 32;
 constexpr int kClasses = kMaxKMeansBins * kValues;
+constexpr size_t kStripes = 4;
 
 // The member lists of one run.
 //
@@ -61,6 +62,9 @@ private:
     int m_nBins;
     int m_nQuantum;
 
+    // Value counts of the image's stripes: stripe s is pixels s x (N / 4) up to the next
+    // stripe, the last one taking the remainder.
+    std::array<std::array<int64_t, kValues>, kStripes> m_stripeCounts{};
     std::vector<int64_t> m_hist;  // [bin][value]: members of the current list with that value
     std::array<int64_t, kMaxKMeansBins> m_size{};
     std::array<double, kMaxKMeansBins> m_centroid{};
@@ -83,13 +87,24 @@ private:
 };
 
 void CompactKMeans::InitialBins() {
-    std::array<int64_t, kValues> counts{};
-    for (size_t p = 0; p < m_nCount; ++p) {
-        ++counts[m_image[p]];
+    // One value histogram per stripe of the image: the stripes' counts let the first write-out
+    // run the stripes side by side (see Materialise).
+    const uint8_t* image = m_image;
+    const size_t stripe = m_nCount / kStripes;
+    for (size_t s = 0; s < kStripes; ++s) {
+        const size_t end = s + 1 == kStripes ? m_nCount : (s + 1) * stripe;
+        int64_t* counts = m_stripeCounts[s].data();
+        for (size_t p = s * stripe; p < end; ++p) {
+            ++counts[image[p]];
+        }
     }
     for (int v = 0; v < kValues; ++v) {
-        Hist(v / m_nQuantum, v) = counts[size_t(v)];
-        m_size[size_t(v / m_nQuantum)] += counts[size_t(v)];
+        int64_t n = 0;
+        for (size_t s = 0; s < kStripes; ++s) {
+            n += m_stripeCounts[s][size_t(v)];
+        }
+        Hist(v / m_nQuantum, v) = n;
+        m_size[size_t(v / m_nQuantum)] += n;
     }
     Rebase();
 }
@@ -139,12 +154,48 @@ void CompactKMeans::Materialise() {
     }
     std::array<size_t*, kValues> slot{};
     if (m_nBase < 0) {
-        for (int v = 0; v < kValues; ++v) {
-            slot[size_t(v)] = &cursor[groupOfClass[size_t((v / m_nQuantum) * kValues + v)]];
+        // The image is cut into kStripes stripes written side by side, each with cursors of its
+        // own that start where the earlier stripes' members of the group end: the order within
+        // every group stays the pixel order, and the stripes do not wait on each other's
+        // cursor updates.
+        std::array<std::vector<size_t>, kStripes> stripeCursor;
+        std::array<std::array<size_t*, kValues>, kStripes> stripeSlot{};
+        for (size_t s = 0; s < kStripes; ++s) {
+            stripeCursor[s] = cursor;
+            for (int v = 0; v < kValues; ++v) {
+                const uint16_t g = groupOfClass[size_t((v / m_nQuantum) * kValues + v)];
+                cursor[g] += size_t(m_stripeCounts[s][size_t(v)]);
+            }
+            for (int v = 0; v < kValues; ++v) {
+                stripeSlot[s][size_t(v)] =
+                    stripeCursor[s].data() + groupOfClass[size_t((v / m_nQuantum) * kValues + v)];
+            }
         }
-        for (size_t p = 0; p < m_nCount; ++p) {
-            const uint8_t v = m_image[p];
-            out[(*slot[v])++] = v;
+        // Locals: a store through `out` (bytes) could otherwise alias the members.
+        const uint8_t* image = m_image;
+        const size_t stripe = m_nCount / kStripes;
+        static_assert(kStripes == 4);
+        const uint8_t* in0 = image;
+        const uint8_t* in1 = image + stripe;
+        const uint8_t* in2 = image + 2 * stripe;
+        const uint8_t* in3 = image + 3 * stripe;
+        size_t* const* slot0 = stripeSlot[0].data();
+        size_t* const* slot1 = stripeSlot[1].data();
+        size_t* const* slot2 = stripeSlot[2].data();
+        size_t* const* slot3 = stripeSlot[3].data();
+        for (size_t i = 0; i < stripe; ++i) {
+            const uint8_t v0 = in0[i];
+            const uint8_t v1 = in1[i];
+            const uint8_t v2 = in2[i];
+            const uint8_t v3 = in3[i];
+            out[(*slot0[v0])++] = v0;
+            out[(*slot1[v1])++] = v1;
+            out[(*slot2[v2])++] = v2;
+            out[(*slot3[v3])++] = v3;
+        }
+        for (size_t p = 4 * stripe; p < m_nCount; ++p) {
+            const uint8_t v = image[p];
+            out[(*slot3[v])++] = v;
         }
     } else {
         const uint8_t* in = m_buffers[m_nBase];
