@@ -55,6 +55,10 @@ std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream
 
 }  // namespace
 
+int BgrScalerFlags() {
+    return SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+}
+
 FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
     if (!format || stream < 0 || unsigned(stream) >= format->nb_streams) {
         return nullptr;
@@ -106,9 +110,9 @@ bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uin
         !sws_isSupportedInput(format)) {
         return false;
     }
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler(sws_getContext(
-        picture.width, picture.height, format, width, height, AV_PIX_FMT_BGR24,
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
+        sws_getContext(picture.width, picture.height, format, width, height, AV_PIX_FMT_BGR24,
+                       BgrScalerFlags(), nullptr, nullptr, nullptr));
     if (!scaler) {
         return false;
     }

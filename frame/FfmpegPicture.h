@@ -25,4 +25,8 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream);
 // picture's pixel format cannot be converted or memory runs out.
 bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows);
 
+// The libswscale flags of that conversion: bilinear scaling, chroma interpolated to every
+// pixel and exact rounding (the fast paths place chroma of 4:2:0 pictures coarsely).
+int BgrScalerFlags();
+
 }  // namespace imbrica
