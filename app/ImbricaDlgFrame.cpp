@@ -107,6 +107,12 @@ void CImbricaDlg::FitWindowToFrame() {
     const FittedSizes fitted = FitWindowSizes(
         m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
     // The picture keeps its own size inside the image area, which scrolls where it is smaller.
+    // Scroll bars show only where the area is smaller than the picture.
+    const bool scrolls =
+        fitted.imageArea.width() < frame.width() || fitted.imageArea.height() < frame.height();
+    const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_pImageArea->setHorizontalScrollBarPolicy(policy);
+    m_pImageArea->setVerticalScrollBarPolicy(policy);
     m_pImageView->setFixedSize(frame);
     m_pImageArea->resize(fitted.imageArea);
     setFixedSize(fitted.window);

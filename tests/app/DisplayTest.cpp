@@ -1,0 +1,229 @@
+// Display composition, the image area's painting, and fitting the window to the frame.
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/DisplayFill.h"
+#include "app/ImageView.h"
+#include "app/QtImage.h"
+#include "app/WindowFit.h"
+
+using namespace imbrica;
+
+class DisplayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fillGrey_data();
+    void fillGrey();
+    void fillColourLeavesRowPadding();
+    void strideRoundsRowsToFourBytes_data();
+    void strideRoundsRowsToFourBytes();
+    void screenImageShowsBlueGreenRed();
+    void paintingShowsPictureAtAreaOrigin();
+    void failedScreenImageKeepsThePrevious();
+    void displayBufferLowMemoryEndsProgram();
+    void fitSizes_data();
+    void fitSizes();
+    void fitWindowToFrame_data();
+    void fitWindowToFrame();
+    void largePhotoScrollsInsideTheScreen();
+};
+
+void DisplayTest::fillGrey_data() {
+    QTest::addColumn<int>("value");
+    QTest::newRow("black") << 0;
+    QTest::newRow("middle grey") << 128;
+    QTest::newRow("white") << 255;
+}
+
+void DisplayTest::fillGrey() {
+    QFETCH(int, value);
+    const uint8_t grey[2] = {uint8_t(value), uint8_t(255 - value)};
+    uint8_t display[8];
+    std::fill(std::begin(display), std::end(display), 0xAB);
+    FillDisplayRows(display, 8, grey, 2, 1, true);
+    const uint8_t expected[8] = {
+        uint8_t(value),       uint8_t(value),       uint8_t(value), uint8_t(255 - value),
+        uint8_t(255 - value), uint8_t(255 - value), 0xAB,           0xAB};
+    QVERIFY(std::equal(display, display + 8, expected));
+}
+
+void DisplayTest::fillColourLeavesRowPadding() {
+    // W = 5: rows of 16 bytes, 15 of pixels and one that is never written.
+    const std::vector<uint8_t> frame = test::GradientFrame(5, 3);
+    std::vector<uint8_t> display(16 * 3, 0xCD);
+    FillDisplayRows(display.data(), 16, frame.data(), 5, 3, false);
+    for (int y = 0; y < 3; ++y) {
+        QVERIFY(std::equal(frame.begin() + y * 15, frame.begin() + y * 15 + 15,
+                           display.begin() + y * 16));
+        QCOMPARE(display[y * 16 + 15], uint8_t(0xCD));
+    }
+}
+
+void DisplayTest::strideRoundsRowsToFourBytes_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("stride");
+    QTest::newRow("4") << 4 << 12;
+    QTest::newRow("5") << 5 << 16;
+    QTest::newRow("6") << 6 << 20;
+    QTest::newRow("7") << 7 << 24;
+    QTest::newRow("451") << 451 << 1356;
+}
+
+void DisplayTest::strideRoundsRowsToFourBytes() {
+    QFETCH(int, width);
+    QFETCH(int, stride);
+    QCOMPARE(CFrameSource::DisplayStride(width), int64_t{stride});
+    // The screen image reads those rows: row y starts stride x y bytes in.
+    std::vector<uint8_t> rows(size_t(stride) * 2, 0);
+    rows[size_t(stride) + 3 * (width - 1) + 2] = 200;  // red of the last pixel of row 1
+    const QImage image = WrapBgrRows(rows.data(), width, 2, stride);
+    QCOMPARE(qRed(image.pixel(width - 1, 1)), 200);
+    QCOMPARE(qRed(image.pixel(width - 1, 0)), 0);
+}
+
+void DisplayTest::screenImageShowsBlueGreenRed() {
+    test::WindowFixture w(5, 3);
+    w.Load();
+    const QImage& screen = w.dlg->ScreenImage();
+    QCOMPARE(screen.size(), QSize(5, 3));
+    // Gradient pixel (x, y) is blue x, green y, red x + y; row 0 is the top row.
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            QCOMPARE(screen.pixel(x, y), qRgb(x + y, y, x));
+        }
+    }
+}
+
+void DisplayTest::paintingShowsPictureAtAreaOrigin() {
+    test::WindowFixture w(30, 20);
+    w.Load();
+    QImage grabbed = w.dlg->grab().toImage();
+    const QPoint origin = w.dlg->AreaOrigin();
+    QCOMPARE(grabbed.pixel(origin + QPoint(0, 0)), qRgb(0, 0, 0));
+    QCOMPARE(grabbed.pixel(origin + QPoint(7, 3)), qRgb(10, 3, 7));
+    QCOMPARE(grabbed.pixel(origin + QPoint(29, 19)), qRgb(48, 19, 29));
+    // Composition repaints the image area only.
+    QSignalSpy painted(w.dlg->ImageView(), &CImageView::Painted);
+    test::Click(w.dlg->Button(1008));
+    QTRY_VERIFY(painted.count() >= 1);
+}
+
+void DisplayTest::failedScreenImageKeepsThePrevious() {
+    test::WindowFixture w(6, 6);
+    w.Load();
+    test::Click(w.dlg->Button(1003));
+    const QImage before = w.dlg->ScreenImage();
+    w.dlg->failScreenImage = true;
+    test::Click(w.dlg->Button(1006));
+    QCOMPARE(w.services.Texts(),
+             std::vector<std::string>{"Cannot create DIB bitmap!(Not enough storage is available "
+                                      "to process this command.)"});
+    QCOMPARE(w.dlg->ScreenImage(), before);
+    // The display buffer holds the new picture, the screen goes on showing the old one.
+    QVERIFY(w.dlg->ImageReady());
+    QVERIFY(test::DisplayPixels(*w.dlg) != test::GradientFrame(6, 6));
+}
+
+void DisplayTest::displayBufferLowMemoryEndsProgram() {
+    test::WindowFixture w(6, 6);
+    w.dlg->failDisplayBuffer = true;
+    w.services.chooserAnswers.push_back("big.jpg");
+    QVERIFY_THROWS_EXCEPTION(test::ProgramEnded, w.dlg->OnLoadImage());
+    QCOMPARE(w.services.Texts(), std::vector<std::string>{"Low memory!"});
+    try {
+        w.services.chooserAnswers.push_back("big.jpg");
+        w.dlg->OnLoadImage();
+        QFAIL("the program went on");
+    } catch (const test::ProgramEnded& ended) {
+        QCOMPARE(ended.exitCode, 1);
+    }
+}
+
+void DisplayTest::fitSizes_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("limit");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QSize>("area");
+    // Start: window 1000 x 400 with an image area of 980 x 100.
+    const QSize room(5000, 5000);
+    QTest::newRow("start size") << QSize(980, 100) << room << QSize(1000, 400) << QSize(980, 100);
+    QTest::newRow("wider and lower")
+        << QSize(1080, 150) << room << QSize(1100, 450) << QSize(1080, 150);
+    QTest::newRow("narrower keeps width")
+        << QSize(500, 100) << room << QSize(1000, 400) << QSize(500, 100);
+    QTest::newRow("lower frame, lower window")
+        << QSize(980, 40) << room << QSize(1000, 340) << QSize(980, 40);
+    QTest::newRow("past the screen") << QSize(4000, 3000) << QSize(1600, 900) << QSize(1600, 900)
+                                     << QSize(4000 - 2420, 3000 - 2400);
+    QTest::newRow("past the screen's width only")
+        << QSize(2000, 300) << QSize(1600, 900) << QSize(1600, 600) << QSize(1580, 300);
+}
+
+void DisplayTest::fitSizes() {
+    QFETCH(QSize, frame);
+    QFETCH(QSize, limit);
+    QFETCH(QSize, window);
+    QFETCH(QSize, area);
+    const FittedSizes fitted = FitWindowSizes(QSize(1000, 400), QSize(980, 100), frame, limit);
+    QCOMPARE(fitted.window, window);
+    QCOMPARE(fitted.imageArea, area);
+}
+
+void DisplayTest::fitWindowToFrame_data() {
+    QTest::addColumn<int>("dw");
+    QTest::addColumn<int>("dh");
+    QTest::addColumn<QSize>("growth");
+    QTest::newRow("image area's start size") << 0 << 0 << QSize(0, 0);
+    QTest::newRow("100 wider, 50 lower") << 100 << 50 << QSize(100, 50);
+    QTest::newRow("narrower than the area") << -100 << 0 << QSize(0, 0);
+    QTest::newRow("30 lower than the area") << 0 << -30 << QSize(0, -30);
+}
+
+void DisplayTest::fitWindowToFrame() {
+    QFETCH(int, dw);
+    QFETCH(int, dh);
+    QFETCH(QSize, growth);
+    test::WindowFixture w;
+    const QSize area = w.dlg->StartAreaSize();
+    const QSize start = w.dlg->size();
+    w.SetPicture(area.width() + dw, area.height() + dh);
+    w.Load();
+    QCOMPARE(w.dlg->size(), start + growth);
+    QCOMPARE(w.dlg->ImageArea()->size(), QSize(area.width() + dw, area.height() + dh));
+    QCOMPARE(w.dlg->ImageArea()->pos(), w.dlg->AreaOrigin());
+    QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
+}
+
+void DisplayTest::largePhotoScrollsInsideTheScreen() {
+    test::WindowFixture w;
+    w.dlg->screenRoom = QSize(1200, 700);
+    w.SetPicture(3000, 2000);
+    w.Load();
+    QCOMPARE(w.dlg->size(), QSize(1200, 700));
+    QCOMPARE(w.dlg->ImageView()->size(), QSize(3000, 2000));
+    const QRect area = w.dlg->ImageArea()->geometry();
+    QCOMPARE(area.topLeft(), w.dlg->AreaOrigin());
+    // The area gives up what the window could not grow by.
+    const QSize startWindow = w.dlg->StartWindowRect().size();
+    const QSize startArea = w.dlg->StartAreaSize();
+    QCOMPARE(area.size(), QSize(1200 - (startWindow.width() - startArea.width()),
+                                700 - (startWindow.height() - startArea.height())));
+    QVERIFY(w.dlg->ImageArea()->horizontalScrollBar()->maximum() > 0);
+    QVERIFY(w.dlg->ImageArea()->verticalScrollBar()->maximum() > 0);
+    // Scrolled to the end, the area shows the picture's far corner.
+    w.dlg->ImageArea()->horizontalScrollBar()->setValue(
+        w.dlg->ImageArea()->horizontalScrollBar()->maximum());
+    w.dlg->ImageArea()->verticalScrollBar()->setValue(
+        w.dlg->ImageArea()->verticalScrollBar()->maximum());
+    const QImage grabbed = w.dlg->ImageArea()->viewport()->grab().toImage();
+    const QPoint corner(grabbed.width() - 1, grabbed.height() - 1);
+    // Gradient bytes wrap at 256: pixel (2999, 1999) is blue 2999 mod 256, green 1999 mod 256.
+    QCOMPARE(grabbed.pixel(corner), qRgb((2999 + 1999) % 256, 1999 % 256, 2999 % 256));
+}
+
+QTEST_MAIN(DisplayTest)
+#include "DisplayTest.moc"

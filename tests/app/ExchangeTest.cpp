@@ -1,0 +1,140 @@
+// The data exchange between the window's members and its edits, with its range checks.
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/DialogTemplate.h"
+
+using namespace imbrica;
+
+class ExchangeTest : public QObject {
+    Q_OBJECT
+private slots:
+    void outOfRange_data();
+    void outOfRange();
+    void firstFailureStopsTheExchange();
+    void validValuesReachTheMembers();
+    void writingControlsRunsNoHandler();
+    void enterClosesOnlyWithValidValues_data();
+    void enterClosesOnlyWithValidValues();
+    void escapeClosesWithoutChecking();
+};
+
+void ExchangeTest::outOfRange_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const QString centre = QStringLiteral("Please enter an integer between 0 and 255.");
+    const QString width = QStringLiteral("Please enter an integer between 0 and 128.");
+    QTest::newRow("centre 300") << 1053 << "300" << centre;
+    QTest::newRow("centre of row 9 256") << 1089 << "256" << centre;
+    QTest::newRow("width 129") << 1054 << "129" << width;
+    QTest::newRow("empty width") << 1090 << "" << width;
+    QTest::newRow("threshold 256") << 1016 << "256" << centre;
+    QTest::newRow("threshold beyond 32 bits") << 1016 << "99999999999" << centre;
+    QTest::newRow("bins 0") << 1052 << "0"
+                            << "Please enter an integer between 1 and 32.";
+    QTest::newRow("bins 33") << 1052 << "33"
+                             << "Please enter an integer between 1 and 32.";
+    QTest::newRow("block height 0") << 1013 << "0"
+                                    << "Please enter an integer between 1 and 2147483647.";
+    QTest::newRow("shift not a number") << 1034 << "x"
+                                        << "Please enter an integer between 0 and 2147483647.";
+}
+
+void ExchangeTest::outOfRange() {
+    QFETCH(int, id);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    // Only an enabled edit can take the focus (and a typed value).
+    w.dlg->Edit(id)->setEnabled(true);
+    w.dlg->Edit(id)->setText(text);
+    QVERIFY(!w.dlg->UpdateData(true));
+    QCOMPARE(w.services.Texts(), std::vector<std::string>{message.toStdString()});
+    QCOMPARE(QApplication::focusWidget(), w.dlg->Edit(id));
+    // The member keeps its value: writing the members back restores the edit.
+    w.dlg->UpdateData(false);
+    QVERIFY(w.dlg->Edit(id)->text() != text);
+}
+
+void ExchangeTest::firstFailureStopsTheExchange() {
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    // The threshold comes before the rows; row 3 comes before row 2.
+    w.dlg->Edit(AttributeRow(2).centreEdit)->setText("999");
+    w.dlg->Edit(AttributeRow(3).widthEdit)->setText("200");
+    w.dlg->Edit(AttributeRow(3).widthEdit)->setEnabled(true);
+    w.dlg->Edit(AttributeRow(1).centreEdit)->setText("10");
+    QVERIFY(!w.dlg->UpdateData(true));
+    QCOMPARE(w.services.messages.size(), size_t(1));
+    QCOMPARE(QApplication::focusWidget(), w.dlg->Edit(AttributeRow(3).widthEdit));
+    QCOMPARE(w.dlg->RowCentre(1), 10);  // read before the failure
+    QCOMPARE(w.dlg->RowCentre(2), 127);
+}
+
+void ExchangeTest::validValuesReachTheMembers() {
+    test::WindowFixture w;
+    w.dlg->Edit(1016)->setText("0");
+    w.dlg->Edit(AttributeRow(5).centreEdit)->setText("255");
+    w.dlg->Edit(AttributeRow(5).widthEdit)->setText("128");
+    w.dlg->Edit(AttributeRow(7).widthEdit)->setText("0");
+    QVERIFY(w.dlg->UpdateData(true));
+    QVERIFY(w.services.messages.empty());
+    QCOMPARE(w.dlg->Threshold(), uint8_t(0));
+    QCOMPARE(w.dlg->RowCentre(5), 255);
+    QCOMPARE(w.dlg->RowWidth(5), 128);
+    QCOMPARE(w.dlg->RowWidth(7), 0);
+    QCOMPARE(w.dlg->RowWidth(6), 32);
+}
+
+void ExchangeTest::writingControlsRunsNoHandler() {
+    test::WindowFixture w;
+    QSignalSpy thresholdChanged(w.dlg->Edit(1016), &QLineEdit::textChanged);
+    w.dlg->Edit(1016)->setText("77");
+    QCOMPARE(thresholdChanged.count(), 1);
+    QVERIFY(w.dlg->UpdateData(true));
+    w.dlg->UpdateData(false);
+    QCOMPARE(thresholdChanged.count(), 1);
+    QCOMPARE(w.dlg->Edit(1016)->text(), QStringLiteral("77"));
+}
+
+void ExchangeTest::enterClosesOnlyWithValidValues_data() {
+    QTest::addColumn<QString>("centre");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("300 keeps the window open") << "300" << false;
+    QTest::newRow("200 closes it") << "200" << true;
+}
+
+void ExchangeTest::enterClosesOnlyWithValidValues() {
+    QFETCH(QString, centre);
+    QFETCH(bool, closes);
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    QLineEdit* edit = w.dlg->Edit(AttributeRow(1).centreEdit);
+    edit->setEnabled(true);
+    edit->setFocus();
+    edit->setText(centre);
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(w.dlg->isVisible(), !closes);
+    QCOMPARE(w.services.messages.empty(), closes);
+    if (closes) {
+        QCOMPARE(w.dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(w.dlg->RowCentre(1), 200);
+    }
+}
+
+void ExchangeTest::escapeClosesWithoutChecking() {
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    w.dlg->Edit(1016)->setText("999");
+    QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
+    QVERIFY(!w.dlg->isVisible());
+    QCOMPARE(w.dlg->result(), int(QDialog::Rejected));
+    QVERIFY(w.services.messages.empty());
+}
+
+QTEST_MAIN(ExchangeTest)
+#include "ExchangeTest.moc"
