@@ -1,8 +1,12 @@
 #include "vexel/ApproximationKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstring>
+#include <utility>
+
+#include "vexel/ByteRows.h"
 
 namespace imbrica {
 
@@ -16,7 +20,8 @@ constexpr int32_t kRunBytes = 4096;
 // pixel exactly when its minimum is below the threshold, a pixel that is not dark exactly when
 // its maximum is not), Border at each row's count of dark pixels inside the block (a row holds
 // both kinds when that count is neither 0 nor the block width).
-void ApproximateRun(const uint8_t* const* rows, int32_t H, int32_t W, size_t x0, int32_t count,
+template <int W>
+void ApproximateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t count,
                     uint8_t threshold, Approximation kind, uint8_t* blockValues) {
     const int32_t runBytes = count * W;
     if (kind == Approximation::Border) {
@@ -27,7 +32,7 @@ void ApproximateRun(const uint8_t* const* rows, int32_t H, int32_t W, size_t x0,
             for (int32_t b = 0; b < count; ++b) {
                 const uint8_t* block = row + b * W;
                 int32_t dark = 0;
-                for (int32_t i = 0; i < W; ++i) {
+                for (int i = 0; i < W; ++i) {
                     dark += block[i] < threshold;
                 }
                 mixed[b] |= uint8_t(dark != 0 && dark != W);
@@ -44,36 +49,33 @@ void ApproximateRun(const uint8_t* const* rows, int32_t H, int32_t W, size_t x0,
     for (int32_t r = 1; r < H; ++r) {
         const uint8_t* row = rows[r] + x0;
         if (upper) {
-            for (int32_t i = 0; i < runBytes; ++i) {
-                extremes[i] = std::min(extremes[i], row[i]);
-            }
+            MinInto(extremes, row, runBytes);
         } else {
-            for (int32_t i = 0; i < runBytes; ++i) {
-                extremes[i] = std::max(extremes[i], row[i]);
-            }
+            MaxInto(extremes, row, runBytes);
         }
     }
     for (int32_t b = 0; b < count; ++b) {
         const uint8_t* block = extremes + b * W;
         uint8_t value = block[0];
-        for (int32_t i = 1; i < W; ++i) {
-            value = upper ? std::min(value, block[i]) : std::max(value, block[i]);
+        if (upper) {
+            for (int i = 1; i < W; ++i) {
+                value = block[i] < value ? block[i] : value;
+            }
+        } else {
+            for (int i = 1; i < W; ++i) {
+                value = block[i] > value ? block[i] : value;
+            }
         }
         blockValues[b] = value < threshold ? 0 : 255;
     }
 }
 
-}  // namespace
-
-void ApproximateBlocks(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
-                       uint8_t threshold, Approximation kind) {
-    if (grid.Empty()) {
-        return;
-    }
+template <int W>
+void ApproximateBlocksOf(const uint8_t* source, uint8_t* result, int32_t width,
+                         const BlockGrid& grid, uint8_t threshold, Approximation kind) {
     const int32_t H = grid.blockHeight;
-    const int32_t W = grid.blockWidth;
     const size_t stride = size_t(width);
-    const int32_t blocksPerRun = std::max(1, kRunBytes / W);
+    constexpr int32_t blocksPerRun = kRunBytes / W;
     const uint8_t* rows[16];
     uint8_t blockValues[kRunBytes];
     uint8_t out[kRunBytes];
@@ -85,15 +87,39 @@ void ApproximateBlocks(const uint8_t* source, uint8_t* result, int32_t width, co
         for (int32_t first = 0; first < grid.columns; first += blocksPerRun) {
             const int32_t count = std::min(blocksPerRun, grid.columns - first);
             const size_t x0 = size_t(grid.BlockLeft(first));
-            ApproximateRun(rows, H, W, x0, count, threshold, kind, blockValues);
+            ApproximateRun<W>(rows, H, x0, count, threshold, kind, blockValues);
             for (int32_t b = 0; b < count; ++b) {
-                std::memset(out + b * W, blockValues[b], size_t(W));
+                for (int i = 0; i < W; ++i) {
+                    out[b * W + i] = blockValues[b];
+                }
             }
             for (int32_t r = 0; r < H; ++r) {
                 std::memcpy(result + (top + size_t(r)) * stride + x0, out, size_t(count * W));
             }
         }
     }
+}
+
+using ApproximationKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, uint8_t,
+                                     Approximation);
+
+// One kernel per block width 1 to 16, so the per-block loops unroll.
+template <size_t... Widths>
+constexpr std::array<ApproximationKernel, sizeof...(Widths)> KernelsFor(
+    std::index_sequence<Widths...>) {
+    return {&ApproximateBlocksOf<int(Widths) + 1>...};
+}
+
+constexpr auto kKernels = KernelsFor(std::make_index_sequence<16>());
+
+}  // namespace
+
+void ApproximateBlocks(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
+                       uint8_t threshold, Approximation kind) {
+    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16) {
+        return;
+    }
+    kKernels[size_t(grid.blockWidth - 1)](source, result, width, grid, threshold, kind);
 }
 
 }  // namespace imbrica

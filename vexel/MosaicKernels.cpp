@@ -1,9 +1,12 @@
 #include "vexel/MosaicKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 #include "frame/Allocate.h"
+#include "vexel/ByteRows.h"
 
 namespace imbrica {
 
@@ -15,37 +18,88 @@ ScratchAllocator g_scratchAllocator = &AllocateBytes;
 // accumulators live on the stack and stay in the first-level cache.
 constexpr int32_t kRunBytes = 4096;
 
-// Up to this many values a block, a straight insertion sort is cheaper than counting.
-constexpr int32_t kSortLimit = 16;
-
-// The value of the given rank (0 = smallest) among the counted values.
-inline int32_t SelectCounted(const MedianScratch& s, int32_t rank) {
-    int32_t run = 0;
-    while (rank >= s.coarse[run]) {
-        rank -= s.coarse[run];
-        ++run;
+// The medians of one chunk of kMedianLaneChunk lanes by a binary search on the value bits,
+// all lanes at once: the lower middle value of a lane (rank m = (n - 1) / 2, from 0) is the
+// largest v with fewer than m + 1 of its values below v, found bit by bit from the top by
+// counting the values below each candidate. Counts are bytes: for n = 256 the last value is
+// taken off the limit instead of being counted, so no count passes 255.
+void MediansOfChunk(const uint8_t* values, int32_t n, int32_t stride, uint8_t* medians) {
+    constexpr int L = kMedianLaneChunk;
+    const int32_t m = (n - 1) / 2;
+    const int32_t counted = n < 256 ? n : 255;
+    const uint8_t* last = values + size_t(n - 1) * size_t(stride);
+    uint8_t lower[L] = {};
+    for (int bit = 128; bit != 0; bit >>= 1) {
+        uint8_t candidate[L];
+        uint8_t below[L] = {};
+        for (int j = 0; j < L; ++j) {
+            candidate[j] = uint8_t(lower[j] | bit);
+        }
+        for (int32_t k = 0; k < counted; ++k) {
+            const uint8_t* v = values + size_t(k) * size_t(stride);
+            for (int j = 0; j < L; ++j) {
+                below[j] = uint8_t(below[j] + (v[j] < candidate[j]));
+            }
+        }
+        for (int j = 0; j < L; ++j) {
+            const uint8_t limit = uint8_t(m - (counted < n && last[j] < candidate[j]));
+            lower[j] = below[j] <= limit ? candidate[j] : lower[j];
+        }
     }
-    int32_t value = run * 16;
-    while (rank >= s.fine[value]) {
-        rank -= s.fine[value];
-        ++value;
+    if (n % 2 != 0) {
+        for (int j = 0; j < L; ++j) {
+            medians[j] = lower[j];
+        }
+        return;
     }
-    return value;
+    // The upper middle value (rank m + 1) is the lower one again when more than m + 1 values
+    // are at most it, else the smallest value above it.
+    uint8_t atMost[L] = {};
+    uint8_t above[L];
+    for (int j = 0; j < L; ++j) {
+        above[j] = 255;
+    }
+    for (int32_t k = 0; k < counted; ++k) {
+        const uint8_t* v = values + size_t(k) * size_t(stride);
+        for (int j = 0; j < L; ++j) {
+            atMost[j] = uint8_t(atMost[j] + (v[j] <= lower[j]));
+            const uint8_t higher = v[j] > lower[j] ? v[j] : 255;
+            above[j] = higher < above[j] ? higher : above[j];
+        }
+    }
+    for (int j = 0; j < L; ++j) {
+        const bool lastAtMost = counted < n && last[j] <= lower[j];
+        if (counted < n && !lastAtMost && last[j] < above[j]) {
+            above[j] = last[j];
+        }
+        const uint8_t limit = uint8_t(m + 1 - lastAtMost);
+        const uint8_t upper = atMost[j] > limit ? lower[j] : above[j];
+        medians[j] = uint8_t((lower[j] + upper) >> 1);
+    }
 }
 
-// Aggregates one run of whole blocks of one band: blockCount blocks starting at byte x0 of
-// each row, into out (one row of the run's bytes, to be copied into every row of the band).
-template <int C>
-void AggregateRun(const uint8_t* const* rows, int32_t H, int32_t W, size_t x0, int32_t blockCount,
+// Sets channel c of the W pixels of one block row in out to value.
+template <int C, int W>
+inline void FillBlock(uint8_t* out, int c, uint8_t value) {
+    for (int i = 0; i < W; ++i) {
+        out[i * C + c] = value;
+    }
+}
+
+// The mosaic of one run of blockCount whole blocks of one band, starting at byte x0 of each of
+// the band's H rows, into out: one row of the run's bytes, which the caller copies into every
+// row of the band. The block width is a template argument so the per-block loops unroll.
+template <int C, int W>
+void AggregateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t blockCount,
                   int32_t aggregate, MedianScratch* scratch, uint8_t* out) {
     const int32_t runBytes = blockCount * W * C;
-    const int32_t n = H * W;
     if (aggregate == 0) {
         // Column sums over the band's rows (at most 16 x 255), then block sums (at most
         // 256 x 255), both within 16 bits.
         uint16_t sums[kRunBytes];
+        const uint8_t* first = rows[0] + x0;
         for (int32_t i = 0; i < runBytes; ++i) {
-            sums[i] = rows[0][x0 + i];
+            sums[i] = first[i];
         }
         for (int32_t r = 1; r < H; ++r) {
             const uint8_t* row = rows[r] + x0;
@@ -53,78 +107,79 @@ void AggregateRun(const uint8_t* const* rows, int32_t H, int32_t W, size_t x0, i
                 sums[i] = uint16_t(sums[i] + row[i]);
             }
         }
+        const BlockDivisor divide(H * W);
         for (int32_t b = 0; b < blockCount; ++b) {
             const uint16_t* block = sums + b * W * C;
-            uint8_t* target = out + b * W * C;
             for (int c = 0; c < C; ++c) {
-                int32_t sum = 0;
-                for (int32_t i = 0; i < W; ++i) {
+                uint32_t sum = 0;
+                for (int i = 0; i < W; ++i) {
                     sum += block[i * C + c];
                 }
-                const uint8_t value = uint8_t(sum / n);
-                for (int32_t i = 0; i < W; ++i) {
-                    target[i * C + c] = value;
-                }
+                FillBlock<C, W>(out + b * W * C, c, divide(sum));
             }
         }
-    } else if (aggregate == 1 || aggregate == 2) {
-        const bool isMin = aggregate == 1;
+        return;
+    }
+    if (aggregate == 1 || aggregate == 2) {
         uint8_t extremes[kRunBytes];
         std::memcpy(extremes, rows[0] + x0, size_t(runBytes));
+        const bool isMin = aggregate == 1;
         for (int32_t r = 1; r < H; ++r) {
             const uint8_t* row = rows[r] + x0;
             if (isMin) {
-                for (int32_t i = 0; i < runBytes; ++i) {
-                    extremes[i] = std::min(extremes[i], row[i]);
-                }
+                MinInto(extremes, row, runBytes);
             } else {
-                for (int32_t i = 0; i < runBytes; ++i) {
-                    extremes[i] = std::max(extremes[i], row[i]);
-                }
+                MaxInto(extremes, row, runBytes);
             }
         }
         for (int32_t b = 0; b < blockCount; ++b) {
             const uint8_t* block = extremes + b * W * C;
-            uint8_t* target = out + b * W * C;
             for (int c = 0; c < C; ++c) {
                 uint8_t value = block[c];
-                for (int32_t i = 1; i < W; ++i) {
-                    value = isMin ? std::min(value, block[i * C + c])
-                                  : std::max(value, block[i * C + c]);
-                }
-                for (int32_t i = 0; i < W; ++i) {
-                    target[i * C + c] = value;
-                }
-            }
-        }
-    } else {
-        for (int32_t b = 0; b < blockCount; ++b) {
-            const size_t left = x0 + size_t(b * W * C);
-            uint8_t* target = out + b * W * C;
-            for (int c = 0; c < C; ++c) {
-                uint8_t* values = scratch->values;
-                for (int32_t r = 0; r < H; ++r) {
-                    const uint8_t* p = rows[r] + left + c;
-                    for (int32_t i = 0; i < W; ++i) {
-                        *values++ = p[i * C];
+                if (isMin) {
+                    for (int i = 1; i < W; ++i) {
+                        value = std::min(value, block[i * C + c]);
+                    }
+                } else {
+                    for (int i = 1; i < W; ++i) {
+                        value = std::max(value, block[i * C + c]);
                     }
                 }
-                const uint8_t value = MedianOfValues(*scratch, n);
-                for (int32_t i = 0; i < W; ++i) {
-                    target[i * C + c] = value;
+                FillBlock<C, W>(out + b * W * C, c, value);
+            }
+        }
+        return;
+    }
+    // The median: one lane per block channel, value r x W + i of a lane from row r, column i.
+    const int32_t n = H * W;
+    const int32_t lanes = blockCount * C;
+    const int32_t stride = (lanes + kMedianLaneChunk - 1) / kMedianLaneChunk * kMedianLaneChunk;
+    uint8_t* values = scratch->values;
+    for (int32_t r = 0; r < H; ++r) {
+        const uint8_t* row = rows[r] + x0;
+        for (int i = 0; i < W; ++i) {
+            uint8_t* lane = values + size_t(r * W + i) * size_t(stride);
+            for (int32_t b = 0; b < blockCount; ++b) {
+                for (int c = 0; c < C; ++c) {
+                    lane[b * C + c] = row[(b * W + i) * C + c];
                 }
             }
         }
     }
+    MediansOfLanes(values, n, stride, lanes, scratch->medians);
+    for (int32_t b = 0; b < blockCount; ++b) {
+        for (int c = 0; c < C; ++c) {
+            FillBlock<C, W>(out + b * W * C, c, scratch->medians[b * C + c]);
+        }
+    }
 }
 
-template <int C>
+template <int C, int W>
 void MosaicBlocksOf(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
                     int32_t aggregate, MedianScratch* scratch) {
     const int32_t H = grid.blockHeight;
-    const int32_t W = grid.blockWidth;
     const size_t stride = size_t(width) * C;
-    const int32_t blocksPerRun = std::max(1, kRunBytes / (W * C));
+    constexpr int32_t blocksPerRun = kRunBytes / (W * C);
     const uint8_t* rows[16];
     uint8_t out[kRunBytes];
     for (int32_t band = 0; band < grid.bands; ++band) {
@@ -135,14 +190,25 @@ void MosaicBlocksOf(const uint8_t* source, uint8_t* result, int32_t width, const
         for (int32_t first = 0; first < grid.columns; first += blocksPerRun) {
             const int32_t count = std::min(blocksPerRun, grid.columns - first);
             const size_t x0 = size_t(grid.BlockLeft(first)) * C;
-            AggregateRun<C>(rows, H, W, x0, count, aggregate, scratch, out);
+            AggregateRun<C, W>(rows, H, x0, count, aggregate, scratch, out);
             for (int32_t r = 0; r < H; ++r) {
-                std::memcpy(result + (top + size_t(r)) * stride + x0, out,
-                            size_t(count) * size_t(W) * C);
+                std::memcpy(result + (top + size_t(r)) * stride + x0, out, size_t(count) * W * C);
             }
         }
     }
 }
+
+using MosaicKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, int32_t,
+                              MedianScratch*);
+
+// One kernel per block width 1 to 16.
+template <int C, size_t... Widths>
+constexpr std::array<MosaicKernel, sizeof...(Widths)> KernelsFor(std::index_sequence<Widths...>) {
+    return {&MosaicBlocksOf<C, int(Widths) + 1>...};
+}
+
+constexpr auto kGreyKernels = KernelsFor<1>(std::make_index_sequence<16>());
+constexpr auto kRgbKernels = KernelsFor<3>(std::make_index_sequence<16>());
 
 }  // namespace
 
@@ -156,45 +222,20 @@ std::unique_ptr<uint8_t[]> AllocateScratch(size_t bytes) {
     return g_scratchAllocator(bytes);
 }
 
-uint8_t MedianOfValues(MedianScratch& s, int32_t n) {
-    uint8_t* values = s.values;
-    // Rank of the lower middle value: (n - 1) / 2 for odd n, n / 2 - 1 for even n.
-    const int32_t m = (n - 1) / 2;
-    if (n <= kSortLimit) {
-        for (int32_t i = 1; i < n; ++i) {
-            const uint8_t v = values[i];
-            int32_t j = i;
-            while (j > 0 && values[j - 1] > v) {
-                values[j] = values[j - 1];
-                --j;
-            }
-            values[j] = v;
-        }
-        return n % 2 != 0 ? values[m] : uint8_t((values[m] + values[m + 1]) / 2);
+void MediansOfLanes(const uint8_t* values, int32_t n, int32_t stride, int32_t lanes,
+                    uint8_t* medians) {
+    for (int32_t first = 0; first < lanes; first += kMedianLaneChunk) {
+        MediansOfChunk(values + first, n, stride, medians + first);
     }
-    for (int32_t i = 0; i < n; ++i) {
-        ++s.fine[values[i]];
-        ++s.coarse[values[i] >> 4];
-    }
-    const int32_t lower = SelectCounted(s, m);
-    const int32_t upper = n % 2 != 0 ? lower : SelectCounted(s, m + 1);
-    for (int32_t i = 0; i < n; ++i) {
-        s.fine[values[i]] = 0;
-        s.coarse[values[i] >> 4] = 0;
-    }
-    return uint8_t((lower + upper) / 2);
 }
 
 void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int channels,
                   const BlockGrid& grid, int32_t aggregate, MedianScratch* scratch) {
-    if (grid.Empty()) {
+    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16) {
         return;
     }
-    if (channels == 3) {
-        MosaicBlocksOf<3>(source, result, width, grid, aggregate, scratch);
-    } else {
-        MosaicBlocksOf<1>(source, result, width, grid, aggregate, scratch);
-    }
+    const auto& kernels = channels == 3 ? kRgbKernels : kGreyKernels;
+    kernels[size_t(grid.blockWidth - 1)](source, result, width, grid, aggregate, scratch);
 }
 
 }  // namespace imbrica

@@ -8,13 +8,16 @@
 
 namespace imbrica {
 
-// Working memory of the median, allocated once per computation: the gathered values of one
-// block channel, and the counts of each byte value (fine) and of each run of 16 values
-// (coarse, index value >> 4) that select the middle values without sorting.
+inline constexpr int32_t kMedianLaneChunk = 32;
+// The most lanes (block channels) one run of the median holds, and the bytes of its values.
+inline constexpr int32_t kMedianMaxLanes = 4096;
+inline constexpr int32_t kMedianValueBytes = 16 * 4096 + 256 * kMedianLaneChunk;
+
+// Working memory of the median, allocated once per computation: the values of a run of block
+// channels laid out lane by lane (value k of lane q at k x stride + q), and their medians.
 struct MedianScratch {
-    uint8_t values[256];
-    uint16_t fine[256];
-    uint16_t coarse[16];
+    uint8_t values[kMedianValueBytes];
+    uint8_t medians[kMedianMaxLanes + kMedianLaneChunk];
 };
 
 // Allocates scratch memory of block computations; null when it cannot be had. AllocateBytes
@@ -23,10 +26,26 @@ using ScratchAllocator = std::unique_ptr<uint8_t[]> (*)(size_t bytes);
 ScratchAllocator SetScratchAllocator(ScratchAllocator allocator);
 std::unique_ptr<uint8_t[]> AllocateScratch(size_t bytes);
 
-// The median of n (1 to 256) values gathered in scratch.values: the middle value when n is
-// odd, the mean of the two middle values rounded down when n is even. The counts of scratch
-// are zero before and after.
-uint8_t MedianOfValues(MedianScratch& scratch, int32_t n);
+// Division of a block sum (at most 256 x 255) by the block's pixel count n (1 to 256), the
+// fraction dropped, as a multiplication: with r = ceil(2^32 / n), sum x r / 2^32 exceeds sum / n
+// by less than 65280 / 2^32 < 1 / 256, too little to reach the next integer.
+class BlockDivisor {
+public:
+    explicit BlockDivisor(int32_t n)
+        : m_reciprocal(((uint64_t{1} << 32) + uint64_t(n) - 1) / uint64_t(n)) {}
+    uint8_t operator()(uint32_t sum) const { return uint8_t((sum * m_reciprocal) >> 32); }
+
+private:
+    uint64_t m_reciprocal;
+};
+
+// The medians of `lanes` lanes of n values each (1 to 256): value k of lane q at
+// values[k x stride + q], stride a multiple of kMedianLaneChunk of at least lanes rounded up to
+// it. medians[q] becomes the middle value of lane q when n is odd, the mean of the two middle
+// values rounded down when n is even; up to kMedianLaneChunk - 1 bytes past the last lane are
+// written too.
+void MediansOfLanes(const uint8_t* values, int32_t n, int32_t stride, int32_t lanes,
+                    uint8_t* medians);
 
 // The block mosaic of an image of `channels` (1 or 3) interleaved bytes a pixel, rows of
 // `width` pixels without padding: every byte of channel c in a block of the grid gets the

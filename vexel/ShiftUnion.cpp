@@ -150,15 +150,13 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
                 target[x] = uint8_t(0 - target[x]);  // 1 -> 255
             }
         }
+        // Every row but the last, and every column but the last, lies in some block.
         const int32_t top = m.rowTop[y];
         if (top >= 0) {
             const uint8_t* whites = m.whites + size_t(top % H) * ringRow;
             uint8_t* target = result + size_t(y) * w;
-            for (size_t x = 0; x < w; ++x) {
-                const int32_t left = m.colLeft[x];
-                if (left >= 0) {
-                    target[x] = uint8_t(0 - whites[left]);
-                }
+            for (size_t x = 0; x + 1 < w; ++x) {
+                target[x] = uint8_t(0 - whites[m.colLeft[x]]);
             }
         }
     }

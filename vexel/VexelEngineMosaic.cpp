@@ -49,7 +49,7 @@ void ComputeMosaicOf(IVexelHost& host, const uint8_t* source, uint8_t* result, i
         host.Services().ShowMessage("Low memory!");
         return;
     }
-    MedianScratch* scratch = new (memory.get()) MedianScratch{};
+    MedianScratch* scratch = new (memory.get()) MedianScratch{};  // zeroed: padding lanes too
     MosaicBlocks(source, result, width, channels, grid, aggregate, scratch);
 }
 

@@ -1,0 +1,247 @@
+// The block computations of one slider step on photo-sized images, each fast path beside the
+// plain algorithm it replaces (the step-by-step transliteration kept with the tests).
+//
+// Arguments of every benchmark: image (0: 1920 x 1080, 1: 4000 x 3000), block size (square),
+// then the aggregate (0 average, 1 min, 2 max, 3 median) or the approximation (0 upper,
+// 1 lower, 2 border), then for the mosaics the source (1: attribute, 3: RGB).
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "tests/vexel/PlainVexel.h"
+#include "vexel/VexelEngine.h"
+#include "vexel/VexelHost.h"
+
+namespace imbrica {
+namespace {
+
+constexpr int32_t kWidths[] = {1920, 4000};
+constexpr int32_t kHeights[] = {1080, 3000};
+
+// A smooth picture with fine noise, like a photo: broad light and dark regions, so the
+// approximations' blocks are mixed only along edges and scans do not stop at once.
+std::vector<uint8_t> PhotoLike(int32_t width, int32_t height, int channels) {
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    std::vector<uint8_t> image(size_t(width) * size_t(height) * size_t(channels));
+    size_t i = 0;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const double wave = std::sin(x / (97.0 + 13 * c)) * std::cos(y / (71.0 + 7 * c)) +
+                                    0.5 * std::sin((x + y) / 211.0);
+                const int v = int(128 + 80 * wave) + noise(random);
+                image[i++] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+            }
+        }
+    }
+    return image;
+}
+
+const std::vector<uint8_t>& Picture(int size, int channels) {
+    static std::vector<uint8_t> pictures[2][4];
+    std::vector<uint8_t>& picture = pictures[size][channels];
+    if (picture.empty()) {
+        picture = PhotoLike(kWidths[size], kHeights[size], channels);
+    }
+    return picture;
+}
+
+class NullServices : public IUserServices {
+public:
+    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
+    std::string ChooseFile(FileChooserMode) override { return {}; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
+};
+
+// The window's side of a recompute without its display: parameters, checks, and the "All
+// shifts" handler with its zero-filled union.
+class BenchHost : public IVexelHost {
+public:
+    BenchHost(int32_t width, int32_t height, int32_t block)
+        : m_nWidth(width), m_nHeight(height), m_nBlock(block) {
+        engine.Attach(this);
+    }
+    int32_t BlockHeight() const override { return m_nBlock; }
+    int32_t BlockWidth() const override { return m_nBlock; }
+    int32_t ShiftY() const override { return m_nBlock / 2; }
+    int32_t ShiftX() const override { return m_nBlock / 2; }
+    uint8_t Threshold() const override { return 128; }
+    int32_t Bins() const override { return 1; }
+    bool IsChecked(ViewCheck check) const override {
+        return check == ViewCheck::Vexel || check == approximation ||
+               (allShifts && check == ViewCheck::AllShifts) ||
+               (rgb && check == ViewCheck::RgbImage);
+    }
+    void GetAttributeRanges(AttributeSelection&) const override {}
+    void ShowImage(const uint8_t* pixels, bool) override { benchmark::DoNotOptimize(pixels); }
+    void OnAllShifts() override {
+        std::unique_ptr<uint8_t[]> shiftUnion(new uint8_t[size_t(m_nWidth) * size_t(m_nHeight)]);
+        std::memset(shiftUnion.get(), 0, size_t(m_nWidth) * size_t(m_nHeight));
+        engine.ComputeShiftUnion(shiftUnion.get());
+        ShowImage(shiftUnion.get(), true);
+    }
+    void ResetVexelControls() override {}
+    void EnableVexelControls(bool) override {}
+    std::unique_ptr<IProgress> OpenProgress(const std::string&) override { return nullptr; }
+    IUserServices& Services() override { return services; }
+
+    ViewCheck approximation = ViewCheck::Vexel;  // Vexel: none selected
+    bool allShifts = false;
+    bool rgb = false;
+    NullServices services;
+    CVexelEngine engine;
+
+private:
+    int32_t m_nWidth;
+    int32_t m_nHeight;
+    int32_t m_nBlock;
+};
+
+ViewCheck ApproximationCheck(int64_t kind) {
+    return kind == 0 ? ViewCheck::Upper : kind == 1 ? ViewCheck::Lower : ViewCheck::Border;
+}
+
+plain::Kind PlainKind(int64_t kind) {
+    return kind == 0 ? plain::Kind::Upper : kind == 1 ? plain::Kind::Lower : plain::Kind::Border;
+}
+
+void SetPixels(benchmark::State& state, int size) {
+    state.SetItemsProcessed(int64_t(state.iterations()) * kWidths[size] * kHeights[size]);
+}
+
+// A slider step on the mosaic: Recompute with "Vexel" (and "RGB image" for the colour one).
+void BM_Mosaic(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int32_t block = int32_t(state.range(1));
+    const int channels = int(state.range(3));
+    BenchHost host(kWidths[size], kHeights[size], block);
+    host.rgb = channels == 3;
+    host.engine.SetAggregate(int32_t(state.range(2)));
+    const std::vector<uint8_t>& picture = Picture(size, channels);
+    if (channels == 3) {
+        host.engine.BuildRgbMosaic(picture.data(), kWidths[size], kHeights[size]);
+    } else {
+        host.engine.BuildMosaic(picture.data(), kWidths[size], kHeights[size]);
+    }
+    for (auto _ : state) {
+        host.engine.Recompute();
+    }
+    SetPixels(state, size);
+}
+
+void BM_PlainMosaic(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int32_t block = int32_t(state.range(1));
+    const int channels = int(state.range(3));
+    const std::vector<uint8_t>& picture = Picture(size, channels);
+    std::vector<uint8_t> result = picture;
+    for (auto _ : state) {
+        plain::Mosaic(picture.data(), result.data(), kWidths[size], kHeights[size], channels,
+                      {block, block, block / 2, block / 2}, int(state.range(2)));
+        benchmark::DoNotOptimize(result.data());
+    }
+    SetPixels(state, size);
+}
+
+// A threshold step on one approximation: RecomputeApproximation.
+void BM_Approximation(benchmark::State& state) {
+    const int size = int(state.range(0));
+    BenchHost host(kWidths[size], kHeights[size], int32_t(state.range(1)));
+    host.approximation = ApproximationCheck(state.range(2));
+    host.engine.BuildMosaic(Picture(size, 1).data(), kWidths[size], kHeights[size]);
+    for (auto _ : state) {
+        host.engine.RecomputeApproximation();
+    }
+    SetPixels(state, size);
+}
+
+void BM_PlainApproximation(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int32_t block = int32_t(state.range(1));
+    const std::vector<uint8_t>& picture = Picture(size, 1);
+    std::vector<uint8_t> result = picture;
+    for (auto _ : state) {
+        plain::Approximate(picture.data(), result.data(), kWidths[size], kHeights[size],
+                           {block, block, block / 2, block / 2}, 128, PlainKind(state.range(2)));
+        benchmark::DoNotOptimize(result.data());
+    }
+    SetPixels(state, size);
+}
+
+// A step with "All shifts" checked: the union allocated, zero-filled, computed and shown.
+void BM_AllShifts(benchmark::State& state) {
+    const int size = int(state.range(0));
+    BenchHost host(kWidths[size], kHeights[size], int32_t(state.range(1)));
+    host.approximation = ApproximationCheck(state.range(2));
+    host.allShifts = true;
+    host.engine.BuildMosaic(Picture(size, 1).data(), kWidths[size], kHeights[size]);
+    for (auto _ : state) {
+        host.engine.RecomputeApproximation();
+    }
+    SetPixels(state, size);
+}
+
+void BM_PlainAllShifts(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int32_t block = int32_t(state.range(1));
+    const std::vector<uint8_t>& picture = Picture(size, 1);
+    std::vector<uint8_t> result = picture;
+    std::vector<uint8_t> shiftUnion(picture.size());
+    for (auto _ : state) {
+        std::memset(shiftUnion.data(), 0, shiftUnion.size());
+        plain::ShiftUnion(picture.data(), result.data(), shiftUnion.data(), kWidths[size],
+                          kHeights[size], block, block, 128, PlainKind(state.range(2)));
+        benchmark::DoNotOptimize(shiftUnion.data());
+    }
+    SetPixels(state, size);
+}
+
+void MosaicArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t size : {0, 1}) {
+        for (int64_t block : {2, 8, 16}) {
+            for (int64_t aggregate : {0, 1, 2, 3}) {
+                for (int64_t channels : {1, 3}) {
+                    b->Args({size, block, aggregate, channels});
+                }
+            }
+        }
+    }
+    b->ArgNames({"image", "block", "aggregate", "channels"});
+}
+
+void ApproximationArgs(benchmark::internal::Benchmark* b) {
+    for (int64_t size : {0, 1}) {
+        for (int64_t block : {2, 8, 16}) {
+            for (int64_t kind : {0, 1, 2}) {
+                b->Args({size, block, kind});
+            }
+        }
+    }
+    b->ArgNames({"image", "block", "approximation"});
+}
+
+BENCHMARK(BM_Mosaic)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainMosaic)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond)->MinTime(0.1);
+BENCHMARK(BM_Approximation)->Apply(ApproximationArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainApproximation)
+    ->Apply(ApproximationArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.1);
+BENCHMARK(BM_AllShifts)->Apply(ApproximationArgs)->Unit(benchmark::kMillisecond);
+// At 4000 x 3000 and 16 x 16 one plain pass takes many seconds: one iteration each.
+BENCHMARK(BM_PlainAllShifts)
+    ->Apply(ApproximationArgs)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+}  // namespace imbrica
