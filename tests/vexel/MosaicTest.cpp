@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <tuple>
@@ -243,6 +244,55 @@ TEST(MosaicFailures, ResultAllocationFailureLeavesNoResult) {
     host.engine.ComputeMosaic();  // nothing to write into
     host.engine.ComputeRgbMosaic();
     EXPECT_EQ(host.engine.GetResult(), nullptr);
+}
+
+// Every block sum of every block size, against integer division.
+TEST(MosaicKernels, BlockDivisorDividesExactly) {
+    for (int32_t n = 1; n <= 256; ++n) {
+        const BlockDivisor divide(n);
+        for (uint32_t sum = 0; sum <= uint32_t(255 * n); ++sum) {
+            ASSERT_EQ(divide(sum), sum / uint32_t(n)) << sum << " / " << n;
+        }
+    }
+}
+
+// Lanes of every count 1 to 256 against a sort: constant lanes at both ends, two values split
+// at every rank, and random ones; the 256-value lanes cover the counts that pass a byte.
+TEST(MosaicKernels, MediansOfLanesMatchASort) {
+    std::mt19937 random(8);
+    const int32_t lanes = 70;  // three chunks, the last one partly used
+    const int32_t stride = 96;
+    for (int32_t n = 1; n <= 256; ++n) {
+        std::vector<uint8_t> values(size_t(n) * stride, 0);
+        for (int32_t q = 0; q < lanes; ++q) {
+            for (int32_t k = 0; k < n; ++k) {
+                uint8_t v = uint8_t(random());
+                if (q == 0) {
+                    v = 0;
+                } else if (q == 1) {
+                    v = 255;
+                } else if (q < 10) {
+                    v = k < (n * (q - 2)) / 7 ? 0 : 255;
+                } else if (q < 20) {
+                    v = uint8_t(v % 3);
+                }
+                values[size_t(k) * stride + size_t(q)] = v;
+            }
+        }
+        std::vector<uint8_t> medians(size_t(stride), 0);
+        MediansOfLanes(values.data(), n, stride, lanes, medians.data());
+        for (int32_t q = 0; q < lanes; ++q) {
+            std::vector<uint8_t> lane;
+            for (int32_t k = 0; k < n; ++k) {
+                lane.push_back(values[size_t(k) * stride + size_t(q)]);
+            }
+            std::sort(lane.begin(), lane.end());
+            const int32_t m = (n - 1) / 2;
+            const int expected =
+                n % 2 != 0 ? lane[size_t(m)] : (lane[size_t(m)] + lane[size_t(m + 1)]) / 2;
+            ASSERT_EQ(medians[size_t(q)], expected) << "n " << n << " lane " << q;
+        }
+    }
 }
 
 // The fast kernels against the plain transliteration, through the engine, over every block
