@@ -123,13 +123,19 @@ struct Estimate {
 };
 using EstimateKernel = Estimate (*)(const Channels8&);
 
-// Stores the estimates, then computes the uncertain pixels by the scalar definition itself.
-template <EstimateKernel F, scalar::PixelFunction Definition>
+// Stores the estimates, then computes the uncertain pixels exactly: one or two by the scalar
+// definition itself, more by the double-precision kernel for all eight (cheaper from three on).
+template <EstimateKernel F, Kernel8 Exact, scalar::PixelFunction Definition>
 void RunChecked(const uint8_t* bgr, uint8_t* out, int64_t count) {
     int64_t i = 0;
     for (; i + 8 <= count; i += 8) {
         const uint8_t* p = bgr + 3 * i;
-        const Estimate e = F(Load8(p));
+        const Channels8 c = Load8(p);
+        const Estimate e = F(c);
+        if (__builtin_popcount(unsigned(e.uncertain)) > 2) {
+            Store8(out + i, Exact(c));
+            continue;
+        }
         Store8(out + i, e.value);
         for (int bits = e.uncertain; bits != 0; bits &= bits - 1) {
             const int j = __builtin_ctz(unsigned(bits));
@@ -391,13 +397,13 @@ __m256i ByMaxMin8(const Channels8& c) {
     return _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), _mm256_set1_epi32(0xFF));
 }
 
-constexpr ConversionKernel kAvx2[9] = {RunChecked<HsiHue8, scalar::HsiHue>,
+constexpr ConversionKernel kAvx2[9] = {RunChecked<HsiHue8, Halves<HsiHue4>, scalar::HsiHue>,
                                        Run<Halves<HsiSaturation4>, scalar::HsiSaturation>,
                                        Run<HsiIntensity8, scalar::HsiIntensity>,
-                                       RunChecked<HslHue8, scalar::HslHue>,
+                                       RunChecked<HslHue8, Halves<HslHue4>, scalar::HslHue>,
                                        Run<Halves<HslSaturation4>, scalar::HslSaturation>,
                                        Run<Halves<HslLightness4>, scalar::HslLightness>,
-                                       RunChecked<HsvHue8, scalar::HsvHue>,
+                                       RunChecked<HsvHue8, Halves<HsvHue4>, scalar::HsvHue>,
                                        Run<Halves<HsvSaturation4>, scalar::HsvSaturation>,
                                        Run<Halves<HsvValue4>, scalar::HsvValue>};
 
