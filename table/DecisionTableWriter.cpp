@@ -102,8 +102,8 @@ public:
           m_steps(writer.PixelCount()),
           m_nChunkPixels(std::max<int64_t>(1, options.chunkPixels)),
           m_nChunks((writer.PixelCount() + m_nChunkPixels - 1) / m_nChunkPixels) {
-        const int threads = options.formatThreads == 0 ? AutomaticThreads()
-                                                       : std::max(options.formatThreads, 0);
+        const int threads =
+            options.formatThreads == 0 ? AutomaticThreads() : std::max(options.formatThreads, 0);
         // With a single chunk there is nothing to overlap.
         m_nThreads = int(std::min<int64_t>(threads, m_nChunks - 1));
         m_nThreads = std::max(m_nThreads, 0);
@@ -114,7 +114,8 @@ public:
         if (m_nChunks == 0) {
             return 0;
         }
-        const size_t slotBytes = m_writer.FormatBufferBytes(m_nChunkPixels);
+        const size_t slotBytes =
+            m_writer.FormatBufferBytes(std::min(m_nChunkPixels, m_writer.PixelCount()));
         const int slotCount = std::max(1, m_nThreads * kSlotsPerThread);
         for (int s = 0; s < slotCount; ++s) {
             std::unique_ptr<uint8_t[]> buffer = AllocateBytes(slotBytes);
