@@ -176,8 +176,9 @@ signals:
     void ImageShown();
 
 protected:
-    // The drawable copy of the display buffer; null when it cannot be had.
-    virtual QImage CreateScreenImage(const QImage& displayRows);
+    // Makes `screen` the drawable copy of the display buffer; false, with `screen` as it was,
+    // when the memory for it cannot be had.
+    virtual bool CreateScreenImage(const QImage& displayRows, QImage& screen);
     // A display buffer of that many bytes; null when the memory cannot be had.
     virtual std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes);
     // The largest client size the screen has room for.

@@ -57,17 +57,14 @@ void CImbricaDlg::RebuildBitmap(const uint8_t* displayBuffer) {
     const int32_t width = m_pFrameSource->Width();
     const QImage rows = WrapBgrRows(displayBuffer, width, m_pFrameSource->Height(),
                                     CFrameSource::DisplayStride(width));
-    QImage screen = CreateScreenImage(rows);
-    if (screen.isNull()) {
+    if (!CreateScreenImage(rows, *m_pBitmap)) {
         // The screen image keeps the last picture that could be made.
         m_services.ShowMessage(kCannotCreateBitmap);
-        return;
     }
-    *m_pBitmap = std::move(screen);
 }
 
-QImage CImbricaDlg::CreateScreenImage(const QImage& displayRows) {
-    return ToScreenImage(displayRows);
+bool CImbricaDlg::CreateScreenImage(const QImage& displayRows, QImage& screen) {
+    return UpdateScreenImage(displayRows, screen);
 }
 
 void CImbricaDlg::InvalidateImageArea() {

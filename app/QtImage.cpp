@@ -16,6 +16,29 @@ QImage ToScreenImage(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+bool UpdateScreenImage(const QImage& image, QImage& screen) {
+    if (image.format() != QImage::Format_BGR888 || screen.size() != image.size() ||
+        screen.format() != QImage::Format_RGB32 || !screen.isDetached()) {
+        QImage fresh = ToScreenImage(image);
+        if (fresh.isNull()) {
+            return false;
+        }
+        screen = std::move(fresh);
+        return true;
+    }
+    // Blue, green, red bytes become the 32-bit word 0xffRRGGBB.
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const uchar* in = image.constScanLine(y);
+        auto* out = reinterpret_cast<QRgb*>(screen.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            out[x] = 0xff000000u | uint32_t(in[3 * x + 2]) << 16 | uint32_t(in[3 * x + 1]) << 8 |
+                     in[3 * x];
+        }
+    }
+    return true;
+}
+
 void CopyToBgrRows(const QImage& image, uint8_t* rows) {
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     const size_t rowBytes = size_t(bgr.width()) * 3;

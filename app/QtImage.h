@@ -15,6 +15,11 @@ QImage WrapBgrRows(const uint8_t* rows, int32_t width, int32_t height, int64_t s
 // when the memory for it cannot be had.
 QImage ToScreenImage(const QImage& image);
 
+// The same, written into `screen` when it already has the size and format, so that each
+// composition of a frame size reuses the memory of the last one. False when the memory for a
+// new image cannot be had; `screen` is then left as it was.
+bool UpdateScreenImage(const QImage& image, QImage& screen);
+
 // Top-row-first blue-green-red rows without padding, copied out of any image.
 void CopyToBgrRows(const QImage& image, uint8_t* rows);
 

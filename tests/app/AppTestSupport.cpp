@@ -10,8 +10,8 @@
 
 namespace imbrica::test {
 
-QImage TestDlg::CreateScreenImage(const QImage& rows) {
-    return failScreenImage ? QImage() : CImbricaDlg::CreateScreenImage(rows);
+bool TestDlg::CreateScreenImage(const QImage& rows, QImage& screen) {
+    return !failScreenImage && CImbricaDlg::CreateScreenImage(rows, screen);
 }
 
 std::unique_ptr<uint8_t[]> TestDlg::AllocateDisplayBytes(size_t bytes) {

@@ -24,7 +24,7 @@ public:
     bool failDisplayBuffer = false;
 
 protected:
-    QImage CreateScreenImage(const QImage& rows) override;
+    bool CreateScreenImage(const QImage& rows, QImage& screen) override;
     std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes) override;
     QSize AvailableClientSize() const override { return screenRoom; }
 };

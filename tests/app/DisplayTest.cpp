@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "app/DisplayFill.h"
@@ -22,6 +23,7 @@ private slots:
     void strideRoundsRowsToFourBytes_data();
     void strideRoundsRowsToFourBytes();
     void screenImageShowsBlueGreenRed();
+    void reusedScreenImageMatchesConversion();
     void paintingShowsPictureAtAreaOrigin();
     void failedScreenImageKeepsThePrevious();
     void displayBufferLowMemoryEndsProgram();
@@ -96,6 +98,24 @@ void DisplayTest::screenImageShowsBlueGreenRed() {
             QCOMPARE(screen.pixel(x, y), qRgb(x + y, y, x));
         }
     }
+}
+
+void DisplayTest::reusedScreenImageMatchesConversion() {
+    // Odd width, so the rows carry padding; every byte value in every channel.
+    const int width = 37, height = 29;
+    const int64_t stride = CFrameSource::DisplayStride(width);
+    std::vector<uint8_t> rows(size_t(stride) * height);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = uint8_t(i * 31 + i / 97);
+    }
+    const QImage wrapped = WrapBgrRows(rows.data(), width, height, stride);
+    QImage screen;
+    QVERIFY(UpdateScreenImage(wrapped, screen));  // a new image
+    const uchar* bits = screen.constBits();
+    std::reverse(rows.begin(), rows.end());
+    QVERIFY(UpdateScreenImage(wrapped, screen));  // the same memory, new contents
+    QCOMPARE(screen.constBits(), bits);
+    QCOMPARE(screen, wrapped.convertToFormat(QImage::Format_RGB32));
 }
 
 void DisplayTest::paintingShowsPictureAtAreaOrigin() {
