@@ -34,7 +34,8 @@ bool FitsInt32(int64_t value) {
 }
 
 // The media detector over FFmpeg: one file at a time, its streams as the demuxer and stream-
-// info probing give them, and the first picture of the current stream, decoded once.
+// info probing give them, and the first picture of the current stream, decoded once for the
+// media type and the retrieval that follows it.
 class CFfmpegMediaDetector : public IMediaDetector {
 public:
     bool PutFilename(const std::string& fileName) override {
@@ -150,6 +151,9 @@ public:
         PutLittle32(buffer + 8, uint32_t(height));
         PutLittle16(buffer + 12, 1);
         PutLittle16(buffer + 14, 24);
+        // The decoded picture is not kept once handed over: another retrieval decodes afresh.
+        m_pPicture.reset();
+        m_bDecoded = false;
         return true;
     }
 

@@ -69,11 +69,13 @@ ff "${clip[@]}" -c:v mpeg4 -q:v 2 -output_ts_offset 10 -f mov "$out/start_time_1
 
 # Audio first, video second; audio only.
 ff -f lavfi -i color=c=red:s=32x24:r=25:d=0.2 -f lavfi -i sine=r=8000:d=0.2 \
-    -map 1:a -map 0:v -c:a pcm_s16le -c:v mjpeg "$out/audio_first_stream.mkv"
+    -map 1:a -map 0:v -c:a pcm_s16le -c:v mjpeg -fflags +bitexact "$out/audio_first_stream.mkv"
 ff -f lavfi -i sine=r=8000:d=0.1 -ac 1 "$out/audio_only.wav"
 
 # Broken files.
 : > "$out/empty.jpg"
+convert -size 8x8 xc:red -strip -compress none whole.tif
+head -c 40 whole.tif > "$out/truncated_inside_header.tif"
 python3 - "$out" <<'EOF'
 import random, struct, sys, zlib
 out = sys.argv[1]

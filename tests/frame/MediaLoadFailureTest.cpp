@@ -76,6 +76,7 @@ struct Scene {
 };
 
 constexpr const char* kCannotLoad = "Couldn't load the file!";
+constexpr const char* kNoMediaType = "Couldn't get stream media type!";
 constexpr const char* kRetrievalFailed = "Error while retreiving BitmapBits.";
 constexpr const char* kTooLarge =
     "The picture is too large to load (60000 x 60000 pixels; at most 268435456 pixels are "
@@ -108,6 +109,8 @@ const FailureCase kFailures[] = {
      false},
     {"avi_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.avi"); },
      kCannotLoad, false},
+    {"tiff_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.tif"); },
+     kNoMediaType, false},
     {"jpeg_cut_before_scan", [](const Scene&) { return Fixture("truncated_before_scan.jpg"); },
      kRetrievalFailed, false},
     {"png_cut_inside_image_data",
