@@ -12,6 +12,14 @@
 #include "vexel/BinSnap.h"
 #include "vexel/KMeansBins.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// The low-memory test asks for more memory than the machine has and expects a null answer,
+// which the address sanitizer gives only when told to. Weak: a program's own options win.
+extern "C" __attribute__((weak)) const char* __asan_default_options() {
+    return "allocator_may_return_null=1";
+}
+#endif
+
 namespace imbrica {
 namespace {
 
@@ -78,6 +86,24 @@ TEST(KMeansTest, SinglePixelWithTwoBinsReportsOneEmptyCluster) {
     EXPECT_EQ(set.pLow[0], 77);
     EXPECT_EQ(set.pHigh[0], 77);
     EXPECT_TRUE(IsEmptyBin(set.pLow[1], set.pHigh[1]));
+}
+
+// Without its working memory the run cannot give bins: "Low memory!" and exit code 1.
+TEST(KMeansTest, NoWorkingMemoryEndsTheProgramWithCode1) {
+    NewVexelTestHost host;
+    NewVexelTestEngine engine;
+    engine.Attach(&host);
+    engine.SetSize(1 << 20, 1 << 20);  // 2^40 pixels: the byte lists cannot be had
+    const uint8_t pixel = 0;
+    BinSet set{std::make_unique<int32_t[]>(2), std::make_unique<int32_t[]>(2)};
+    int exitCode = -1;
+    try {
+        engine.ComputeKMeansBins(2, &pixel, set);
+    } catch (const test::ProgramEnded& ended) {
+        exitCode = ended.exitCode;
+    }
+    EXPECT_EQ(exitCode, 1);
+    EXPECT_EQ(host.services.Texts(), std::vector<std::string>{"Low memory!"});
 }
 
 TEST(KMeansTest, OneMessagePerEmptyBin) {

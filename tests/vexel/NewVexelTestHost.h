@@ -86,6 +86,11 @@ class NewVexelTestEngine : public CVexelEngine {
 public:
     int32_t BinCount(int row) const { return m_nBinCount[row - 1]; }
     const BinBounds& CachedBounds(int row) const { return m_binBounds[row - 1]; }
+    // The frame size K-means reads, without a result buffer of that size.
+    void SetSize(int32_t width, int32_t height) {
+        m_nWidth = width;
+        m_nHeight = height;
+    }
 };
 
 // The result as a vector, for comparisons.
