@@ -9,8 +9,7 @@ namespace imbrica {
 // reassignment that moves a pixel lowers the sum of squared distances to the bin means, so a
 // run cannot cycle in exact arithmetic; the cap only guards against a cycle made by rounding.
 // Converging runs over photo-sized 8-bit images take from one to about a hundred
-// reassignments, far below it, so a run that converges always keeps its bins; a reassignment
-// costs O(bins x 256), so even a capped run ends within seconds.
+// reassignments, far below it, so a run that converges always keeps its bins.
 inline constexpr int64_t kKMeansIterationCap = 100000;
 
 struct KMeansStats {
