@@ -1,5 +1,8 @@
 #include "frame/FfmpegPicture.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <cstring>
 
 extern "C" {
@@ -51,6 +54,17 @@ std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream
     const int opened = avcodec_open2(codec.get(), decoder, &options);
     av_dict_free(&options);
     return opened < 0 ? nullptr : std::move(codec);
+}
+
+// A fresh block of tens of megabytes costs more in page faults than in the copying done into
+// it; transparent huge pages (where the system grants them on request) cut the faults 512-fold.
+void AdviseHugePages(uint8_t* block, size_t bytes) {
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+    if (end > start) {
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
 }
 
 }  // namespace
@@ -140,6 +154,7 @@ bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uin
     if (!converted || stride > size_t(INT32_MAX)) {
         return false;
     }
+    AdviseHugePages(converted.get(), stride * size_t(height));
     uint8_t* target[4] = {converted.get(), nullptr, nullptr, nullptr};
     const int targetStride[4] = {int(stride), 0, 0, 0};
     if (sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, target,
