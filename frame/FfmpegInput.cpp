@@ -107,12 +107,17 @@ bool CFfmpegInput::Open(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) {
         return false;
     }
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    // Devices, FIFOs and folders are refused before they are opened (opening some devices acts
+    // on them), and again on the opened descriptor, in case the name changed in between.
+    // O_NONBLOCK: opening a FIFO must not wait for a writer.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
     m_nFile = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (m_nFile < 0) {
         return false;
     }
-    struct stat info {};
     if (fstat(m_nFile, &info) != 0 || !S_ISREG(info.st_mode)) {
         Close();
         return false;

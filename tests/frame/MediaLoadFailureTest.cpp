@@ -86,7 +86,6 @@ struct FailureCase {
     const char* name;
     std::string (*arrange)(const Scene&);  // returns the name to load
     const char* message;
-    bool mayOpenFifo;  // the name to load is the FIFO itself
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
@@ -100,58 +99,55 @@ std::string HlsPlaylist(const std::string& target) {
 }
 
 const FailureCase kFailures[] = {
-    {"missing_file", [](const Scene& s) { return s.dir.File("missing.jpg"); }, kCannotLoad, false},
-    {"directory", [](const Scene& s) { return s.dir.Path(); }, kCannotLoad, false},
-    {"fifo", [](const Scene& s) { return s.fifo.Path(); }, kCannotLoad, true},
-    {"character_device", [](const Scene&) { return std::string("/dev/zero"); }, kCannotLoad, false},
-    {"empty_file", [](const Scene&) { return Fixture("empty.jpg"); }, kCannotLoad, false},
-    {"garbage_bytes", [](const Scene&) { return Fixture("garbage_bytes.avi"); }, kCannotLoad,
-     false},
+    {"missing_file", [](const Scene& s) { return s.dir.File("missing.jpg"); }, kCannotLoad},
+    {"directory", [](const Scene& s) { return s.dir.Path(); }, kCannotLoad},
+    {"fifo", [](const Scene& s) { return s.fifo.Path(); }, kCannotLoad},
+    {"character_device", [](const Scene&) { return std::string("/dev/zero"); }, kCannotLoad},
+    {"empty_file", [](const Scene&) { return Fixture("empty.jpg"); }, kCannotLoad},
+    {"garbage_bytes", [](const Scene&) { return Fixture("garbage_bytes.avi"); }, kCannotLoad},
     {"avi_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.avi"); },
-     kCannotLoad, false},
+     kCannotLoad},
     {"tiff_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.tif"); },
-     kNoMediaType, false},
+     kNoMediaType},
     {"jpeg_cut_before_scan", [](const Scene&) { return Fixture("truncated_before_scan.jpg"); },
-     kRetrievalFailed, false},
+     kRetrievalFailed},
     {"png_cut_inside_image_data",
-     [](const Scene&) { return Fixture("truncated_inside_image_data.png"); }, kRetrievalFailed,
-     false},
+     [](const Scene&) { return Fixture("truncated_inside_image_data.png"); }, kRetrievalFailed},
     {"bmp_declaring_60000x60000",
-     [](const Scene&) { return Fixture("oversize_declared_60000x60000.bmp"); }, kTooLarge, false},
+     [](const Scene&) { return Fixture("oversize_declared_60000x60000.bmp"); }, kTooLarge},
     {"png_declaring_60000x60000",
-     [](const Scene&) { return Fixture("oversize_declared_60000x60000.png"); }, kTooLarge, false},
+     [](const Scene&) { return Fixture("oversize_declared_60000x60000.png"); }, kTooLarge},
     {"jpeg_declaring_60000x60000",
-     [](const Scene&) { return Fixture("oversize_declared_60000x60000.jpg"); }, kTooLarge, false},
+     [](const Scene&) { return Fixture("oversize_declared_60000x60000.jpg"); }, kTooLarge},
     {"hls_playlist",
      [](const Scene& s) {
          WriteText(s.dir.File("playlist.m3u8"), HlsPlaylist(s.fifo.Path()));
          return s.dir.File("playlist.m3u8");
      },
-     kCannotLoad, false},
+     kCannotLoad},
     {"hls_playlist_named_avi",
      [](const Scene& s) {
          WriteText(s.dir.File("clip.avi"), HlsPlaylist(s.fifo.Path()));
          return s.dir.File("clip.avi");
      },
-     kCannotLoad, false},
+     kCannotLoad},
     {"ffconcat_script",
      [](const Scene& s) {
          WriteText(s.dir.File("list.ffconcat"),
                    "ffconcat version 1.0\nfile '" + s.fifo.Path() + "'\n");
          return s.dir.File("list.ffconcat");
      },
-     kCannotLoad, false},
+     kCannotLoad},
     {"concat_protocol_name",
      [](const Scene& s) { return "concat:" + s.fifo.Path() + "|" + Fixture("png_5x3.png"); },
-     kCannotLoad, false},
-    {"file_url_name", [](const Scene&) { return "file:" + Fixture("png_5x3.png"); }, kCannotLoad,
-     false},
+     kCannotLoad},
+    {"file_url_name", [](const Scene&) { return "file:" + Fixture("png_5x3.png"); }, kCannotLoad},
     {"image_sequence_pattern",
      [](const Scene& s) {
          WriteText(s.dir.File("img001.png"), ReadFile(Fixture("png_5x3.png")));
          return s.dir.File("img%03d.png");
      },
-     kCannotLoad, false},
+     kCannotLoad},
 };
 
 class MediaLoadFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -168,9 +164,8 @@ TEST_P(MediaLoadFailureTest, ShowsTheStepsMessageAndKeepsThePreviousPicture) {
 
     EXPECT_EQ(source.Load(c.arrange(Scene{dir, fifo})), 0);
     EXPECT_THAT(services.Texts(), ElementsAre(c.message));
-    if (!c.mayOpenFifo) {
-        EXPECT_FALSE(fifo.Opened()) << "another file than the named one was opened";
-    }
+    // Not even the FIFO that is itself the named file: it is refused before it is opened.
+    EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened";
     ASSERT_EQ(source.Width(), 5);
     ASSERT_EQ(source.Height(), 3);
     EXPECT_EQ(std::vector<uint8_t>(source.Pixels(), source.Pixels() + 45), before);
