@@ -3,14 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 
 namespace imbrica {
 
 // An uninitialised byte block, or null when the memory cannot be had. Zero bytes still give a
-// valid, non-null block.
-inline std::unique_ptr<uint8_t[]> AllocateBytes(size_t count) {
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[count > 0 ? count : 1]);
-}
+// valid, non-null block. Blocks of several megabytes ask the kernel for huge pages: touching a
+// fresh frame then costs a fraction of the page faults.
+std::unique_ptr<uint8_t[]> AllocateBytes(size_t count);
 
 }  // namespace imbrica

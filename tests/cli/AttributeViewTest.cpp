@@ -22,9 +22,6 @@ class AttributeViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WritePpm(input, kWidth, kHeight, kFrame);
-        if (RunCli({"info", input}).exitCode != 0) {
-            GTEST_SKIP() << "this build cannot decode PPM files yet";
-        }
     }
 
     // The PGM the scalar definition of slot (1..9) gives for the frame.

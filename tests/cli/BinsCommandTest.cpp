@@ -1,70 +1,26 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/RunCli.h"
+
+namespace imbrica::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs imbrica-cli with the arguments, capturing stdout and stderr.
-CliResult RunCli(const std::string& arguments) {
-    const std::string base = testing::TempDir() + "bins_command_run";
-    const std::string command =
-        std::string(IMBRICA_CLI) + " " + arguments + " >" + base + ".out 2>" + base + ".err";
-    const int status = std::system(command.c_str());
-    CliResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = ReadFile(base + ".out");
-    result.err = ReadFile(base + ".err");
-    return result;
-}
-
-// A grey PPM: R = G = B, so the HSI intensity (slot 3) of each pixel is its grey level.
-std::string WriteGreyPpm(const std::string& name, int w, int h,
-                         const std::function<int(int x, int y)>& grey) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const char v = char(grey(x, y));
-            out.write(&v, 1).write(&v, 1).write(&v, 1);
-        }
-    }
-    return path;
+CliResult RunLine(const std::string& line) {
+    return RunCli(Words(line));
 }
 
 class BinsCommandTest : public testing::Test {
 protected:
     void SetUp() override {
         // Left half 10 to 13, right half 200 to 203.
-        input = WriteGreyPpm("bins_two_clusters_8x4.ppm", 8, 4,
-                             [](int x, int y) { return (x < 4 ? 10 : 200) + (x + y) % 4; });
-        if (RunCli("info " + input).exitCode != 0) {
-            GTEST_SKIP() << "imbrica-cli cannot read PPM input yet";
-        }
+        WriteGreyPpm(input, 8, 4, [](int x, int y) { return (x < 4 ? 10 : 200) + (x + y) % 4; });
     }
 
-    std::string input;
+    TempDir dir;
+    std::string input = dir.File("bins_two_clusters_8x4.ppm");
 };
 
 TEST_F(BinsCommandTest, PrintsOneLinePerBin) {
@@ -80,7 +36,7 @@ TEST_F(BinsCommandTest, PrintsOneLinePerBin) {
              // Columns 0 to 3 of row 0: 10, 11, 12, 13, all in initial bin 0; bins 1, 2 and 3
              // each take the last member of bin 0 in turn.
              {"--row 3 --bins 4 --crop 0,0,4,1", "0 10 10\n1 13 13\n2 12 12\n3 11 11\n"}}) {
-        const CliResult r = RunCli("bins " + input + " " + c.arguments);
+        const CliResult r = RunLine("bins " + input + " " + c.arguments);
         EXPECT_EQ(r.exitCode, 0) << c.arguments << "\n" << r.err;
         EXPECT_EQ(r.out, c.expected) << c.arguments;
         EXPECT_EQ(r.err, "") << c.arguments;
@@ -88,7 +44,7 @@ TEST_F(BinsCommandTest, PrintsOneLinePerBin) {
 }
 
 TEST_F(BinsCommandTest, EmptyBinIsPrintedAndReported) {
-    const CliResult r = RunCli("bins " + input + " --row 3 --bins 2 --crop 5,1,6,2");
+    const CliResult r = RunLine("bins " + input + " --row 3 --bins 2 --crop 5,1,6,2");
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // The one pixel, 202, starts in bin 1 (q = 128); a list of one member gives nothing to
     // the empty bin 0.
@@ -99,8 +55,9 @@ TEST_F(BinsCommandTest, EmptyBinIsPrintedAndReported) {
 TEST_F(BinsCommandTest, RejectsBadOptions) {
     for (const char* arguments :
          {"--row 3 --bins 33", "--row 3 --bins 0", "--row 10 --bins 2", "--bins 2", "--row 3"}) {
-        EXPECT_EQ(RunCli("bins " + input + " " + arguments).exitCode, 2) << arguments;
+        EXPECT_EQ(RunLine("bins " + input + " " + arguments).exitCode, 2) << arguments;
     }
 }
 
 }  // namespace
+}  // namespace imbrica::test

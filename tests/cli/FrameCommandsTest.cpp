@@ -14,9 +14,6 @@ class FrameCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WritePpm(input, 5, 3, GradientFrame(5, 3));
-        if (RunCli({"info", input}).exitCode != 0) {
-            GTEST_SKIP() << "this build cannot decode PPM files yet";
-        }
     }
 
     TempDir dir;

@@ -1,63 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/RunCli.h"
+
+namespace imbrica::test {
 namespace {
 
-struct CliResult {
-    int exitCode = -1;
-    std::string err;
-};
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-CliResult RunCli(const std::string& arguments) {
-    const std::string err = testing::TempDir() + "new_vexel_view_run.err";
-    const std::string command = std::string(IMBRICA_CLI) + " " + arguments + " >/dev/null 2>" + err;
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(err)};
-}
-
-// A grey PPM: R = G = B, so the HSI intensity (slot 3) of each pixel is its grey level.
-std::string WriteGreyPpm(const std::string& name, int w, int h,
-                         const std::function<int(int x, int y)>& grey) {
-    const std::string path = testing::TempDir() + name;
-    std::ofstream out(path, std::ios::binary);
-    out << "P6\n" << w << " " << h << "\n255\n";
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const char v = char(grey(x, y));
-            out.write(&v, 1).write(&v, 1).write(&v, 1);
-        }
-    }
-    return path;
-}
-
-// The pixels of a binary PGM written by render.
-std::vector<int> ReadPgm(const std::string& path, int w, int h) {
-    const std::string data = ReadFile(path);
-    const std::string header = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
-    if (data.size() != header.size() + size_t(w * h) || data.compare(0, header.size(), header)) {
-        return {};
-    }
-    std::vector<int> pixels;
-    for (size_t i = header.size(); i < data.size(); ++i) {
-        pixels.push_back(uint8_t(data[i]));
-    }
-    return pixels;
+CliResult RunLine(const std::string& line) {
+    return RunCli(Words(line));
 }
 
 struct ViewCase {
@@ -75,14 +28,12 @@ TEST_P(NewVexelViewTest, WritesTheDecisionImage) {
     auto grey = [ramp](int x, int y) {
         return ramp ? y * 8 + x : (x < 4 ? 10 : 200) + (x + y) % 4;
     };
-    const std::string input =
-        WriteGreyPpm(std::string("new_vexel_") + c.image + ".ppm", 8, 4, grey);
-    if (RunCli("info " + input).exitCode != 0) {
-        GTEST_SKIP() << "imbrica-cli cannot read PPM input yet";
-    }
-    const std::string output = testing::TempDir() + "new_vexel_" + c.name + ".pgm";
-    std::remove(output.c_str());
-    const CliResult r = RunCli("render " + input + " " + output + " --view new-vexel " + c.options);
+    TempDir dir;
+    const std::string input = dir.File(std::string("new_vexel_") + c.image + ".ppm");
+    WriteGreyPpm(input, 8, 4, grey);
+    const std::string output = dir.File(std::string("new_vexel_") + c.name + ".pgm");
+    const CliResult r =
+        RunLine("render " + input + " " + output + " --view new-vexel " + c.options);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<int> expected;
     for (int y = 0; y < 4; ++y) {
@@ -126,18 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
 TEST(NewVexelViewOptionsTest, RejectsRowsAndBinsOutOfRange) {
-    const std::string input =
-        WriteGreyPpm("new_vexel_options.ppm", 4, 4, [](int, int) { return 9; });
-    if (RunCli("info " + input).exitCode != 0) {
-        GTEST_SKIP() << "imbrica-cli cannot read PPM input yet";
-    }
-    const std::string output = testing::TempDir() + "new_vexel_options.pgm";
+    TempDir dir;
+    const std::string input = dir.File("new_vexel_options.ppm");
+    WriteGreyPpm(input, 4, 4, [](int, int) { return 9; });
+    const std::string output = dir.File("new_vexel_options.pgm");
     for (const char* options :
          {"--row 0:10:1", "--row 3:256:1", "--row 3:10:129", "--bins 33", "--snap sideways"}) {
         EXPECT_EQ(
-            RunCli("render " + input + " " + output + " --view new-vexel " + options).exitCode, 2)
+            RunLine("render " + input + " " + output + " --view new-vexel " + options).exitCode, 2)
             << options;
     }
 }
 
 }  // namespace
+}  // namespace imbrica::test

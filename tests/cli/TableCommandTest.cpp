@@ -47,9 +47,6 @@ class TableCommandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WritePpm(input, kWidth, kHeight, frame);
-        if (RunCli({"info", input}).exitCode != 0) {
-            GTEST_SKIP() << "this build cannot decode PPM files yet";
-        }
     }
 
     TempDir dir;

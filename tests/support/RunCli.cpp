@@ -80,6 +80,43 @@ void WritePpm(const std::string& path, int32_t width, int32_t height,
     }
 }
 
-std::string ReadFile(const std::string& path) { return Slurp(path); }
+std::vector<std::string> Words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) {
+        words.push_back(word);
+    }
+    return words;
+}
+
+void WriteGreyPpm(const std::string& path, int32_t width, int32_t height,
+                  const std::function<int(int x, int y)>& grey) {
+    std::vector<uint8_t> frame;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            frame.insert(frame.end(), 3, uint8_t(grey(x, y)));
+        }
+    }
+    WritePpm(path, width, height, frame);
+}
+
+std::vector<int> ReadPgm(const std::string& path, int32_t width, int32_t height) {
+    const std::string data = Slurp(path);
+    const std::string header =
+        "P5\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    if (data.size() != header.size() + size_t(width) * size_t(height) ||
+        data.compare(0, header.size(), header) != 0) {
+        return {};
+    }
+    std::vector<int> pixels;
+    for (size_t i = header.size(); i < data.size(); ++i) {
+        pixels.push_back(uint8_t(data[i]));
+    }
+    return pixels;
+}
+
+std::string ReadFile(const std::string& path) {
+    return Slurp(path);
+}
 
 }  // namespace imbrica::test

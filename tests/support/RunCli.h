@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,9 +30,19 @@ private:
     std::string m_path;
 };
 
+// The words of a command line: "--row 3 --bins 2" gives {"--row", "3", "--bins", "2"}.
+std::vector<std::string> Words(const std::string& line);
+
 // Writes a binary PPM from a top-row-first frame of blue-green-red pixels.
 void WritePpm(const std::string& path, int32_t width, int32_t height,
               const std::vector<uint8_t>& bgrPixels);
+
+// A grey PPM, red = green = blue = grey(x, y): its HSI intensity (slot 3) is the grey level.
+void WriteGreyPpm(const std::string& path, int32_t width, int32_t height,
+                  const std::function<int(int x, int y)>& grey);
+
+// The pixels of a binary PGM of that size; empty when the file is not exactly that.
+std::vector<int> ReadPgm(const std::string& path, int32_t width, int32_t height);
 
 // The whole file, or an empty string when it cannot be read.
 std::string ReadFile(const std::string& path);
