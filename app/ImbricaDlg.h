@@ -44,8 +44,9 @@ struct ImbricaServices {
 // The window's code is split by subject: ImbricaDlg.cpp (start, routing, engine host),
 // ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (every enable and check rule
 // and the view radio buttons), ImbricaDlgDisplay.cpp (composition and painting),
-// ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgEngineHandlers.cpp
-// (the vexel, new vexel, slider, table and mouse handlers).
+// ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
+// the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
+// ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table").
 class CImbricaDlg : public QDialog, public IVexelHost {
     Q_OBJECT
 public:
@@ -113,6 +114,8 @@ public:
     void OnHScroll(int sliderId, int action);
     void OnVScroll(int sliderId, int action);
     void OnKillFocusRowEdit(int editId);
+    // Keeps a shift below its block size after the size changed, then recomputes.
+    void UpdateShiftLimit(bool horizontal);
 
     // The about box.
     void OnSysCommand(int commandId);
@@ -194,6 +197,10 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void ShowAttributeSlot(int slot, int radioId);
+    void SelectAggregate(int radioId, int32_t aggregate);
+    void SelectApproximation(int radioId);
+    void SelectNewVexelMode(int radioId);
+    void KeepThumbAtMember(QSlider* slider, int32_t member);
     void Enable(int id, bool on);
     void Check(int id, bool on);
     void KeepOnScreen();

@@ -73,6 +73,9 @@ void CImbricaDlg::ResetApproximationChecks() {
     for (int id : {1023, 1022, 1024, 1036}) {
         Check(id, false);
     }
+    // The member follows the box: the data exchange writes it back into the box, and a box
+    // checked again with no approximation selected would unite nothing into a black picture.
+    m_bAllShifts = 0;
     Enable(1036, false);
 }
 

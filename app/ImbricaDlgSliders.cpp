@@ -1,0 +1,227 @@
+// The sliders and the editable edits: each slider sets its member, keeps it within its limits
+// and starts the recomputation of what is shown.
+//
+// Qt's slider actions stand for the trackbar's scroll codes: a single step towards the minimum
+// is "line up" (the up or left arrow), towards the maximum "line down"; page steps and moving
+// the thumb (dragging, the wheel, a click that sets the thumb) set the member to the thumb's
+// position; home and end (to the minimum or maximum) and releasing the thumb change nothing.
+// The action is reported before the slider takes its new value, so the thumb's position is
+// sliderPosition(). The data exchange writes the controls with their handlers off.
+#include <QAbstractSlider>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "app/DialogTemplate.h"
+#include "app/ImbricaDlg.h"
+
+namespace imbrica {
+
+namespace {
+
+enum class ScrollCode { LineUp, LineDown, Position, Other };
+
+ScrollCode ScrollCodeOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub:
+            return ScrollCode::LineUp;
+        case QAbstractSlider::SliderSingleStepAdd:
+            return ScrollCode::LineDown;
+        case QAbstractSlider::SliderPageStepAdd:
+        case QAbstractSlider::SliderPageStepSub:
+        case QAbstractSlider::SliderMove:
+            return ScrollCode::Position;
+        default:
+            return ScrollCode::Other;
+    }
+}
+
+// How a slider keeps its member: the line-step limits, and whether its action runs after a
+// line step that left the member where it was.
+struct SliderLimits {
+    int32_t low;
+    int32_t high;
+    bool actOnUnchangedLine;
+};
+
+// Applies one scroll code to member; true when the slider's action is due.
+bool Scroll(ScrollCode code, int position, const SliderLimits& limits, int32_t& member) {
+    switch (code) {
+        case ScrollCode::LineUp:
+            if (member > limits.low) {
+                --member;
+                return true;
+            }
+            return limits.actOnUnchangedLine;
+        case ScrollCode::LineDown:
+            if (member < limits.high) {
+                ++member;
+                return true;
+            }
+            return limits.actOnUnchangedLine;
+        case ScrollCode::Position:
+            member = position;
+            return true;
+        case ScrollCode::Other:
+            return false;
+    }
+    return false;
+}
+
+// The block sizes, the bin value and the row ranges run their action only when a line step
+// changed them; the shifts and the threshold after every line step. The row sliders' line
+// steps follow the thumb to both ends of the range.
+constexpr SliderLimits kBlockSizeLimits{1, 16, false};
+constexpr SliderLimits kThresholdLimits{0, 255, true};
+constexpr SliderLimits kBinLimits{1, kMaxBins, false};
+constexpr SliderLimits kCentreLimits{0, 255, false};
+constexpr SliderLimits kWidthLimits{0, 128, false};
+
+}  // namespace
+
+void CImbricaDlg::OnHScroll(int sliderId, int action) {
+    QSlider* slider = Slider(sliderId);
+    if (!slider) {
+        return;
+    }
+    const ScrollCode code = ScrollCodeOf(action);
+    const int position = slider->sliderPosition();
+    int32_t* member = nullptr;
+    switch (sliderId) {
+        case 1014:
+            member = &m_nBlockWidth;
+            if (Scroll(code, position, kBlockSizeLimits, m_nBlockWidth)) {
+                UpdateShiftLimit(true);
+            }
+            break;
+        case 1033:
+            member = &m_nShiftX;
+            if (Scroll(code, position, {0, m_nBlockWidth - 1, true}, m_nShiftX)) {
+                DoDataExchange(false);
+                m_engine.Recompute();
+            }
+            break;
+        case 1021: {
+            int32_t threshold = m_nThreshold;
+            const bool act = Scroll(code, position, kThresholdLimits, threshold);
+            m_nThreshold = uint8_t(threshold);
+            if (act) {
+                DoDataExchange(false);
+                m_engine.RecomputeApproximation();
+            }
+            if (code == ScrollCode::Other) {
+                KeepThumbAtMember(slider, m_nThreshold);
+            }
+            return;
+        }
+        case 1051:
+            member = &m_nBins;
+            if (Scroll(code, position, kBinLimits, m_nBins)) {
+                DoDataExchange(false);
+                m_engine.Recompute();
+            }
+            break;
+        default:
+            for (int row = 1; row <= kAttributeRowCount && !member; ++row) {
+                const AttributeRowIds& ids = AttributeRow(row);
+                if (sliderId == ids.centreSlider || sliderId == ids.widthSlider) {
+                    const bool centre = sliderId == ids.centreSlider;
+                    member = centre ? &RowCentre(row) : &RowWidth(row);
+                    if (Scroll(code, position, centre ? kCentreLimits : kWidthLimits, *member)) {
+                        DoDataExchange(false);
+                        m_engine.Recompute();
+                    }
+                }
+            }
+            break;
+    }
+    if (member && code == ScrollCode::Other) {
+        KeepThumbAtMember(slider, *member);
+    }
+}
+
+void CImbricaDlg::OnVScroll(int sliderId, int action) {
+    QSlider* slider = Slider(sliderId);
+    if (!slider) {
+        return;
+    }
+    const ScrollCode code = ScrollCodeOf(action);
+    const int position = slider->sliderPosition();
+    int32_t* member = nullptr;
+    switch (sliderId) {
+        case 1012:
+            member = &m_nBlockHeight;
+            if (Scroll(code, position, kBlockSizeLimits, m_nBlockHeight)) {
+                UpdateShiftLimit(false);
+            }
+            break;
+        case 1031:
+            member = &m_nShiftY;
+            if (Scroll(code, position, {0, m_nBlockHeight - 1, true}, m_nShiftY)) {
+                DoDataExchange(false);
+                m_engine.Recompute();
+            }
+            break;
+        default:
+            return;
+    }
+    if (code == ScrollCode::Other) {
+        KeepThumbAtMember(slider, *member);
+    }
+}
+
+// Home and end move the thumb to an end of the range but leave the member, and the picture,
+// as they were: the thumb goes back to the member so that it never shows a value that is not
+// in use. A thumb released where it is already matches its member.
+void CImbricaDlg::KeepThumbAtMember(QSlider* slider, int32_t member) {
+    if (slider->sliderPosition() != member) {
+        const QSignalBlocker blocker(slider);
+        slider->setSliderPosition(member);
+    }
+}
+
+void CImbricaDlg::UpdateShiftLimit(bool horizontal) {
+    QSlider* slider = Slider(horizontal ? 1033 : 1031);
+    const int32_t blockSize = horizontal ? m_nBlockWidth : m_nBlockHeight;
+    int32_t& shift = horizontal ? m_nShiftX : m_nShiftY;
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setMaximum(blockSize - 1);
+        if (shift >= blockSize) {
+            shift = blockSize - 1;
+        }
+        slider->setValue(shift);
+    }
+    DoDataExchange(false);
+    m_engine.Recompute();
+}
+
+void CImbricaDlg::OnThresholdChange() {
+    DoDataExchange(true);
+    const QSignalBlocker blocker(Slider(1021));
+    Slider(1021)->setValue(m_nThreshold);
+}
+
+void CImbricaDlg::OnKillFocusRowEdit(int editId) {
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        const AttributeRowIds& ids = AttributeRow(row);
+        if (editId != ids.centreEdit && editId != ids.widthEdit) {
+            continue;
+        }
+        const bool centre = editId == ids.centreEdit;
+        int32_t& member = centre ? RowCentre(row) : RowWidth(row);
+        const int32_t kept = member;
+        if (DoDataExchange(true)) {
+            QSlider* slider = Slider(centre ? ids.centreSlider : ids.widthSlider);
+            const QSignalBlocker blocker(slider);
+            slider->setValue(member);
+        } else {
+            member = kept;
+            DoDataExchange(false);
+        }
+        m_engine.Recompute();
+        return;
+    }
+}
+
+}  // namespace imbrica

@@ -1,0 +1,126 @@
+// The "Vexel" radio button, the aggregates, the approximations and "All shifts".
+#include <cstring>
+
+#include "app/ImbricaDlg.h"
+#include "frame/Allocate.h"
+
+namespace imbrica {
+
+namespace {
+
+// Whether an attribute slot was computed for a frame of this size.
+bool SlotFitsFrame(const CAttributeImage& image, const CFrameSource& frame) {
+    return image.GetData() &&
+           int64_t{image.PixelCount()} == int64_t{frame.Width()} * int64_t{frame.Height()};
+}
+
+}  // namespace
+
+void CImbricaDlg::OnVexel() {
+    EnableAggregates(true);
+    if (IsButtonChecked(1008)) {
+        ClearViewChecks();
+        Check(1011, true);
+        Check(1008, true);
+        if (m_pFrameSource && m_pFrameSource->HasFrame()) {
+            m_engine.BuildRgbMosaic(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
+                                    m_pFrameSource->Height());
+            if (m_engine.GetResult()) {
+                ShowImage(m_engine.GetResult(), false);
+            }
+        }
+    } else {
+        // The first checked colour-model radio button, in slot order.
+        int slot = 0;
+        for (int k = 1; k <= kAttributeSlotCount && slot == 0; ++k) {
+            if (IsButtonChecked(ColourModelRadio(k))) {
+                slot = k;
+            }
+        }
+        if (slot == 0) {
+            m_services.ShowMessage("Not even one radio button selected!");
+            return;
+        }
+        const CAttributeImage& image = m_slots[slot - 1];
+        // The control rules keep the slots of the frame's size whenever a colour model can be
+        // checked; a slot of another size is never read.
+        if (m_pFrameSource && SlotFitsFrame(image, *m_pFrameSource)) {
+            m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
+                                 m_pFrameSource->Height());
+            if (m_engine.GetResult()) {
+                ShowImage(m_engine.GetResult(), true);
+            }
+        }
+        EnableApproximationControls(true);
+        ResetApproximationChecks();
+    }
+    Check(1050, false);
+}
+
+void CImbricaDlg::SelectAggregate(int radioId, int32_t aggregate) {
+    UncheckAggregates();
+    Check(radioId, true);
+    m_engine.SetAggregate(aggregate);
+    ResetApproximationChecks();
+}
+
+void CImbricaDlg::OnAverage() {
+    SelectAggregate(1017, kAverage);
+}
+void CImbricaDlg::OnMin() {
+    SelectAggregate(1018, kMin);
+}
+void CImbricaDlg::OnMax() {
+    SelectAggregate(1019, kMax);
+}
+void CImbricaDlg::OnMedian() {
+    SelectAggregate(1020, kMedian);
+}
+
+void CImbricaDlg::SelectApproximation(int radioId) {
+    for (int id : {1022, 1023, 1024}) {
+        if (id != radioId) {
+            Check(id, false);
+        }
+    }
+    EnableAggregates(false);
+    m_engine.RecomputeApproximation();
+    Enable(1036, true);
+}
+
+void CImbricaDlg::OnUpper() {
+    SelectApproximation(1022);
+}
+void CImbricaDlg::OnLower() {
+    SelectApproximation(1023);
+}
+void CImbricaDlg::OnBorder() {
+    SelectApproximation(1024);
+}
+
+void CImbricaDlg::OnAllShifts() {
+    m_bAllShifts = IsButtonChecked(1036) ? 1 : 0;
+    if (!m_bAllShifts) {
+        m_engine.RecomputeApproximation();
+        return;
+    }
+    if (!m_pFrameSource || m_engine.Width() != m_pFrameSource->Width() ||
+        m_engine.Height() != m_pFrameSource->Height()) {
+        return;  // the engine was prepared for another frame: nothing to unite
+    }
+    const int32_t savedShiftY = m_nShiftY;
+    const int32_t savedShiftX = m_nShiftX;
+    const size_t bytes = size_t(m_pFrameSource->Width()) * size_t(m_pFrameSource->Height());
+    std::unique_ptr<uint8_t[]> shiftUnion = AllocateBytes(bytes);
+    if (!shiftUnion) {
+        FatalLowMemory(m_services);
+    }
+    std::memset(shiftUnion.get(), 0, bytes);
+    m_engine.ComputeShiftUnion(shiftUnion.get());
+    ShowImage(shiftUnion.get(), true);
+    shiftUnion.reset();
+    m_nShiftY = savedShiftY;
+    m_nShiftX = savedShiftX;
+}
+
+}  // namespace imbrica
