@@ -4,6 +4,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <system_error>
 
 namespace imbrica {
 
@@ -36,7 +37,13 @@ void CBlockPool::StartWorkers(int workerCount) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_bStop = false;
     for (int i = 0; i < workerCount; ++i) {
-        m_workers.emplace_back([this, seen = m_nGeneration] { WorkerLoop(seen); });
+        // Where the system cannot give another thread (its stack does not fit, or a process
+        // limit), the run goes on with the threads it has: the results are the same.
+        try {
+            m_workers.emplace_back([this, seen = m_nGeneration] { WorkerLoop(seen); });
+        } catch (const std::system_error&) {
+            break;
+        }
     }
 }
 
@@ -99,6 +106,13 @@ void CBlockPool::Run(int64_t blockCount, const std::function<void(int64_t)>& wor
     if (int(m_workers.size()) != threads - 1) {
         StopWorkers();
         StartWorkers(threads - 1);
+    }
+    if (m_workers.empty()) {
+        for (int64_t j = 0; j < blockCount; ++j) {
+            work(j);
+            blockDone(j);
+        }
+        return;
     }
 
     Job job;

@@ -176,6 +176,16 @@ TEST_F(FrameSourceTest, ReloadUndoesEnlargementAndCrop) {
 }
 
 TEST_F(FrameSourceTest, EnlargementBeyondThirtyTwoBitSizesIsRefused) {
+    CFrameSource source = MakeSource();
+    ASSERT_EQ(source.Load("a.avi"), 1);
+    // A frame claimed to be 2^30 + 1 pixels wide: doubling it cannot be represented, and the
+    // refusal comes before any allocation or read of the (tiny) block.
+    source.ReplacePixels(std::make_unique<uint8_t[]>(3), (1 << 30) + 1, 1);
+    EXPECT_FALSE(source.DoubleSize());
+    EXPECT_EQ(source.Width(), (1 << 30) + 1);
+    ASSERT_EQ(services.messages.size(), 1u);
+    EXPECT_NE(services.messages[0].text.find("too large to enlarge"), std::string::npos);
+
     size_t bytes = 0;
     EXPECT_FALSE(CFrameSource::FrameBytes(INT32_MAX, INT32_MAX, bytes));
     EXPECT_TRUE(CFrameSource::FrameBytes(4000, 3000, bytes));

@@ -13,8 +13,13 @@ struct CliResult {
     std::string err;
 };
 
-// Runs the built imbrica-cli with the arguments (no shell), capturing both streams.
-CliResult RunCli(const std::vector<std::string>& args);
+// Runs the built imbrica-cli with the arguments (no shell), capturing both streams. A non-zero
+// addressSpaceLimit caps the child's address space (RLIMIT_AS) in bytes.
+CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimit = 0);
+
+// True when this build runs under the address sanitizer, whose shadow memory needs more address
+// space than any useful cap allows.
+bool BuiltWithAddressSanitizer();
 
 // A fresh empty folder under the system's temporary folder, removed with the object.
 class TempDir {

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "support/RunCli.h"
+
+namespace imbrica::test {
+namespace {
+
+// Placeholders in a case's arguments, replaced by paths in the test's own folder.
+constexpr const char* kPicture = "@picture";       // a 6 x 4 colour picture
+constexpr const char* kFolder = "@folder";         // a folder
+constexpr const char* kFifo = "@fifo";             // a named pipe: never opened
+constexpr const char* kOutput = "@output";         // a file that does not exist yet
+constexpr const char* kNoFolder = "@nofolder";     // a path inside a folder that does not exist
+constexpr const char* kFolderPpm = "@folder.ppm";  // a folder whose name ends in .ppm
+
+struct BadInput {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+    const char* message;  // a piece of stderr
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {
+protected:
+    void SetUp() override {
+        std::vector<uint8_t> frame;
+        for (int i = 0; i < 6 * 4; ++i) {
+            frame.insert(frame.end(), {uint8_t(i * 10), uint8_t(200 - i * 5), uint8_t(i * 7)});
+        }
+        WritePpm(dir.File("picture.ppm"), 6, 4, frame);
+        mkdir(dir.File("folder").c_str(), 0700);
+        mkdir(dir.File("folder.ppm").c_str(), 0700);
+        mkfifo(dir.File("fifo").c_str(), 0600);
+    }
+
+    std::string Resolve(const std::string& arg) const {
+        if (arg == kPicture)
+            return dir.File("picture.ppm");
+        if (arg == kFolder)
+            return dir.File("folder");
+        if (arg == kFifo)
+            return dir.File("fifo");
+        if (arg == kOutput)
+            return dir.File("out.ppm");
+        if (arg == kNoFolder)
+            return dir.File("missing/out.ppm");
+        if (arg == kFolderPpm)
+            return dir.File("folder.ppm");
+        return arg;
+    }
+
+    TempDir dir;
+};
+
+TEST_P(BadInputTest, GivesAClearMessageAndItsExitCode) {
+    std::vector<std::string> args;
+    for (const std::string& arg : GetParam().args) {
+        args.push_back(Resolve(arg));
+    }
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
+    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty()) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadInputTest,
+    ::testing::Values(
+        // Usage errors name the option and exit with 2.
+        BadInput{"NoSubcommand", {}, 2, "subcommand"},
+        BadInput{"UnknownSubcommand", {"frobnicate"}, 2, "subcommand"},
+        BadInput{"UnknownOption", {"info", kPicture, "--bogus"}, 2, "--bogus"},
+        BadInput{"MissingInput", {"info"}, 2, "INPUT"},
+        BadInput{"MissingOutput", {"render", kPicture}, 2, "OUTPUT"},
+        BadInput{"OutputWithoutFormat", {"render", kPicture, "out.gif"}, 2, "OUTPUT"},
+        BadInput{"CropWithoutValue", {"info", kPicture, "--crop"}, 2, "--crop"},
+        BadInput{"CropNotNumbers", {"info", kPicture, "--crop", "a,b,c,d"}, 2, "--crop"},
+        BadInput{"UnknownView", {"render", kPicture, kOutput, "--view", "sepia"}, 2, "--view"},
+        BadInput{"BlockWidthAbove16",
+                 {"render", kPicture, kOutput, "--block-width", "17"},
+                 2,
+                 "--block-width"},
+        BadInput{"BlockHeightZero",
+                 {"render", kPicture, kOutput, "--block-height", "0"},
+                 2,
+                 "--block-height"},
+        BadInput{"ShiftNotBelowBlock",
+                 {"render", kPicture, kOutput, "--block-width", "3", "--shift-x", "3"},
+                 2,
+                 "--shift-x"},
+        BadInput{"ThresholdAbove255",
+                 {"render", kPicture, kOutput, "--threshold", "256"},
+                 2,
+                 "--threshold"},
+        BadInput{"ThresholdNotANumber",
+                 {"render", kPicture, kOutput, "--threshold", "dark"},
+                 2,
+                 "--threshold"},
+        BadInput{"BinsAbove32", {"bins", kPicture, "--row", "3", "--bins", "33"}, 2, "--bins"},
+        BadInput{"BinsWithoutRow", {"bins", kPicture, "--bins", "2"}, 2, "--row"},
+        BadInput{"RowCentreAbove255", {"table", kPicture, kOutput, "--row", "3:256:4"}, 2, "--row"},
+        BadInput{
+            "RowWidthAbove128", {"table", kPicture, kOutput, "--row", "3:100:129"}, 2, "--row"},
+        BadInput{"RowTen", {"table", kPicture, kOutput, "--row", "10:100:4"}, 2, "--row"},
+        BadInput{"AttributeWithoutSource",
+                 {"render", kPicture, kOutput, "--view", "attribute"},
+                 2,
+                 "--source"},
+        BadInput{"UnknownSource",
+                 {"render", kPicture, kOutput, "--view", "attribute", "--source", "chroma"},
+                 2,
+                 "--source"},
+        BadInput{"ApproximationOfRgb",
+                 {"render", kPicture, kOutput, "--view", "upper", "--source", "rgb"},
+                 2,
+                 "--source"},
+        // Failures print the program's own message and exit with 1.
+        BadInput{"MissingFile", {"info", "/nonexistent/picture.jpg"}, 1, "Couldn't load the file!"},
+        BadInput{"FolderAsInput", {"info", kFolder}, 1, "Couldn't load the file!"},
+        BadInput{"PipeAsInput", {"info", kFifo}, 1, "Couldn't load the file!"},
+        BadInput{"DeviceAsInput", {"info", "/dev/zero"}, 1, "Couldn't load the file!"},
+        BadInput{"CropOutsideTheFrame",
+                 {"info", kPicture, "--crop", "0,0,7,4"},
+                 1,
+                 "does not lie inside"},
+        BadInput{"RenderIntoMissingFolder", {"render", kPicture, kNoFolder}, 1, "Cannot write"},
+        BadInput{"RenderOverAFolder", {"render", kPicture, kFolderPpm}, 1, "Cannot write"},
+        BadInput{"TableIntoMissingFolder", {"table", kPicture, kNoFolder}, 1, "Cannot open file!"},
+        BadInput{"TableOnAFullDevice", {"table", kPicture, "/dev/full"}, 1, "Cannot write"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace imbrica::test

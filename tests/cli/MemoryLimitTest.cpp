@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/RunCli.h"
+
+namespace imbrica::test {
+namespace {
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// Runs under a capped address space end either with their normal result or with "Low memory!"
+// and exit code 1: never a crash, never a failure that exits with 0.
+class MemoryLimitTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (BuiltWithAddressSanitizer()) {
+            GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a cap";
+        }
+        std::vector<uint8_t> frame;
+        for (int y = 0; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                frame.insert(frame.end(), {uint8_t(x), uint8_t(y), uint8_t(x * y)});
+            }
+        }
+        WritePpm(input, kWidth, kHeight, frame);
+    }
+
+    // Every run either succeeds (as `succeeded` judges it) or reports the lack of memory; the
+    // smallest cap must fail that way and the largest must succeed, so both paths are seen. The
+    // program itself, with FFmpeg's libraries mapped, needs about 200 MiB of address space.
+    void Sweep(const std::vector<std::string>& args,
+               const std::function<bool(const CliResult&)>& succeeded) {
+        bool sawLowMemory = false, sawSuccess = false;
+        for (uint64_t mib : {224, 256, 288, 320, 384, 512, 768, 1024, 2048}) {
+            const CliResult result = RunCli(args, mib * kMiB);
+            if (result.exitCode == 0) {
+                EXPECT_TRUE(succeeded(result)) << mib << " MiB: " << result.out;
+                sawSuccess = true;
+            } else {
+                EXPECT_EQ(result.exitCode, 1) << mib << " MiB: " << result.err;
+                EXPECT_NE(result.err.find("Low memory!"), std::string::npos)
+                    << mib << " MiB: " << result.err;
+                EXPECT_FALSE(sawSuccess) << mib << " MiB failed after a smaller cap succeeded";
+                sawLowMemory = true;
+            }
+        }
+        EXPECT_TRUE(sawLowMemory);
+        EXPECT_TRUE(sawSuccess);
+    }
+
+    static constexpr int kWidth = 500, kHeight = 375;
+    TempDir dir;
+    std::string input = dir.File("gradient_500x375.ppm");
+};
+
+TEST_F(MemoryLimitTest, DoublingUntilTheFrameNoLongerFitsEndsWithLowMemory) {
+    std::vector<std::string> args{"info", input};
+    for (int i = 0; i < 8; ++i) {
+        args.push_back("--double");  // 128000 x 96000 pixels: far beyond any cap below
+    }
+    for (uint64_t mib : {256, 1024}) {
+        const CliResult result = RunCli(args, mib * kMiB);
+        EXPECT_EQ(result.exitCode, 1) << result.err;
+        EXPECT_NE(result.err.find("Low memory!"), std::string::npos) << result.err;
+        EXPECT_TRUE(result.out.empty());
+    }
+}
+
+TEST_F(MemoryLimitTest, KMeansOnALargeFrame) {
+    Sweep({"bins", input, "--double", "--double", "--double", "--row", "9", "--bins", "32"},
+          [](const CliResult& r) { return std::count(r.out.begin(), r.out.end(), '\n') == 32; });
+}
+
+TEST_F(MemoryLimitTest, TableOnALargeFrame) {
+    const std::string output = dir.File("large.tab");
+    Sweep({"table", input, output, "--double", "--double", "--double", "--row", "1:100:50", "--row",
+           "9:120:60"},
+          [&](const CliResult&) {
+              // 4000 x 3000 pixels: the header counts them.
+              return ReadFile(output).rfind("3 12000000\r\n", 0) == 0;
+          });
+}
+
+TEST_F(MemoryLimitTest, NewVexelWithKMeansOnALargeFrame) {
+    const std::string output = dir.File("large.pgm");
+    Sweep({"render", input, output, "--double", "--double", "--double", "--view", "new-vexel",
+           "--row", "9:120:60", "--bins", "8", "--kmeans", "--snap", "upper", "--entropy"},
+          [&](const CliResult&) { return ReadFile(output).size() == 12000000 + 17; });
+}
+
+}  // namespace
+}  // namespace imbrica::test
