@@ -39,6 +39,17 @@ void WindowFixture::SetPicture(int width, int height) {
     *picture = *GradientPicture(width, height);
 }
 
+void WindowFixture::SetFrame(const std::vector<uint8_t>& frame, int width, int height) {
+    picture->width = width;
+    picture->height = height;
+    picture->bottomUpRows.clear();
+    const size_t rowBytes = size_t(width) * 3;
+    for (int y = height - 1; y >= 0; --y) {
+        picture->bottomUpRows.insert(picture->bottomUpRows.end(), frame.begin() + y * rowBytes,
+                                     frame.begin() + (y + 1) * rowBytes);
+    }
+}
+
 void Click(QAbstractButton* button) {
     QStyleOptionButton option;
     option.initFrom(button);
@@ -75,6 +86,25 @@ std::vector<uint8_t> DisplayPixels(const CImbricaDlg& dlg) {
         pixels.insert(pixels.end(), row, row + 3 * width);
     }
     return pixels;
+}
+
+std::vector<uint8_t> DisplayGrey(const CImbricaDlg& dlg) {
+    const std::vector<uint8_t> pixels = DisplayPixels(dlg);
+    std::vector<uint8_t> grey;
+    for (size_t i = 0; i < pixels.size(); i += 3) {
+        grey.push_back(pixels[i]);
+    }
+    return grey;
+}
+
+std::vector<uint8_t> NoiseFrame(int width, int height, uint32_t seed) {
+    std::vector<uint8_t> frame(size_t(width) * size_t(height) * 3);
+    uint32_t state = seed * 2654435761u + 1;
+    for (uint8_t& byte : frame) {
+        state = state * 1664525u + 1013904223u;  // a linear congruential sequence
+        byte = uint8_t(state >> 24);
+    }
+    return frame;
 }
 
 }  // namespace imbrica::test

@@ -38,6 +38,8 @@ struct WindowFixture {
     void Load(const std::string& fileName = "picture.jpg");
     // Replaces the picture the detector serves.
     void SetPicture(int width, int height);
+    // Serves a top-row-first blue-green-red frame instead.
+    void SetFrame(const std::vector<uint8_t>& frame, int width, int height);
 
     FakeUserServices services;
     std::shared_ptr<FakePicture> picture;
@@ -58,5 +60,11 @@ std::vector<ControlState> ControlStates(const CImbricaDlg& dlg);
 
 // The first width x 3 bytes of each display row.
 std::vector<uint8_t> DisplayPixels(const CImbricaDlg& dlg);
+
+// One byte per pixel of a grey picture on the display (its blue bytes).
+std::vector<uint8_t> DisplayGrey(const CImbricaDlg& dlg);
+
+// Every pixel (blue, green, red) from a fixed pseudo-random sequence of the seed.
+std::vector<uint8_t> NoiseFrame(int width, int height, uint32_t seed);
 
 }  // namespace imbrica::test
