@@ -72,6 +72,7 @@ void CImbricaDlg::CreateControls() {
         [this](QPainter& painter, const QRect& exposed) { OnPaint(painter, exposed); });
     m_pImageView->setFixedSize(m_pImageArea->size());
     m_pImageArea->setWidget(m_pImageView);
+    RouteSelectionMouse();
 }
 
 void CImbricaDlg::ConnectHandlers() {

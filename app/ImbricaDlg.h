@@ -27,6 +27,8 @@ class QSlider;
 namespace imbrica {
 
 class CImageView;
+class CSelectionMachine;
+struct SelectionState;
 
 // The colour-model radio button that shows attribute slot 1 to 9.
 int ColourModelRadio(int slot);
@@ -46,7 +48,8 @@ struct ImbricaServices {
 // and the view radio buttons), ImbricaDlgDisplay.cpp (composition and painting),
 // ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
-// ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table").
+// ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
+// ImbricaDlgSelection.cpp (the mouse selection and the crop).
 class CImbricaDlg : public QDialog, public IVexelHost {
     Q_OBJECT
 public:
@@ -138,6 +141,21 @@ public:
     void InvalidateImageArea();
     void OnPaint(QPainter& painter, const QRect& exposed);
 
+    // Region selection and crop (ImbricaDlgSelection.cpp). The mouse handlers take the
+    // pointer in client coordinates; the selection is kept with the picture at scroll
+    // position 0, so it stays on its pixels while the image area scrolls.
+    void OnLButtonDown(QPoint point);
+    void OnLButtonUp(QPoint point);
+    void OnMouseMove(QPoint point);
+    void OnRButtonDown(QPoint point);
+    // True when it cropped.
+    bool OnLButtonDblClk(QPoint point);
+    // Shows the cursor of the selection state on the image area; true when it set one.
+    bool OnSetCursor();
+    void MoveSelectionCorner(QPoint point, int corner);
+    // The normalised rectangle, in frame pixels inside the frame, as a new frame.
+    std::unique_ptr<uint8_t[]> CopySelection(const FrameRect& rect);
+
     // IVexelHost.
     int32_t BlockHeight() const override { return m_nBlockHeight; }
     int32_t BlockWidth() const override { return m_nBlockWidth; }
@@ -167,6 +185,7 @@ public:
     QSize StartAreaSize() const { return QSize(m_nAreaWidth, m_nAreaHeight); }
     QScrollArea* ImageArea() const { return m_pImageArea; }
     CImageView* ImageView() const { return m_pImageView; }
+    SelectionState Selection() const;
 
     // The range members of attribute row k (1 to 9).
     int32_t& RowWidth(int row) { return this->*WidthMember(row); }
@@ -204,6 +223,11 @@ private:
     void Enable(int id, bool on);
     void Check(int id, bool on);
     void KeepOnScreen();
+    void RouteSelectionMouse();
+    SelectionState SelectionMembers() const;
+    void ApplySelection(CSelectionMachine& machine);
+    QPoint ToSelection(QPoint client) const;
+    FrameRect SelectionArea() const;
 
     IUserServices& m_services;
     MediaDetectorFactory m_detectorFactory;

@@ -1,0 +1,242 @@
+// Region selection and crop: the window's mouse handlers feed the selection state machine
+// and act on what it asks for (repaints, the cursor, the crop).
+//
+// Coordinates. The handlers take client coordinates. The selection is kept in client
+// coordinates of the picture at scroll position 0: frame pixel (x, y) is the point
+// (m_nAreaLeft + x, m_nAreaTop + y). A client point becomes a selection point by adding the
+// scroll offset, so a rectangle stays on its pixels while the image area scrolls, and the
+// crop subtracts the image origin alone.
+#include <QEvent>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <optional>
+
+#include "app/ImageView.h"
+#include "app/ImbricaDlg.h"
+#include "app/SelectionMachine.h"
+
+namespace imbrica {
+
+namespace {
+
+// Hands the mouse events of the window and of its image area to the window's handlers in
+// client coordinates. The image area takes no mouse input of its own.
+class CSelectionMouseRouter : public QObject {
+public:
+    explicit CSelectionMouseRouter(CImbricaDlg* dlg) : QObject(dlg), m_dlg(dlg) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick && type != QEvent::MouseMove) {
+            return false;
+        }
+        auto* widget = static_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint client = widget->mapTo(m_dlg, mouse->position().toPoint());
+        const Qt::MouseButton button = mouse->button();
+        switch (type) {
+            case QEvent::MouseButtonPress:
+                if (button == Qt::LeftButton) {
+                    m_dlg->OnLButtonDown(client);
+                } else if (button == Qt::RightButton) {
+                    m_dlg->OnRButtonDown(client);
+                }
+                break;
+            case QEvent::MouseButtonRelease:
+                if (button == Qt::LeftButton) {
+                    m_dlg->OnLButtonUp(client);
+                }
+                break;
+            case QEvent::MouseButtonDblClick:
+                // A double-click comes as press, release, double-click, release.
+                if (button == Qt::LeftButton) {
+                    m_dlg->OnLButtonDblClk(client);
+                }
+                break;
+            default:
+                m_dlg->OnMouseMove(client);
+                break;
+        }
+        // The window's own events go on to its default handling; but the default handling
+        // of a double-click is a press, which would start a new rectangle.
+        return widget != m_dlg || type == QEvent::MouseButtonDblClick;
+    }
+
+private:
+    CImbricaDlg* m_dlg;
+};
+
+}  // namespace
+
+void CImbricaDlg::RouteSelectionMouse() {
+    auto* router = new CSelectionMouseRouter(this);
+    // Tracking: moves without a button pressed reach the handlers too.
+    for (QWidget* widget : {static_cast<QWidget*>(this), m_pImageArea->viewport(),
+                            static_cast<QWidget*>(m_pImageView)}) {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(router);
+    }
+}
+
+SelectionState CImbricaDlg::SelectionMembers() const {
+    SelectionState s;
+    s.crossCursor = m_bCrossCursor;
+    s.lastDrag = {m_ptLastDrag.x(), m_ptLastDrag.y()};
+    s.selectState = m_nSelectState;
+    s.shown = m_bSelectionShown;
+    s.selecting = m_bSelecting;
+    s.rect = m_rectSelection;
+    return s;
+}
+
+SelectionState CImbricaDlg::Selection() const {
+    return SelectionMembers();
+}
+
+void CImbricaDlg::ApplySelection(CSelectionMachine& machine) {
+    const SelectionState& s = machine.State();
+    m_bCrossCursor = s.crossCursor;
+    m_ptLastDrag = QPoint(s.lastDrag.x, s.lastDrag.y);
+    m_nSelectState = s.selectState;
+    m_bSelectionShown = s.shown;
+    m_bSelecting = s.selecting;
+    m_rectSelection = s.rect;
+    // The image view is opaque: the repaint erases nothing, it draws the picture and the
+    // outline of the current rectangle there.
+    for (const FrameRect& r : machine.TakeRepaints()) {
+        m_pImageView->update(
+            QRect(r.left - m_nAreaLeft, r.top - m_nAreaTop, r.Width(), r.Height()));
+    }
+    OnSetCursor();
+}
+
+QPoint CImbricaDlg::ToSelection(QPoint client) const {
+    // The image view's own coordinates are frame pixels.
+    return m_pImageView->mapFrom(this, client) + AreaOrigin();
+}
+
+namespace {
+
+SelectionPoint ToPoint(QPoint p) {
+    return {p.x(), p.y()};
+}
+
+}  // namespace
+
+FrameRect CImbricaDlg::SelectionArea() const {
+    // The part of the picture the image area shows.
+    const QWidget* viewport = m_pImageArea->viewport();
+    QRect visible(m_pImageView->mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    visible = visible.intersected(m_pImageView->rect()).translated(AreaOrigin());
+    if (visible.isEmpty()) {
+        return {};
+    }
+    return {visible.left(), visible.top(), visible.left() + visible.width(),
+            visible.top() + visible.height()};
+}
+
+void CImbricaDlg::OnLButtonDown(QPoint point) {
+    if (!m_pImageView) {
+        return;
+    }
+    CSelectionMachine machine(SelectionMembers());
+    machine.LButtonDown(ToPoint(ToSelection(point)), SelectionArea(), IsButtonChecked(1008));
+    ApplySelection(machine);
+}
+
+void CImbricaDlg::OnLButtonUp(QPoint) {
+    if (!m_pImageView) {
+        return;
+    }
+    CSelectionMachine machine(SelectionMembers());
+    machine.LButtonUp();
+    ApplySelection(machine);
+}
+
+void CImbricaDlg::OnMouseMove(QPoint point) {
+    if (!m_pImageView) {
+        return;
+    }
+    CSelectionMachine machine(SelectionMembers());
+    machine.MouseMove(ToPoint(ToSelection(point)), SelectionArea(),
+                      IsButtonChecked(1008) && !IsButtonChecked(1011));
+    ApplySelection(machine);
+}
+
+void CImbricaDlg::OnRButtonDown(QPoint) {
+    if (!m_pImageView) {
+        return;
+    }
+    CSelectionMachine machine(SelectionMembers());
+    machine.RButtonDown();
+    ApplySelection(machine);
+}
+
+void CImbricaDlg::MoveSelectionCorner(QPoint point, int corner) {
+    CSelectionMachine machine(SelectionMembers());
+    machine.MoveSelectionCorner(ToPoint(point), corner);
+    ApplySelection(machine);
+}
+
+bool CImbricaDlg::OnLButtonDblClk(QPoint) {
+    if (!m_pImageView || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return false;
+    }
+    CSelectionMachine machine(SelectionMembers());
+    const FrameRect picture{m_nAreaLeft, m_nAreaTop, m_nAreaLeft + m_pFrameSource->Width(),
+                            m_nAreaTop + m_pFrameSource->Height()};
+    const std::optional<FrameRect> crop = machine.LButtonDblClk(picture);
+    if (!crop) {
+        return false;
+    }
+    m_pFrameSource->ReplacePixels(CopySelection(*crop), crop->Width(), crop->Height());
+    // The display buffer of the larger frame this one came from holds it.
+    ShowImage(m_pFrameSource->Pixels(), false);
+    machine.CropDone();
+    ApplySelection(machine);
+    ResetColourModels();
+    Enable(1050, false);
+    EnableNewVexelControls(false);
+    FitWindowToFrame();
+    return true;
+}
+
+std::unique_ptr<uint8_t[]> CImbricaDlg::CopySelection(const FrameRect& rect) {
+    std::unique_ptr<uint8_t[]> block =
+        CopyFrameRect(m_pFrameSource->Pixels(), m_pFrameSource->Width(), rect);
+    if (!block) {
+        FatalLowMemory(m_services);
+    }
+    return block;
+}
+
+bool CImbricaDlg::OnSetCursor() {
+    if (!m_pImageArea) {
+        return false;
+    }
+    // The image area shows the cursor; the view inside it has none of its own.
+    QWidget* viewport = m_pImageArea->viewport();
+    switch (CSelectionMachine(SelectionMembers()).Cursor()) {
+        case SelectionCursor::Normal:
+            viewport->unsetCursor();
+            return false;
+        case SelectionCursor::Cross:
+            viewport->setCursor(Qt::CrossCursor);
+            return true;
+        case SelectionCursor::SizeNS:
+            viewport->setCursor(Qt::SizeVerCursor);
+            return true;
+        case SelectionCursor::SizeWE:
+            viewport->setCursor(Qt::SizeHorCursor);
+            return true;
+        case SelectionCursor::SizeAll:
+            viewport->setCursor(Qt::SizeAllCursor);
+            return true;
+        case SelectionCursor::Unchanged:
+            return true;
+    }
+    return false;
+}
+
+}  // namespace imbrica
