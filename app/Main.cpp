@@ -9,7 +9,7 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Imbrica"));
-    QApplication::setDesktopFileName(QStringLiteral("imbrica"));
+    QApplication::setDesktopFileName(QStringLiteral("org.imbrica.Imbrica"));
 
     const QStringList arguments = QApplication::arguments();
     std::string startFile;

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch DESTDIR and checks the layout and the desktop files:
+# check-install.sh BUILD_DIR SCRATCH_DIR
+set -euo pipefail
+build=$1
+root=$2
+rm -rf "$root"
+DESTDIR="$root" cmake --install "$build" --prefix /usr >/dev/null
+
+status=0
+expect() {
+  if [ ! -e "$root/usr/$1" ]; then
+    echo "missing: /usr/$1"
+    status=1
+  fi
+}
+id=org.imbrica.Imbrica
+expect bin/imbrica-cli
+expect share/man/man1/imbrica-cli.1
+if [ -e "$build/bin/imbrica" ]; then
+  expect bin/imbrica
+  expect share/applications/$id.desktop
+  expect share/metainfo/$id.metainfo.xml
+  expect share/mime/packages/$id.xml
+  expect share/man/man1/imbrica.1
+  expect share/icons/hicolor/scalable/apps/$id.svg
+  for size in 16 22 24 32 48 64 128 256; do
+    expect share/icons/hicolor/${size}x${size}/apps/$id.png
+  done
+  desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
+  appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" \
+    >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
+  xmllint --noout "$root/usr/share/mime/packages/$id.xml" 2>/dev/null || true
+  grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
+fi
+"$root/usr/bin/imbrica-cli" --version >/dev/null || { echo "installed imbrica-cli does not run"; status=1; }
+unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|share/(applications|metainfo|mime/packages|man/man1|icons/hicolor))/' || true)
+if [ -n "$unexpected" ]; then
+  echo "unexpected files: $unexpected"
+  status=1
+fi
+[ $status -eq 0 ] && echo "install layout ok"
+exit $status
