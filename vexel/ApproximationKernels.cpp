@@ -116,7 +116,9 @@ constexpr auto kKernels = KernelsFor(std::make_index_sequence<16>());
 
 void ApproximateBlocks(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
                        uint8_t threshold, Approximation kind) {
-    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16) {
+    // The kernels hold at most 16 row pointers and 16 x 16 values a block.
+    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16 || grid.blockHeight < 1 ||
+        grid.blockHeight > 16) {
         return;
     }
     kKernels[size_t(grid.blockWidth - 1)](source, result, width, grid, threshold, kind);

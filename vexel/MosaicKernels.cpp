@@ -231,7 +231,9 @@ void MediansOfLanes(const uint8_t* values, int32_t n, int32_t stride, int32_t la
 
 void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int channels,
                   const BlockGrid& grid, int32_t aggregate, MedianScratch* scratch) {
-    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16) {
+    // The kernels hold at most 16 row pointers and 16 x 16 values a block.
+    if (grid.Empty() || grid.blockWidth < 1 || grid.blockWidth > 16 || grid.blockHeight < 1 ||
+        grid.blockHeight > 16 || (aggregate == 3 && scratch == nullptr)) {
         return;
     }
     const auto& kernels = channels == 3 ? kRgbKernels : kGreyKernels;
