@@ -36,7 +36,6 @@ struct SelectionState {
     // Corner 1 is (left, top), where the press that started the rectangle happened; corner 2
     // is (right, bottom). Not kept normalised.
     FrameRect rect;
-    bool operator==(const SelectionState&) const = default;
 };
 
 // [left, right) x [top, bottom) holds p.
