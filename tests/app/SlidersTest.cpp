@@ -1,0 +1,403 @@
+// The sliders and the editable edits: members, line-step limits, when the picture is
+// recomputed, the shift limit, the row edits' checks and the threshold edit.
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/DialogTemplate.h"
+
+using namespace imbrica;
+
+namespace {
+
+constexpr int kWidth = 12;
+constexpr int kHeight = 8;
+
+enum class View { AttributeMosaic, Approximation, NewVexel };
+
+// A noisy frame with its attribute images, in the view the sliders act on: the mosaic of
+// intensity, its "Upper" approximation, or the new vexel with row 2 (HSI saturation) picked.
+struct SliderWindow {
+    test::WindowFixture w;
+    explicit SliderWindow(View view) {
+        w.SetFrame(test::NoiseFrame(kWidth, kHeight, 11), kWidth, kHeight);
+        w.Load();
+        test::Click(dlg().Button(1003));
+        if (view == View::NewVexel) {
+            test::Click(dlg().Button(1050));
+            test::Click(dlg().Button(AttributeRow(2).checkBox));
+        } else {
+            test::Click(dlg().Button(1006));
+            test::Click(dlg().Button(1011));
+            if (view == View::Approximation) {
+                test::Click(dlg().Button(1022));
+            }
+        }
+        w.services.messages.clear();
+    }
+    CImbricaDlg& dlg() { return *w.dlg; }
+
+    // The member a slider sets.
+    int Member(int sliderId) {
+        switch (sliderId) {
+            case 1012:
+                return dlg().BlockHeight();
+            case 1014:
+                return dlg().BlockWidth();
+            case 1031:
+                return dlg().ShiftY();
+            case 1033:
+                return dlg().ShiftX();
+            case 1021:
+                return dlg().Threshold();
+            case 1051:
+                return dlg().Bins();
+        }
+        for (int row = 1; row <= 9; ++row) {
+            if (sliderId == AttributeRow(row).centreSlider) {
+                return dlg().RowCentre(row);
+            }
+            if (sliderId == AttributeRow(row).widthSlider) {
+                return dlg().RowWidth(row);
+            }
+        }
+        return -1;
+    }
+
+    // Row 2's new vexel image with the Decision mode: 0 inside the range, 255 outside.
+    std::vector<uint8_t> RowTwoImage(int centre, int width) {
+        const ValueRange range = RangeOfRow(centre, width);
+        const uint8_t* saturation = dlg().Slots()[1].GetData();
+        std::vector<uint8_t> image;
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            image.push_back(range.nLow <= saturation[i] && saturation[i] < range.nHigh ? 0 : 255);
+        }
+        return image;
+    }
+};
+
+// Dragging the thumb: the slider reports thumb tracking at each new position.
+void Drag(QSlider* slider, int position) {
+    slider->setSliderPosition(position);
+}
+
+// Moves the focus to a control of the active window, as Tab would.
+void MoveFocus(QWidget* control) {
+    control->setFocus(Qt::TabFocusReason);
+}
+
+// Replaces the text of an edit by typing.
+void Type(QLineEdit* edit, const QString& text) {
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Backspace);
+    } else {
+        QTest::keyClicks(edit, text);
+    }
+}
+
+// The thumb's centre at a value of a vertical slider, in the slider's coordinates.
+QPoint ThumbCentre(QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.upsideDown = !slider->invertedAppearance();  // a vertical slider's own rule
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.subControls = QStyle::SC_All;
+    return slider->style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider)
+        .center();
+}
+
+}  // namespace
+
+class SlidersTest : public QObject {
+    Q_OBJECT
+private slots:
+    void smallerBlockLowersTheShift_data();
+    void smallerBlockLowersTheShift();
+    void lineSteps_data();
+    void lineSteps();
+    void verticalSlidersHaveTheirMinimumAtTheTop();
+    void pageStepsSetTheMemberHomeAndEndDoNot_data();
+    void pageStepsSetTheMemberHomeAndEndDoNot();
+    void rowEditsAreCheckedWhenTheyLoseTheFocus_data();
+    void rowEditsAreCheckedWhenTheyLoseTheFocus();
+    void thresholdEditMovesTheSliderOnly();
+};
+
+void SlidersTest::smallerBlockLowersTheShift_data() {
+    QTest::addColumn<int>("sizeSlider");
+    QTest::addColumn<int>("shiftSlider");
+    QTest::addColumn<int>("shiftEdit");
+    QTest::addColumn<bool>("byArrows");
+    QTest::newRow("width, dragged") << 1014 << 1033 << 1034 << false;
+    QTest::newRow("width, arrows") << 1014 << 1033 << 1034 << true;
+    QTest::newRow("height, dragged") << 1012 << 1031 << 1032 << false;
+    QTest::newRow("height, arrows") << 1012 << 1031 << 1032 << true;
+}
+
+void SlidersTest::smallerBlockLowersTheShift() {
+    QFETCH(int, sizeSlider);
+    QFETCH(int, shiftSlider);
+    QFETCH(int, shiftEdit);
+    QFETCH(bool, byArrows);
+    SliderWindow s(View::AttributeMosaic);
+    CImbricaDlg& dlg = s.dlg();
+    QSlider* size = dlg.Slider(sizeSlider);
+    QSlider* shift = dlg.Slider(shiftSlider);
+    QCOMPARE(shift->maximum(), 1);
+    Drag(size, 5);
+    QCOMPARE(shift->maximum(), 4);
+    Drag(shift, 4);
+    QCOMPARE(s.Member(shiftSlider), 4);
+    QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
+    if (byArrows) {
+        // Towards the minimum: left for the horizontal slider, up for the vertical one.
+        const Qt::Key key = sizeSlider == 1014 ? Qt::Key_Left : Qt::Key_Up;
+        QTest::keyClick(size, key);
+        QCOMPARE(s.Member(shiftSlider), 3);
+        QTest::keyClick(size, key);
+    } else {
+        Drag(size, 3);
+    }
+    QCOMPARE(s.Member(sizeSlider), 3);
+    QCOMPARE(s.Member(shiftSlider), 2);
+    QCOMPARE(shift->minimum(), 0);
+    QCOMPARE(shift->maximum(), 2);
+    QCOMPARE(shift->value(), 2);
+    QCOMPARE(dlg.Edit(shiftEdit)->text(), QString("2"));
+    QCOMPARE(dlg.Edit(sizeSlider + 1)->text(), QString("3"));
+    QCOMPARE(shown.count(), byArrows ? 2 : 1);
+    // The picture is the engine's result for the new grid.
+    const uint8_t* result = dlg.Engine().GetResult();
+    QCOMPARE(test::DisplayGrey(dlg), std::vector<uint8_t>(result, result + kWidth * kHeight));
+}
+
+void SlidersTest::lineSteps_data() {
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("recomputes");
+    const int mosaic = int(View::AttributeMosaic);
+    const int approximation = int(View::Approximation);
+    const int newVexel = int(View::NewVexel);
+    const int centre = AttributeRow(2).centreSlider;
+    const int width = AttributeRow(2).widthSlider;
+    QTest::newRow("block width 2, right") << mosaic << 1014 << 2 << int(Qt::Key_Right) << 3 << true;
+    QTest::newRow("block width 16, right")
+        << mosaic << 1014 << 16 << int(Qt::Key_Right) << 16 << false;
+    QTest::newRow("block width 1, left") << mosaic << 1014 << 1 << int(Qt::Key_Left) << 1 << false;
+    QTest::newRow("block height 2, down") << mosaic << 1012 << 2 << int(Qt::Key_Down) << 3 << true;
+    QTest::newRow("block height 1, up") << mosaic << 1012 << 1 << int(Qt::Key_Up) << 1 << false;
+    QTest::newRow("block height 16, down")
+        << mosaic << 1012 << 16 << int(Qt::Key_Down) << 16 << false;
+    QTest::newRow("shift x 0, right") << mosaic << 1033 << 0 << int(Qt::Key_Right) << 1 << true;
+    QTest::newRow("shift x at its end, right")
+        << mosaic << 1033 << 1 << int(Qt::Key_Right) << 1 << true;
+    QTest::newRow("shift y 0, up") << mosaic << 1031 << 0 << int(Qt::Key_Up) << 0 << true;
+    QTest::newRow("threshold 255, right")
+        << approximation << 1021 << 255 << int(Qt::Key_Right) << 255 << true;
+    QTest::newRow("threshold 0, left")
+        << approximation << 1021 << 0 << int(Qt::Key_Left) << 0 << true;
+    QTest::newRow("threshold 100, left")
+        << approximation << 1021 << 100 << int(Qt::Key_Left) << 99 << true;
+    QTest::newRow("bins 32, right") << newVexel << 1051 << 32 << int(Qt::Key_Right) << 32 << false;
+    QTest::newRow("bins 1, left") << newVexel << 1051 << 1 << int(Qt::Key_Left) << 1 << false;
+    QTest::newRow("bins 4, right") << newVexel << 1051 << 4 << int(Qt::Key_Right) << 5 << true;
+    QTest::newRow("width 128, right")
+        << newVexel << width << 128 << int(Qt::Key_Right) << 128 << false;
+    QTest::newRow("width 0, left") << newVexel << width << 0 << int(Qt::Key_Left) << 0 << false;
+    QTest::newRow("width 127, right: to the end")
+        << newVexel << width << 127 << int(Qt::Key_Right) << 128 << true;
+    QTest::newRow("width 1, left: to 0")
+        << newVexel << width << 1 << int(Qt::Key_Left) << 0 << true;
+    QTest::newRow("centre 0, left") << newVexel << centre << 0 << int(Qt::Key_Left) << 0 << false;
+    QTest::newRow("centre 255, right")
+        << newVexel << centre << 255 << int(Qt::Key_Right) << 255 << false;
+    QTest::newRow("centre 1, left: to 0")
+        << newVexel << centre << 1 << int(Qt::Key_Left) << 0 << true;
+    QTest::newRow("centre 254, right: to 255")
+        << newVexel << centre << 254 << int(Qt::Key_Right) << 255 << true;
+}
+
+void SlidersTest::lineSteps() {
+    QFETCH(int, view);
+    QFETCH(int, slider);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(int, expected);
+    QFETCH(bool, recomputes);
+    SliderWindow s{View(view)};
+    CImbricaDlg& dlg = s.dlg();
+    QSlider* control = dlg.Slider(slider);
+    QVERIFY(control->isEnabled());
+    Drag(control, start);
+    QCOMPARE(s.Member(slider), start);
+    QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
+    QTest::keyClick(control, Qt::Key(key));
+    QCOMPARE(s.Member(slider), expected);
+    QCOMPARE(control->value(), expected);
+    QCOMPARE(shown.count(), recomputes ? 1 : 0);
+    QVERIFY(s.w.services.messages.empty());
+    // The edit beside the slider shows the member.
+    const int edit = slider == 1021 ? 1016 : slider + 1;
+    if (slider >= 1057) {
+        const AttributeRowIds& row = AttributeRow(2);
+        QCOMPARE(dlg.Edit(slider == row.centreSlider ? row.centreEdit : row.widthEdit)->text(),
+                 QString::number(expected));
+    } else {
+        QCOMPARE(dlg.Edit(edit)->text(), QString::number(expected));
+    }
+    if (View(view) == View::NewVexel && slider != 1051) {
+        const AttributeRowIds& row = AttributeRow(2);
+        QCOMPARE(test::DisplayGrey(dlg),
+                 s.RowTwoImage(s.Member(row.centreSlider), s.Member(row.widthSlider)));
+    }
+}
+
+void SlidersTest::verticalSlidersHaveTheirMinimumAtTheTop() {
+    for (int id : {1012, 1031}) {
+        SliderWindow s(View::AttributeMosaic);
+        QSlider* slider = s.dlg().Slider(id);
+        if (id == 1031) {
+            Drag(s.dlg().Slider(1012), 16);
+        }
+        Drag(slider, slider->minimum());
+        const QPoint atMinimum = ThumbCentre(slider);
+        Drag(slider, slider->maximum());
+        const QPoint atMaximum = ThumbCentre(slider);
+        QVERIFY2(atMinimum.y() < atMaximum.y(), "the minimum is at the top");
+        // The up arrow moves towards the minimum, the down arrow away from it.
+        Drag(slider, 8);
+        QTest::keyClick(slider, Qt::Key_Up);
+        QCOMPARE(s.Member(id), 7);
+        QTest::keyClick(slider, Qt::Key_Down);
+        QTest::keyClick(slider, Qt::Key_Down);
+        QCOMPARE(s.Member(id), 9);
+        // A click on the groove above the thumb moves it up, towards the minimum.
+        Drag(slider, 14);
+        QTest::mouseClick(slider, Qt::LeftButton, {}, ThumbCentre(slider) - QPoint(0, 12));
+        QVERIFY(s.Member(id) < 14);
+        QCOMPARE(s.Member(id), slider->value());
+    }
+}
+
+void SlidersTest::pageStepsSetTheMemberHomeAndEndDoNot_data() {
+    QTest::addColumn<int>("slider");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("changes");
+    QTest::newRow("threshold, page up") << 1021 << 128 << int(Qt::Key_PageUp) << true;
+    QTest::newRow("threshold, page down") << 1021 << 128 << int(Qt::Key_PageDown) << true;
+    QTest::newRow("threshold, home") << 1021 << 128 << int(Qt::Key_Home) << false;
+    QTest::newRow("threshold, end") << 1021 << 128 << int(Qt::Key_End) << false;
+    QTest::newRow("block width, page down") << 1014 << 14 << int(Qt::Key_PageDown) << true;
+    QTest::newRow("block width, home") << 1014 << 5 << int(Qt::Key_Home) << false;
+    QTest::newRow("block height, end") << 1012 << 5 << int(Qt::Key_End) << false;
+    QTest::newRow("shift x, end") << 1033 << 0 << int(Qt::Key_End) << false;
+}
+
+void SlidersTest::pageStepsSetTheMemberHomeAndEndDoNot() {
+    QFETCH(int, slider);
+    QFETCH(int, start);
+    QFETCH(int, key);
+    QFETCH(bool, changes);
+    SliderWindow s(View::Approximation);
+    QSlider* control = s.dlg().Slider(slider);
+    Drag(control, start);
+    const auto before = test::DisplayGrey(s.dlg());
+    QSignalSpy shown(s.w.dlg.get(), &CImbricaDlg::ImageShown);
+    QTest::keyClick(control, Qt::Key(key));
+    // The thumb and the member agree either way.
+    QCOMPARE(control->value(), s.Member(slider));
+    QCOMPARE(s.Member(slider) != start, changes);
+    QCOMPARE(shown.count(), changes ? 1 : 0);
+    if (!changes) {
+        QCOMPARE(test::DisplayGrey(s.dlg()), before);
+    }
+}
+
+void SlidersTest::rowEditsAreCheckedWhenTheyLoseTheFocus_data() {
+    QTest::addColumn<bool>("centre");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("kept");  // the member afterwards
+    QTest::addColumn<QString>("message");
+    QTest::newRow("centre 300: out of range")
+        << true << "300" << 100 << "Please enter an integer between 0 and 255.";
+    QTest::newRow("centre 90") << true << "90" << 90 << "";
+    QTest::newRow("centre empty") << true << "" << 100
+                                  << "Please enter an integer between 0 and 255.";
+    QTest::newRow("width 129: out of range")
+        << false << "129" << 20 << "Please enter an integer between 0 and 128.";
+    QTest::newRow("width 0") << false << "0" << 0 << "";
+}
+
+void SlidersTest::rowEditsAreCheckedWhenTheyLoseTheFocus() {
+    QFETCH(bool, centre);
+    QFETCH(QString, typed);
+    QFETCH(int, kept);
+    QFETCH(QString, message);
+    SliderWindow s(View::NewVexel);
+    CImbricaDlg& dlg = s.dlg();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    const AttributeRowIds& row = AttributeRow(2);
+    Drag(dlg.Slider(row.centreSlider), 100);
+    Drag(dlg.Slider(row.widthSlider), 20);
+    QLineEdit* edit = dlg.Edit(centre ? row.centreEdit : row.widthEdit);
+    QSlider* slider = dlg.Slider(centre ? row.centreSlider : row.widthSlider);
+    MoveFocus(edit);
+    QVERIFY(edit->hasFocus());
+    QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
+    Type(edit, typed);
+    QCOMPARE(shown.count(), 0);  // typing alone recomputes nothing
+    QLineEdit* next = dlg.Edit(centre ? row.widthEdit : row.centreEdit);
+    MoveFocus(next);
+
+    if (message.isEmpty()) {
+        QVERIFY(s.w.services.messages.empty());
+        QVERIFY(next->hasFocus());
+    } else {
+        QCOMPARE(s.w.services.Texts(), std::vector<std::string>{message.toStdString()});
+        // The check puts the focus back on the edit that failed it.
+        QVERIFY(edit->hasFocus());
+    }
+    QCOMPARE(s.Member(slider->objectName().mid(2).toInt()), kept);
+    QCOMPARE(edit->text(), QString::number(kept));
+    QCOMPARE(slider->value(), kept);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(test::DisplayGrey(dlg), s.RowTwoImage(dlg.RowCentre(2), dlg.RowWidth(2)));
+}
+
+void SlidersTest::thresholdEditMovesTheSliderOnly() {
+    SliderWindow s(View::Approximation);
+    CImbricaDlg& dlg = s.dlg();
+    const auto before = test::DisplayGrey(dlg);
+    QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
+    Type(dlg.Edit(1016), "50");
+    QCOMPARE(int(dlg.Threshold()), 50);
+    QCOMPARE(dlg.Slider(1021)->value(), 50);
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(test::DisplayGrey(dlg), before);
+    QVERIFY(s.w.services.messages.empty());
+    // The next slider step shows the approximation from the typed threshold.
+    QTest::keyClick(dlg.Slider(1021), Qt::Key_Right);
+    QCOMPARE(int(dlg.Threshold()), 51);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(dlg.Edit(1016)->text(), QString("51"));
+}
+
+QTEST_MAIN(SlidersTest)
+#include "SlidersTest.moc"
