@@ -27,9 +27,12 @@ bool CVexelEngine::Prepare(const uint8_t* source, int32_t width, int32_t height,
     m_pSource = source;
     m_bOwnsSource = false;
     m_pResult.reset();
+    m_nResultBytesPerPixel = 0;
     const size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
     m_pResult = AllocateBytes(bytes);
-    if (!m_pResult) {
+    if (m_pResult) {
+        m_nResultBytesPerPixel = bytesPerPixel;
+    } else {
         m_pDlg->Services().ShowMessage("Low memory!");
         return false;
     }

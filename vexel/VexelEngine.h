@@ -91,6 +91,11 @@ protected:
     // buffer of width x height x bytesPerPixel bytes. False, with "Low memory!" shown and no
     // result, when the buffer cannot be had.
     bool Prepare(const uint8_t* source, int32_t width, int32_t height, int bytesPerPixel);
+    // The result buffer holds width x height pixels of that many bytes: a computation for the
+    // other kind of buffer does nothing rather than write past its end.
+    bool HasResultOf(int bytesPerPixel) const {
+        return m_pResult && m_nResultBytesPerPixel == bytesPerPixel;
+    }
 
     int32_t m_nBinCount[kAttributeRowCount];
     BinBounds m_binBounds[kAttributeRowCount];
@@ -100,6 +105,7 @@ protected:
     int32_t m_nAggregate = kAverage;
     const uint8_t* m_pSource = nullptr;
     std::unique_ptr<uint8_t[]> m_pResult;
+    int m_nResultBytesPerPixel = 0;  // 3 after the RGB preparation, 1 after the 8-bit ones
     IVexelHost* m_pDlg = nullptr;
 };
 

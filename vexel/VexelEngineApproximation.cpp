@@ -34,14 +34,23 @@ void Approximate(const IVexelHost& host, const uint8_t* source, uint8_t* result,
 }  // namespace
 
 void CVexelEngine::ComputeUpper() {
+    if (!HasResultOf(1)) {
+        return;
+    }
     Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Upper);
 }
 
 void CVexelEngine::ComputeLower() {
+    if (!HasResultOf(1)) {
+        return;
+    }
     Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Lower);
 }
 
 void CVexelEngine::ComputeBorder() {
+    if (!HasResultOf(1)) {
+        return;
+    }
     Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Border);
 }
 
@@ -52,7 +61,7 @@ void CVexelEngine::ComputeShiftUnion(uint8_t* shiftUnion) {
     IVexelHost& host = *m_pDlg;
     Approximation kind;
     BlockGrid grid;
-    if (m_pSource == nullptr || !m_pResult || !SelectedApproximation(host, kind) ||
+    if (m_pSource == nullptr || !HasResultOf(1) || !SelectedApproximation(host, kind) ||
         !GridWithShifts(host, m_nWidth, m_nHeight, 0, 0, grid)) {
         return;
     }

@@ -56,10 +56,16 @@ void ComputeMosaicOf(IVexelHost& host, const uint8_t* source, uint8_t* result, i
 }  // namespace
 
 void CVexelEngine::ComputeRgbMosaic() {
+    if (!HasResultOf(3)) {
+        return;
+    }
     ComputeMosaicOf(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, 3, m_nAggregate);
 }
 
 void CVexelEngine::ComputeMosaic() {
+    if (!HasResultOf(1)) {
+        return;
+    }
     ComputeMosaicOf(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, 1, m_nAggregate);
 }
 

@@ -22,7 +22,7 @@ void CVexelEngine::BeginNewVexel(int32_t width, int32_t height) {
 }
 
 void CVexelEngine::ComputeNewVexel() {
-    if (!m_pResult) {
+    if (!HasResultOf(1)) {
         return;
     }
     IVexelHost& host = *m_pDlg;
@@ -122,7 +122,7 @@ void CVexelEngine::ComputeKMeansBins(int32_t bins, const uint8_t* pixels, BinSet
 }
 
 void CVexelEngine::ApplyEntropy() {
-    if (!m_pResult) {
+    if (!HasResultOf(1)) {
         return;
     }
     std::unique_ptr<uint8_t[]> entropy = AllocateBytes(size_t(m_nWidth) * size_t(m_nHeight));
