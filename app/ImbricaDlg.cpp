@@ -144,7 +144,9 @@ void CImbricaDlg::ConnectHandlers() {
                     vertical ? OnVScroll(id, action) : OnHScroll(id, action);
                 });
     }
-    connect(Edit(1016), &QLineEdit::textChanged, this, [this] {
+    // Only the data exchange writes the threshold edit, and then no handler runs: every other
+    // change of its text is the user's.
+    connect(Edit(1016), &QLineEdit::textEdited, this, [this] {
         if (!m_bExchanging) {
             OnThresholdChange();
         }
