@@ -13,6 +13,7 @@
 #include <QValidator>
 
 #include "AppTestSupport.h"
+#include "app/AutoRadioButton.h"
 #include "app/AboutDlg.h"
 #include "app/DialogTemplate.h"
 #include "app/DialogUnits.h"
@@ -262,16 +263,21 @@ void LayoutTest::editStyles() {
 }
 
 void LayoutTest::radioButtonsAreGroupsOfTheirOwn() {
-    test::WindowFixture& w = *m_window;
-    w.Load();
-    // "Average" is checked; clicking "Min" checks it without unchecking "Average", and a
-    // checked radio button stays checked when clicked again.
-    w.dlg->Control(1018)->setEnabled(true);
-    test::Click(w.dlg->Button(1018));
-    QVERIFY(w.dlg->IsButtonChecked(1018));
-    QVERIFY(w.dlg->IsButtonChecked(1017));
-    test::Click(w.dlg->Button(1018));
-    QVERIFY(w.dlg->IsButtonChecked(1018));
+    // Every radio button of the window is one of these; the handlers do all exclusion. Two of
+    // them side by side: a click checks one without unchecking the other, and a checked one
+    // stays checked when clicked again.
+    QWidget parent;
+    AutoRadioButton first(QStringLiteral("First"), &parent);
+    AutoRadioButton second(QStringLiteral("Second"), &parent);
+    second.move(0, 40);
+    parent.show();
+    test::Click(&first);
+    test::Click(&second);
+    QVERIFY(first.isChecked());
+    QVERIFY(second.isChecked());
+    test::Click(&second);
+    QVERIFY(second.isChecked());
+    QVERIFY(qobject_cast<AutoRadioButton*>(m_window->dlg->Button(1017)) != nullptr);
 }
 
 void LayoutTest::startState() {

@@ -170,7 +170,6 @@ void SaveTableTest::progressWindowShowsTheSummary() {
     QVERIFY(t.w.dlg->isEnabled());
     QVERIFY(ShownProgress() == nullptr);
     // The label shows the ampersand of the summary once, and the file name on the next line.
-    QEXPECT_FAIL("", "the status label shows the summary's \"&&\" unchanged", Continue);
     QCOMPARE(status, "Table contains 100 rows & 2 attributes + decision.\n" + fileName);
     QVERIFY(status.endsWith(" attributes + decision.\n" + fileName));
     QCOMPARE(ReadAll(fileName), t.ExpectedTable());
