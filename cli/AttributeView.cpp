@@ -1,9 +1,7 @@
-#include <limits>
-
+#include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
 #include "cli/Views.h"
-#include "colour/AttributeImage.h"
 #include "colour/AttributeSlots.h"
 
 namespace imbrica::cli {
@@ -21,16 +19,12 @@ int RenderAttributeView(CFrameSource& source, CliServices& services, const Rende
                          ": not an attribute slot (1..9, hsi-hue, hsi-saturation, intensity, "
                          "hsl-hue, hsl-saturation, lightness, hsv-hue, hsv-saturation, value)"};
     }
-    const int64_t pixels = int64_t(source.Width()) * source.Height();
-    if (pixels > std::numeric_limits<int32_t>::max()) {
-        FatalLowMemory(services, 1, "Fatal error");
-    }
-    const AttributeSlotInfo& info = kAttributeSlotInfo[slot - 1];
-    CAttributeImage image;
-    image.SetCaption(info.caption);
-    image.AllocateData(int32_t(pixels), services);
-    (image.*info.compute)(source.Pixels(), nullptr);
-    return WritePicture(services, output, {image.GetData(), source.Width(), source.Height(), true});
+    std::array<bool, 9> needed{};
+    needed[size_t(slot - 1)] = true;
+    AttributeSlots slots;
+    ComputeAttributeSlots(source, needed, slots, services);
+    return WritePicture(services, output,
+                        {slots[size_t(slot - 1)].GetData(), source.Width(), source.Height(), true});
 }
 
 }  // namespace imbrica::cli

@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
-#include "cli/NewVexelHost.h"
 #include "vexel/BinSnap.h"
 #include "vexel/VexelEngine.h"
 
@@ -38,9 +38,10 @@ public:
         AttributeSlots slots;
         ComputeAttributeSlots(source, needed, slots, services);
 
-        NewVexelHost host(services, slots, NewVexelSettings{});
-        CVexelEngine engine;
-        engine.Attach(&host);
+        CliHost host(services, source.Width(), source.Height());
+        host.Check(ViewCheck::NewVexel);
+        host.Check(ViewCheck::Decision);
+        CVexelEngine& engine = host.Engine();
         // Enters the new vexel for the frame's size (no row picked, so nothing else runs).
         engine.BeginNewVexel(source.Width(), source.Height());
         if (engine.GetResult() == nullptr) {

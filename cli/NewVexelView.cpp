@@ -1,27 +1,32 @@
+#include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
-#include "cli/NewVexelHost.h"
 #include "cli/Views.h"
-#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
+// --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
+// "Entropy" as options; the engine enters the new vexel as the window's radio button does.
 int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                        const std::string& output) {
-    NewVexelSettings settings;
-    settings.rows = ToPickedRows(options.rows);
-    settings.bins = options.bins;
-    settings.mode = options.snap == "upper"   ? ViewCheck::NewUpper
-                    : options.snap == "lower" ? ViewCheck::NewLower
-                                              : ViewCheck::Decision;
-    settings.kmeans = options.kmeans;
-    settings.entropy = options.entropy;
-
+    const PickedRows rows = ToPickedRows(options.rows);
     AttributeSlots slots;
-    ComputeAttributeSlots(source, settings.rows.picked, slots, services);
-    NewVexelHost host(services, slots, settings);
-    CVexelEngine engine;
-    engine.Attach(&host);
+    ComputeAttributeSlots(source, rows.picked, slots, services);
+
+    CliHost host(services, source.Width(), source.Height());
+    host.SetRows(slots, rows);
+    host.SetBins(options.bins);
+    host.Check(ViewCheck::NewVexel);
+    host.Check(options.snap == "upper"   ? ViewCheck::NewUpper
+               : options.snap == "lower" ? ViewCheck::NewLower
+                                         : ViewCheck::Decision);
+    if (options.kmeans) {
+        host.Check(ViewCheck::KMeansBins);
+    }
+    if (options.entropy) {
+        host.Check(ViewCheck::Entropy);
+    }
+    CVexelEngine& engine = host.Engine();
     engine.BeginNewVexel(source.Width(), source.Height());
     if (engine.GetResult() == nullptr) {
         return kExitFailure;  // "Low memory!" was shown

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/RowOptions.h"
-#include "cli/TableHost.h"
 #include "colour/AttributeSlots.h"
 #include "vexel/VexelEngine.h"
 
@@ -37,7 +37,11 @@ public:
         std::FILE* progressStream = isatty(STDERR_FILENO) ? stderr : nullptr;
         const PickedRows rows = ToPickedRows(m_rows);
         AttributeSlots slots;
-        TableHost host(services, slots, rows, progressStream);
+        CliHost host(services, source.Width(), source.Height());
+        host.SetRows(slots, rows);
+        host.SetProgressStream(progressStream);
+        host.Check(ViewCheck::NewVexel);
+        host.Check(ViewCheck::Decision);
 
         // "Create table": the attribute images the picked rows read. With no row picked the
         // table holds no value, so they are not needed.
@@ -52,8 +56,7 @@ public:
         }
 
         // "New vexel", then "Save Table".
-        CVexelEngine engine;
-        engine.Attach(&host);
+        CVexelEngine& engine = host.Engine();
         engine.BeginNewVexel(source.Width(), source.Height());
         services.m_bShownMessage = false;
         engine.WriteDecisionTable(m_output);

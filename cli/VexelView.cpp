@@ -1,10 +1,7 @@
-#include <limits>
-
-#include "cli/CliVexelHost.h"
+#include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
 #include "cli/Views.h"
-#include "colour/AttributeImage.h"
 #include "colour/AttributeSlots.h"
 
 namespace imbrica::cli {
@@ -49,7 +46,7 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     // A computation that showed a message (the median's scratch could not be had) did not
     // produce the picture asked for.
     services.m_bShownMessage = false;
-    CliVexelHost host(services, width, height);
+    CliHost host(services, width, height);
     host.SetBlock(options.blockHeight, options.blockWidth, options.shiftY, options.shiftX);
     host.SetThreshold(uint8_t(options.threshold));
     host.Engine().SetAggregate(AggregateFromName(options.aggregate));
@@ -64,17 +61,12 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
         return WritePicture(services, output, {host.Engine().GetResult(), width, height, false});
     }
 
-    const int64_t pixels = int64_t(width) * height;
-    if (pixels > std::numeric_limits<int32_t>::max()) {
-        FatalLowMemory(services, 1, "Fatal error");
-    }
-    const AttributeSlotInfo& info = kAttributeSlotInfo[slot - 1];
-    CAttributeImage attribute;
-    attribute.SetCaption(info.caption);
-    attribute.AllocateData(int32_t(pixels), services);
-    (attribute.*info.compute)(source.Pixels(), nullptr);
+    std::array<bool, 9> needed{};
+    needed[size_t(slot - 1)] = true;
+    AttributeSlots slots;
+    ComputeAttributeSlots(source, needed, slots, services);
 
-    host.Engine().BuildMosaic(attribute.GetData(), width, height);
+    host.Engine().BuildMosaic(slots[size_t(slot - 1)].GetData(), width, height);
     if (host.Engine().GetResult() == nullptr || services.m_bShownMessage) {
         return kExitFailure;
     }

@@ -1,4 +1,9 @@
-#include "cli/TableHost.h"
+#include "cli/CliHost.h"
+
+#include <cstring>
+#include <limits>
+
+#include "frame/Allocate.h"
 
 namespace imbrica::cli {
 
@@ -88,30 +93,83 @@ std::unique_ptr<IProgress> MakeTerminalProgress(std::FILE* stream) {
     return std::make_unique<TerminalProgress>(stream);
 }
 
-TableHost::TableHost(IUserServices& services, const AttributeSlots& slots, const PickedRows& rows,
-                     std::FILE* progressStream)
-    : m_services(services), m_slots(slots), m_rows(rows), m_pProgressStream(progressStream) {}
-
-bool TableHost::IsChecked(ViewCheck check) const {
-    return check == ViewCheck::NewVexel || check == ViewCheck::Decision;
+CliHost::CliHost(IUserServices& services, int32_t width, int32_t height)
+    : m_services(services), m_nWidth(width), m_nHeight(height) {
+    m_engine.Attach(this);
 }
 
-void TableHost::GetAttributeRanges(AttributeSelection& selection) const {
-    selection.pixels.fill(nullptr);
-    for (int k = 0; k < kAttributeRowCount; ++k) {
-        if (m_rows.picked[size_t(k)]) {
-            selection.pixels[size_t(k)] = m_slots[size_t(k)].GetData();
-            selection.ranges[size_t(k)] =
-                RangeOfRow(m_rows.centre[size_t(k)], m_rows.width[size_t(k)]);
+void CliHost::SetBlock(int32_t blockHeight, int32_t blockWidth, int32_t shiftY, int32_t shiftX) {
+    m_nBlockHeight = blockHeight;
+    m_nBlockWidth = blockWidth;
+    m_nShiftY = shiftY;
+    m_nShiftX = shiftX;
+}
+
+void CliHost::SetRows(const AttributeSlots& slots, const PickedRows& rows) {
+    m_pSlots = &slots;
+    m_rows = rows;
+}
+
+void CliHost::GetAttributeRanges(AttributeSelection& selection) const {
+    selection = AttributeSelection{};
+    if (!m_pSlots) {
+        return;
+    }
+    for (size_t k = 0; k < size_t(kAttributeRowCount); ++k) {
+        if (m_rows.picked[k]) {
+            selection.pixels[k] = (*m_pSlots)[k].GetData();
+            selection.ranges[k] = RangeOfRow(m_rows.centre[k], m_rows.width[k]);
         }
     }
 }
 
-std::unique_ptr<IProgress> TableHost::OpenProgress(const std::string&) {
+void CliHost::ShowImage(const uint8_t* pixels, bool grey) {
+    const size_t bytes = size_t(m_nWidth) * size_t(m_nHeight) * (grey ? 1 : 3);
+    m_pShown = AllocateBytes(bytes);
+    if (!m_pShown) {
+        FatalLowMemory(m_services);
+    }
+    std::memcpy(m_pShown.get(), pixels, bytes);
+}
+
+void CliHost::OnAllShifts() {
+    if (!IsChecked(ViewCheck::AllShifts)) {
+        m_engine.RecomputeApproximation();
+        return;
+    }
+    const size_t bytes = size_t(m_nWidth) * size_t(m_nHeight);
+    std::unique_ptr<uint8_t[]> shiftUnion = AllocateBytes(bytes);
+    if (!shiftUnion) {
+        FatalLowMemory(m_services);
+    }
+    std::memset(shiftUnion.get(), 0, bytes);
+    m_engine.ComputeShiftUnion(shiftUnion.get());
+    ShowImage(shiftUnion.get(), true);
+}
+
+std::unique_ptr<IProgress> CliHost::OpenProgress(const std::string&) {
     if (m_pProgressStream) {
         return MakeTerminalProgress(m_pProgressStream);
     }
     return std::make_unique<SilentProgress>();
+}
+
+void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
+                           AttributeSlots& slots, IUserServices& services) {
+    const int64_t pixelCount = int64_t(source.Width()) * source.Height();
+    if (pixelCount > std::numeric_limits<int32_t>::max()) {
+        FatalLowMemory(services, 1, "Fatal error");
+    }
+    for (size_t k = 0; k < size_t(kAttributeSlotCount); ++k) {
+        if (!needed[k]) {
+            continue;
+        }
+        const AttributeSlotInfo& info = kAttributeSlotInfo[k];
+        CAttributeImage& slot = slots[k];
+        slot.SetCaption(info.caption);
+        slot.AllocateData(int32_t(pixelCount), services);
+        (slot.*info.compute)(source.Pixels(), nullptr);
+    }
 }
 
 }  // namespace imbrica::cli
