@@ -79,14 +79,6 @@ private:
     double m_dAccumulatedAtStep = 0.0;
 };
 
-class SilentProgress : public IProgress {
-public:
-    void SetStatusText(const std::string&) override {}
-    void AddProgress(double) override {}
-    void SetBarRange(int, int) override {}
-    void Step() override {}
-};
-
 }  // namespace
 
 std::unique_ptr<IProgress> MakeTerminalProgress(std::FILE* stream) {

@@ -18,4 +18,13 @@ public:
     virtual void Step() = 0;
 };
 
+// Reports nowhere: work that has no progress window to show goes on without one.
+class SilentProgress : public IProgress {
+public:
+    void SetStatusText(const std::string&) override {}
+    void AddProgress(double) override {}
+    void SetBarRange(int, int) override {}
+    void Step() override {}
+};
+
 }  // namespace imbrica

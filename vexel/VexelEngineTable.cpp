@@ -5,26 +5,13 @@
 
 namespace imbrica {
 
-namespace {
-
-// Stands in for a progress window the host could not open: the work goes on without one.
-class NoProgress : public IProgress {
-public:
-    void SetStatusText(const std::string&) override {}
-    void AddProgress(double) override {}
-    void SetBarRange(int, int) override {}
-    void Step() override {}
-};
-
-}  // namespace
-
 void CVexelEngine::WriteDecisionTable(std::string fileName) {
     IVexelHost& host = *m_pDlg;
     const int64_t pixelCount = int64_t(m_nWidth) * int64_t(m_nHeight);
 
     std::unique_ptr<IProgress> progress = host.OpenProgress();
     if (!progress) {
-        progress = std::make_unique<NoProgress>();
+        progress = std::make_unique<SilentProgress>();  // the host could not open one
     }
     progress->SetBarRange(0, 100);
     progress->SetStatusText(kPreparingAttributesText);
