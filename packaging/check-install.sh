@@ -30,7 +30,6 @@ if [ -e "$build/bin/imbrica" ]; then
   desktop-file-validate "$root/usr/share/applications/$id.desktop" || status=1
   appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" \
     >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
-  xmllint --noout "$root/usr/share/mime/packages/$id.xml" 2>/dev/null || true
   grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
 fi
 "$root/usr/bin/imbrica-cli" --version >/dev/null || { echo "installed imbrica-cli does not run"; status=1; }
