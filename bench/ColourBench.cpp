@@ -2,8 +2,10 @@
 //   Plain      the scalar definitions looped pixel by pixel (ScalarConversions.h), one thread;
 //   Floor      one pass that reads the frame and writes nine planes of its size with no
 //              arithmetic to speak of: what memory alone costs;
-//   Portable   the look-up-table kernels any x86-64 runs;
-//   Avx2       the AVX2 kernels, on 1, 2, 4, 8 and every core (the threads argument, 0 = all).
+//   Portable   the look-up-table kernels any x86-64 runs, over short runs of the frame in turn;
+//   Avx2       the AVX2 kernel for all nine in one pass, on 1, 2, 4, 8 and every core (the
+//              threads argument, 0 = all); Avx2Separate the nine AVX2 kernels one pass each;
+//   CreateTable  the whole of Create table, fresh planes included.
 // Per-attribute rows show where the time goes and compare each saturation's division with
 // its table gather.
 
@@ -87,16 +89,26 @@ void SetSizeArgs(benchmark::internal::Benchmark* b, std::initializer_list<int> t
     b->ArgNames({"w", "h", "threads"})->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
-// All nine conversions one after the other, as Create table runs them (planes allocated once).
-void RunAllNine(benchmark::State& state, ConversionPath path) {
+// All nine attributes as Create table computes them, in one pass over the frame (planes
+// allocated once), or, for the plain baseline and the "Separate" rows, the nine conversions one
+// after the other, each its own pass.
+void RunAllNine(benchmark::State& state, ConversionPath path, bool onePass) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const std::vector<uint8_t>& frame = PhotoFrame(width, height);
     Planes planes(width * height);
+    uint8_t* out[9];
+    for (int i = 0; i < kAttributeSlotCount; ++i) {
+        out[i] = planes.slots[i].GetData();
+    }
     SetConversionPath(path);
     SetConversionThreads(int(state.range(2)));
     for (auto _ : state) {
-        for (int i = 0; i < kAttributeSlotCount; ++i) {
-            (planes.slots[i].*kAttributeSlotInfo[i].compute)(frame.data(), nullptr);
+        if (onePass) {
+            RunAllConversions(frame.data(), out, width * height, [](int64_t) {});
+        } else {
+            for (int i = 0; i < kAttributeSlotCount; ++i) {
+                (planes.slots[i].*kAttributeSlotInfo[i].compute)(frame.data(), nullptr);
+            }
         }
         benchmark::ClobberMemory();
     }
@@ -107,21 +119,47 @@ void RunAllNine(benchmark::State& state, ConversionPath path) {
 }
 
 void BM_AllNine_Plain(benchmark::State& state) {
-    RunAllNine(state, ConversionPath::Plain);
+    RunAllNine(state, ConversionPath::Plain, false);
 }
 void BM_AllNine_Portable(benchmark::State& state) {
-    RunAllNine(state, ConversionPath::Portable);
+    RunAllNine(state, ConversionPath::Portable, true);
 }
 void BM_AllNine_Avx2(benchmark::State& state) {
     if (!Avx2Available()) {
         state.SkipWithError("no AVX2");
         return;
     }
-    RunAllNine(state, ConversionPath::Avx2);
+    RunAllNine(state, ConversionPath::Avx2, true);
+}
+void BM_AllNine_Avx2Separate(benchmark::State& state) {
+    if (!Avx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    RunAllNine(state, ConversionPath::Avx2, false);
 }
 BENCHMARK(BM_AllNine_Plain)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Portable)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Avx2)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
+BENCHMARK(BM_AllNine_Avx2Separate)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
+
+// Create table end to end on the fastest path: the nine planes released, allocated afresh
+// (their pages first touched by the conversion) and filled, with progress reports.
+void BM_CreateTable(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    BenchServices services;
+    AttributeSlots slots;
+    SetConversionThreads(int(state.range(2)));
+    for (auto _ : state) {
+        CreateAttributeImages(frame.data(), width, height, slots, nullptr, services);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = ConversionThreads();
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    SetConversionThreads(0);
+}
+BENCHMARK(BM_CreateTable)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
 
 // Pointers that alias nothing, so the compiler keeps them in registers and vectorises.
 void FloorBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __restrict o1,
@@ -218,6 +256,43 @@ BENCHMARK(BM_OneAttribute)
     ->Args({8, 3})
     ->ArgNames({"slot", "kernel"})
     ->Unit(benchmark::kMillisecond);
+
+// The same kernels on one block of 16384 pixels of the frame, run again and again so that it
+// stays in the core's caches: the arithmetic alone, without the memory traffic of a frame.
+void BM_OneAttributeInCache(benchmark::State& state) {
+    const int slot = int(state.range(0));
+    const int kind = int(state.range(1));
+    ConversionKernel kernel = nullptr;
+    switch (kind) {
+        case 0:
+            kernel = PlainKernel(slot - 1);
+            break;
+        case 1:
+            kernel = PortableKernel(slot - 1);
+            break;
+        case 2:
+            kernel = Avx2Available() ? Avx2Kernel(slot - 1) : nullptr;
+            break;
+        default:
+            kernel = Avx2Available() ? Avx2AlternativeKernel(slot - 1) : nullptr;
+            break;
+    }
+    if (!kernel) {
+        state.SkipWithError("no such kernel here");
+        return;
+    }
+    const std::vector<uint8_t>& frame = PhotoFrame(4000, 3000);
+    std::vector<uint8_t> out(kProgressBlock);
+    const uint8_t* block = frame.data() + 3 * size_t(4000) * 1500;  // a row from the middle
+    for (auto _ : state) {
+        kernel(block, out.data(), kProgressBlock);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kProgressBlock);
+}
+BENCHMARK(BM_OneAttributeInCache)
+    ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 3}})
+    ->ArgNames({"slot", "kernel"});
 
 }  // namespace
 }  // namespace imbrica

@@ -3,6 +3,8 @@
 #include <limits>
 #include <string>
 
+#include "colour/ConversionDriver.h"
+
 namespace imbrica {
 
 const std::array<AttributeSlotInfo, kAttributeSlotCount> kAttributeSlotInfo = {{
@@ -38,6 +40,9 @@ int AttributeSlotFromName(const std::string& name) {
     return 0;
 }
 
+// All nine planes are computed in one pass over the frame while slot 1 is reported, so the old
+// planes are released and the new ones allocated at its turn; each slot then has its status
+// text, caption and its own progress reports in order, as if it were computed in its turn.
 void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t height,
                            AttributeSlots& slots, IProgress* progress, IUserServices& services,
                            const std::function<void(int)>& slotDone) {
@@ -45,17 +50,34 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
     const int64_t pixels = int64_t(width) * height;
     for (int i = 0; i < kAttributeSlotCount; ++i) {
         const AttributeSlotInfo& info = kAttributeSlotInfo[i];
-        CAttributeImage& slot = slots[i];
         if (progress) {
             progress->SetStatusText(info.statusText);
         }
-        slot.SetCaption(info.caption);
-        slot.FreeData();
-        if (pixels > std::numeric_limits<int32_t>::max()) {
-            FatalLowMemory(services, 1, "Fatal error");
+        slots[i].SetCaption(info.caption);
+        if (i == 0) {
+            for (CAttributeImage& slot : slots) {
+                slot.FreeData();
+            }
+            if (pixels > std::numeric_limits<int32_t>::max()) {
+                FatalLowMemory(services, 1, "Fatal error");
+            }
+            uint8_t* planes[kAttributeSlotCount];
+            for (int s = 0; s < kAttributeSlotCount; ++s) {
+                slots[s].AllocateData(int32_t(pixels), services);
+                planes[s] = slots[s].GetData();
+            }
+            const double amount = ProgressAmount(int32_t(pixels));
+            RunAllConversions(framePixels, planes, int32_t(pixels), [&](int64_t) {
+                if (progress) {
+                    progress->AddProgress(amount);
+                }
+            });
+        } else if (progress) {
+            const double amount = ProgressAmount(int32_t(pixels));
+            for (int64_t j = ProgressBlockCount(int32_t(pixels)); j > 0; --j) {
+                progress->AddProgress(amount);
+            }
         }
-        slot.AllocateData(int32_t(pixels), services);
-        (slot.*info.compute)(framePixels, progress);
         if (slotDone) {
             slotDone(i + 1);
         }

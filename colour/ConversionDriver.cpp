@@ -31,6 +31,23 @@ ConversionKernel KernelFor(int slotIndex, ConversionPath path) {
     }
 }
 
+// Paths without a kernel for all nine: each attribute's kernel in turn over short runs, so that
+// the run's pixels are read from memory once and from the cache eight more times.
+constexpr int64_t kSharedRun = 2048;
+
+void AllInTurn(ConversionPath path, const uint8_t* bgr, uint8_t* const* out, int64_t count) {
+    ConversionKernel kernels[9];
+    for (int slot = 0; slot < 9; ++slot) {
+        kernels[slot] = KernelFor(slot, path);
+    }
+    for (int64_t first = 0; first < count; first += kSharedRun) {
+        const int64_t run = std::min(kSharedRun, count - first);
+        for (int slot = 0; slot < 9; ++slot) {
+            kernels[slot](bgr + 3 * first, out[slot] + first, run);
+        }
+    }
+}
+
 }  // namespace
 
 bool Avx2Available() {
@@ -65,6 +82,10 @@ double ProgressAmount(int32_t pixelCount) {
     return (1638400.0 / pixelCount) * 0.1111111111111111;
 }
 
+int64_t ProgressBlockCount(int32_t pixelCount) {
+    return pixelCount <= 0 ? 0 : (int64_t(pixelCount) + kProgressBlock - 1) / kProgressBlock;
+}
+
 void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixelCount,
                    IProgress* progress) {
     if (pixelCount <= 0) {
@@ -72,7 +93,7 @@ void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixe
     }
     const double amount = ProgressAmount(pixelCount);
     const ConversionKernel kernel = KernelFor(slotIndex, ConversionPathInUse());
-    const int64_t blocks = (int64_t(pixelCount) + kProgressBlock - 1) / kProgressBlock;
+    const int64_t blocks = ProgressBlockCount(pixelCount);
     // Block j holds pixels j * 16384 onwards; its report is the one due after its first pixel.
     ConversionPool().Run(
         blocks,
@@ -86,6 +107,32 @@ void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixe
                 progress->AddProgress(amount);
             }
         });
+}
+
+void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pixelCount,
+                       const std::function<void(int64_t)>& blockDone) {
+    if (pixelCount <= 0) {
+        return;
+    }
+    const ConversionPath path = ConversionPathInUse();
+    const AllAttributesKernel fused =
+        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel() : nullptr;
+    ConversionPool().Run(
+        ProgressBlockCount(pixelCount),
+        [&](int64_t j) {
+            const int64_t first = j * kProgressBlock;
+            const int64_t count = std::min<int64_t>(kProgressBlock, pixelCount - first);
+            uint8_t* out[9];
+            for (int slot = 0; slot < 9; ++slot) {
+                out[slot] = planes[slot] + first;
+            }
+            if (fused) {
+                fused(bgr + 3 * first, out, count);
+            } else {
+                AllInTurn(path, bgr + 3 * first, out, count);
+            }
+        },
+        blockDone);
 }
 
 }  // namespace imbrica

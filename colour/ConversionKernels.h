@@ -23,4 +23,11 @@ ConversionKernel Avx2Kernel(int slotIndex);
 // precision throughout, and gathers from the look-up tables for the three saturations.
 ConversionKernel Avx2AlternativeKernel(int slotIndex);
 
+// All nine attributes of a run at once: out[s][i] is attribute s (slot number - 1) of pixel i.
+using AllAttributesKernel = void (*)(const uint8_t* bgr, uint8_t* const* out, int64_t count);
+
+// The AVX2 kernel for all nine in one pass over the pixels; call only when the processor has
+// AVX2.
+AllAttributesKernel Avx2AllAttributesKernel();
+
 }  // namespace imbrica

@@ -4,6 +4,7 @@
 #include <random>
 #include <vector>
 
+#include "colour/ConversionDriver.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ScalarConversions.h"
 #include "tests/colour/ColourTestSupport.h"
@@ -116,6 +117,35 @@ TEST_F(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
     }
 }
 
+// All nine at once, as Create table computes them: one pass over the frame per path and thread
+// count, each block reported once, in order, from the calling thread.
+TEST_F(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
+    const int64_t pixels = kAllColours + kExtra;
+    std::vector<std::vector<uint8_t>> stored(9, std::vector<uint8_t>(size_t(pixels)));
+    for (const PathCase& c : AllPathCases()) {
+        if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+            continue;
+        }
+        ScopedConversionSettings settings(c.path, c.threads);
+        uint8_t* planes[9];
+        for (int slot = 0; slot < 9; ++slot) {
+            std::fill(stored[slot].begin(), stored[slot].end(), 0xA5);
+            planes[slot] = stored[slot].data();
+        }
+        int64_t reported = 0;
+        bool inOrder = true;
+        RunAllConversions(frame->data(), planes, int32_t(pixels), [&](int64_t block) {
+            inOrder = inOrder && block == reported;
+            ++reported;
+        });
+        EXPECT_TRUE(inOrder) << c.name;
+        EXPECT_EQ(reported, ProgressBlockCount(int32_t(pixels))) << c.name;
+        for (int slot = 0; slot < 9; ++slot) {
+            ExpectAllEqual(slot, stored[slot], c.name);
+        }
+    }
+}
+
 // Small frames of random colours around the SIMD width and the block size, every path.
 class FrameSizeTest : public ::testing::TestWithParam<int32_t> {};
 
@@ -137,6 +167,35 @@ TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
             }
             ScopedConversionSettings settings(c.path, c.threads);
             EXPECT_EQ(Convert(slot, frame.data(), pixels), expected)
+                << c.name << ", slot " << slot << ", " << pixels << " pixels";
+        }
+    }
+}
+
+// The same frames through Create table, which makes all nine in one pass.
+TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
+    const int32_t pixels = GetParam();
+    std::mt19937 random(uint32_t(pixels) * 104729u + 3);
+    std::vector<uint8_t> frame(size_t(3) * pixels);
+    for (uint8_t& byte : frame) {
+        byte = uint8_t(random() % 4 == 0 ? 200 : random());
+    }
+    for (const PathCase& c : AllPathCases()) {
+        if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+            continue;
+        }
+        ScopedConversionSettings settings(c.path, c.threads);
+        AttributeSlots slots;
+        FakeUserServices services;
+        CreateAttributeImages(frame.data(), pixels, 1, slots, nullptr, services);
+        for (int slot = 1; slot <= 9; ++slot) {
+            std::vector<uint8_t> expected(static_cast<size_t>(pixels));
+            scalar::ConvertPlain(scalar::kPixelFunctions[slot - 1], frame.data(), expected.data(),
+                                 pixels);
+            ASSERT_EQ(slots[slot - 1].PixelCount(), pixels);
+            EXPECT_EQ(
+                std::vector<uint8_t>(slots[slot - 1].GetData(), slots[slot - 1].GetData() + pixels),
+                expected)
                 << c.name << ", slot " << slot << ", " << pixels << " pixels";
         }
     }

@@ -1,0 +1,355 @@
+#pragma once
+
+// Building blocks of the AVX2 kernels, for the files compiled with -mavx2 only
+// (colour/CMakeLists.txt): loads and stores of eight pixels, the exact four-lane double
+// kernels of the three hues, and the single-precision hue estimates that decide from the
+// channel bytes which pixels those exact kernels must settle.
+//
+// Case tests are made on the channel bytes: k > 0 and rounding is monotone, so the largest
+// scaled channel is the largest byte times k, and two scaled channels are equal exactly when
+// their bytes are.
+
+#ifndef __AVX2__
+#error "Avx2Support.h belongs to the files built with -mavx2"
+#endif
+
+#include <immintrin.h>
+#include <sleef.h>
+
+#include <cstdint>
+
+#include "colour/ScalarConversions.h"
+
+namespace imbrica::avx2 {
+
+struct Channels8 {
+    __m256i B, G, R;  // eight pixels, one 32-bit lane each
+};
+
+struct Channels4 {
+    __m128i B, G, R;  // four pixels
+};
+
+// Reads exactly the 24 bytes of pixels p[0..7].
+inline Channels8 Load8(const uint8_t* p) {
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));        // bytes 0..15
+    const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));  // 16..23
+    // Lane 0 takes bytes 0..11 (pixels 0..3), lane 1 bytes 12..23 (pixels 4..7).
+    const __m256i words = _mm256_permutevar8x32_epi32(_mm256_set_m128i(high, low),
+                                                      _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5));
+    const __m256i blue =
+        _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1,
+                         3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
+    const __m256i green =
+        _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
+                         4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
+    const __m256i red =
+        _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
+                         5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
+    return {_mm256_shuffle_epi8(words, blue), _mm256_shuffle_epi8(words, green),
+            _mm256_shuffle_epi8(words, red)};
+}
+
+// Stores eight 32-bit results 0..255 as eight bytes.
+inline void Store8(uint8_t* out, __m256i v) {
+    const __m256i words = _mm256_packus_epi32(v, v);          // per lane: v0..v3 twice, 16-bit
+    const __m256i bytes = _mm256_packus_epi16(words, words);  // per lane: v0..v3 repeated
+    const __m128i joined =
+        _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), joined);
+}
+
+inline Channels4 LowHalf(const Channels8& c) {
+    return {_mm256_castsi256_si128(c.B), _mm256_castsi256_si128(c.G), _mm256_castsi256_si128(c.R)};
+}
+inline Channels4 HighHalf(const Channels8& c) {
+    return {_mm256_extracti128_si256(c.B, 1), _mm256_extracti128_si256(c.G, 1),
+            _mm256_extracti128_si256(c.R, 1)};
+}
+
+inline __m256d Scaled(__m128i channel) {
+    return _mm256_mul_pd(_mm256_cvtepi32_pd(channel), _mm256_set1_pd(scalar::kChannelScale));
+}
+inline __m256d Constant(double v) {
+    return _mm256_set1_pd(v);
+}
+// A mask of four 32-bit lanes widened to four 64-bit lanes.
+inline __m256d Wide(__m128i mask) {
+    return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(mask));
+}
+// b where mask, else a.
+inline __m256d Pick(__m256d a, __m256d b, __m256d mask) {
+    return _mm256_blendv_pd(a, b, mask);
+}
+inline __m128i Pick(__m128i a, __m128i b, __m128i mask) {
+    return _mm_blendv_epi8(a, b, mask);
+}
+inline __m256i Pick(__m256i a, __m256i b, __m256i mask) {
+    return _mm256_blendv_epi8(a, b, mask);
+}
+inline __m256 Pick(__m256 a, __m256 b, __m256i mask) {
+    return _mm256_blendv_ps(a, b, _mm256_castsi256_ps(mask));
+}
+inline __m128i Max3(const Channels4& c) {
+    return _mm_max_epi32(_mm_max_epi32(c.B, c.G), c.R);
+}
+inline __m128i Min3(const Channels4& c) {
+    return _mm_min_epi32(_mm_min_epi32(c.B, c.G), c.R);
+}
+inline __m256i Max3(const Channels8& c) {
+    return _mm256_max_epi32(_mm256_max_epi32(c.B, c.G), c.R);
+}
+inline __m256i Min3(const Channels8& c) {
+    return _mm256_min_epi32(_mm256_min_epi32(c.B, c.G), c.R);
+}
+// Truncation toward zero, the store of the definitions.
+inline __m128i Truncate(__m256d v) {
+    return _mm256_cvttpd_epi32(v);
+}
+inline int LaneBits(__m256i mask) {
+    return _mm256_movemask_ps(_mm256_castsi256_ps(mask));
+}
+inline __m256 Float(__m256i v) {
+    return _mm256_cvtepi32_ps(v);
+}
+
+// --- The exact kernels: the scalar definitions, the same double operations in the same
+// order, four lanes at a time; where the definition picks one of several quotients, the
+// operands are picked first and divided once. ---
+
+inline __m128i HsiHue4(const Channels4& c) {
+    const __m256d b = Scaled(c.B), g = Scaled(c.G), r = Scaled(c.R);
+    const __m256d rg = _mm256_sub_pd(r, g);
+    const __m256d n = _mm256_mul_pd(_mm256_sub_pd(_mm256_add_pd(rg, r), b), Constant(0.5));
+    const __m256d d = _mm256_sqrt_pd(_mm256_add_pd(
+        _mm256_mul_pd(rg, rg), _mm256_mul_pd(_mm256_sub_pd(g, b), _mm256_sub_pd(r, b))));
+    const __m256d x = _mm256_div_pd(n, d);
+    __m256d theta = Sleef_acosd4_u35avx2(x);
+    theta = Pick(theta, _mm256_setzero_pd(), _mm256_cmp_pd(x, Constant(1.0), _CMP_GE_OQ));
+    theta = Pick(theta, Constant(scalar::kPi9), _mm256_cmp_pd(x, Constant(-1.0), _CMP_LE_OQ));
+    const __m256d below = _mm256_mul_pd(theta, Constant(scalar::kHsiHueScale));
+    const __m256d above = _mm256_mul_pd(_mm256_sub_pd(Constant(scalar::kTwoPi9), theta),
+                                        Constant(scalar::kHsiHueScale));
+    const __m128i v = Truncate(Pick(below, above, _mm256_cmp_pd(b, g, _CMP_GT_OQ)));
+    // d = 0 exactly for greys (R = G = B), which store 0.
+    const __m128i grey = _mm_and_si128(_mm_cmpeq_epi32(c.B, c.G), _mm_cmpeq_epi32(c.G, c.R));
+    return _mm_andnot_si128(grey, v);
+}
+
+inline __m128i HslHue4(const Channels4& c) {
+    const __m256d b = Scaled(c.B), g = Scaled(c.G), r = Scaled(c.R);
+    const __m128i maxByte = Max3(c), minByte = Min3(c);
+    const __m256d M = Scaled(maxByte), m = Scaled(minByte);
+    const __m128i redMax = _mm_cmpeq_epi32(c.R, maxByte);
+    const __m128i greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi32(c.G, maxByte));
+    const __m256d redMaxWide = Wide(redMax), greenMaxWide = Wide(greenMax);
+    // red largest: (g - b) / d; green: (b - r) / d + 2; blue: (r - g) / d + 4.
+    const __m256d numerator = Pick(Pick(_mm256_sub_pd(r, g), _mm256_sub_pd(b, r), greenMaxWide),
+                                   _mm256_sub_pd(g, b), redMaxWide);
+    const __m256d offset = Pick(Constant(4.0), Constant(2.0), greenMaxWide);
+    const __m256d q = _mm256_div_pd(numerator, _mm256_sub_pd(M, m));
+    __m256d h = Pick(_mm256_add_pd(q, offset), q, redMaxWide);
+    h = Pick(h, _mm256_mul_pd(m, Constant(5.0)), Wide(_mm_cmpeq_epi32(maxByte, minByte)));
+    __m256d v = _mm256_mul_pd(h, Constant(51.0));
+    v = Pick(v, _mm256_add_pd(v, Constant(256.0)),
+             _mm256_cmp_pd(v, _mm256_setzero_pd(), _CMP_LT_OQ));
+    return Truncate(v);
+}
+
+inline __m128i HsvHue4(const Channels4& c) {
+    const __m128i maxByte = Max3(c), minByte = Min3(c);
+    const __m256d M = Scaled(maxByte), m = Scaled(minByte);
+    const __m128i redMax = _mm_cmpeq_epi32(c.R, maxByte);
+    const __m128i greenMax = _mm_andnot_si128(redMax, _mm_cmpeq_epi32(c.G, maxByte));
+    const __m128i redMin = _mm_cmpeq_epi32(c.R, minByte);
+    const __m128i greenMin = _mm_cmpeq_epi32(c.G, minByte);
+    const __m128i blueMin = _mm_cmpeq_epi32(c.B, minByte);
+    // Each case is offset + (M - channel) / d or offset - (M - channel) / d:
+    //   red largest:   green smallest: b' + 5, else 1 - g'
+    //   green largest: blue smallest:  r' + 1, else 3 - b'
+    //   blue largest:  red smallest:   g' + 3, else 5 - r'
+    const __m128i add = Pick(Pick(redMin, blueMin, greenMax), greenMin, redMax);
+    const __m128i channel = Pick(Pick(Pick(c.R, c.G, redMin), Pick(c.B, c.R, blueMin), greenMax),
+                                 Pick(c.G, c.B, greenMin), redMax);
+    const __m128i offset = Pick(Pick(Pick(_mm_set1_epi32(5), _mm_set1_epi32(3), redMin),
+                                     Pick(_mm_set1_epi32(3), _mm_set1_epi32(1), blueMin), greenMax),
+                                Pick(_mm_set1_epi32(1), _mm_set1_epi32(5), greenMin), redMax);
+    const __m256d q = _mm256_div_pd(_mm256_sub_pd(M, Scaled(channel)), _mm256_sub_pd(M, m));
+    const __m256d offsetWide = _mm256_cvtepi32_pd(offset);
+    __m256d h = Pick(_mm256_sub_pd(offsetWide, q), _mm256_add_pd(q, offsetWide), Wide(add));
+    // M = 0 or M = m: a grey (black included).
+    h = Pick(h, _mm256_mul_pd(m, Constant(6.0)), Wide(_mm_cmpeq_epi32(maxByte, minByte)));
+    return Truncate(_mm256_mul_pd(h, Constant(42.5)));
+}
+
+using Kernel4 = __m128i (*)(const Channels4&);
+
+// The exact four-lane kernel on each half of value whose bit in flags (one bit a lane) is set.
+template <Kernel4 Exact>
+inline __m256i SettleFlagged(const Channels8& c, __m256i value, int flags) {
+    if (flags & 0x0F) {
+        value = _mm256_inserti128_si256(value, Exact(LowHalf(c)), 0);
+    }
+    if (flags & 0xF0) {
+        value = _mm256_inserti128_si256(value, Exact(HighHalf(c)), 1);
+    }
+    return value;
+}
+
+// --- Estimates. Each gives the eight stored bytes and a bit for each pixel that only the
+// exact kernel can settle. ---
+
+struct Estimate {
+    __m256i value;
+    int uncertain;
+};
+
+// x - (bit x of bits), for x = 0..255 in each lane.
+inline __m256i LevelLessBit(__m256i x, __m256i bits) {
+    const __m256i word = _mm256_permutevar8x32_epi32(bits, _mm256_srli_epi32(x, 5));
+    const __m256i bit = _mm256_and_si256(
+        _mm256_srlv_epi32(word, _mm256_and_si256(x, _mm256_set1_epi32(31))), _mm256_set1_epi32(1));
+    return _mm256_sub_epi32(x, bit);
+}
+
+// The lanes of v >= 0 within margin of a whole number above 0 (the defined value cannot fall
+// below 0, so an estimate just above 0 is safe).
+inline int NearWholeAboveZero(__m256 v, __m256i whole, float margin) {
+    const __m256 fraction = _mm256_sub_ps(v, Float(whole));
+    const __m256 nearNext = _mm256_cmp_ps(fraction, _mm256_set1_ps(1.0f - margin), _CMP_GT_OQ);
+    const __m256 nearThis =
+        _mm256_and_ps(_mm256_cmp_ps(fraction, _mm256_set1_ps(margin), _CMP_LT_OQ),
+                      _mm256_castsi256_ps(_mm256_cmpgt_epi32(whole, _mm256_setzero_si256())));
+    return _mm256_movemask_ps(_mm256_or_ps(nearNext, nearThis));
+}
+
+// The HSI hue in single precision from the bytes: cos theta = n / d and d^2 - n^2 =
+// 3/4 (g - b)^2, so theta = atan2(sqrt(3) |G - B|, 2R - G - B) with integer arguments, well
+// conditioned everywhere (the arc cosine is not, near x = +-1). The arc tangent is Abramowitz
+// and Stegun's 4.4.49 (within 1.2e-5 radian on [0, 1]), so the estimate is within about 6e-4 of
+// the defined value in the stored scale; where it lies within kHsiHueMargin of a whole number
+// above 0 the exact kernel decides.
+//
+// Two families lie closer to a whole number than any estimate can tell, and are settled here:
+// red = blue below green has x = -1/2 exactly in real arithmetic, theta = 2 pi / 3, and stores
+// 85 (2 pi / 3 * 255 / 6.283185307 = 85 + 2.4e-9, far beyond the few ulp the double
+// operations stray); red = green below blue has the same theta on the other side and stores
+// 169 (255 - 85.0000000024).
+inline constexpr float kHsiHueMargin = 2e-3f;
+
+// atan2(y, x) for y >= 0, in [0, pi].
+inline __m256 ArcTangent2(__m256 y, __m256 x) {
+    const __m256 absX = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
+    const __m256 steep = _mm256_cmp_ps(y, absX, _CMP_GT_OQ);
+    const __m256 larger = _mm256_max_ps(y, absX);
+    // 0 / 0 for a grey: its lanes are replaced by the caller.
+    const __m256 t = _mm256_div_ps(_mm256_min_ps(y, absX), larger);
+    const __m256 t2 = _mm256_mul_ps(t, t);
+    __m256 p = _mm256_set1_ps(0.0208351f);
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.0851330f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.1801410f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.3302995f));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.9998660f));
+    __m256 a = _mm256_mul_ps(p, t);
+    a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(1.57079633f), a), steep);
+    return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(3.14159265f), a),
+                            _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ));
+}
+
+inline Estimate HsiHueEstimate(const Channels8& c) {
+    const __m256i greenMinusBlue = _mm256_sub_epi32(c.G, c.B);
+    const __m256i across = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c.R, c.R), c.G), c.B);
+    const __m256 y =
+        _mm256_mul_ps(Float(_mm256_abs_epi32(greenMinusBlue)), _mm256_set1_ps(1.7320508f));
+    const __m256 theta = ArcTangent2(y, Float(across));
+    const __m256 scale = _mm256_set1_ps(float(scalar::kHsiHueScale));
+    const __m256 below = _mm256_mul_ps(theta, scale);
+    const __m256 above =
+        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9)), theta), scale);
+    const __m256i blueAbove = _mm256_cmpgt_epi32(c.B, c.G);
+    const __m256 v = Pick(below, above, blueAbove);
+    __m256i value = _mm256_cvttps_epi32(v);
+    int uncertain = NearWholeAboveZero(v, value, kHsiHueMargin);
+    const __m256i redIsBlue = _mm256_cmpeq_epi32(c.R, c.B);
+    const __m256i redIsGreen = _mm256_cmpeq_epi32(c.R, c.G);
+    const __m256i greenTie = _mm256_and_si256(redIsBlue, _mm256_cmpgt_epi32(c.G, c.R));
+    const __m256i blueTie = _mm256_and_si256(redIsGreen, _mm256_cmpgt_epi32(c.B, c.R));
+    value = Pick(value, _mm256_set1_epi32(85), greenTie);
+    value = Pick(value, _mm256_set1_epi32(169), blueTie);
+    // Greys (d = 0) store 0.
+    const __m256i grey = _mm256_and_si256(redIsBlue, redIsGreen);
+    value = _mm256_andnot_si256(grey, value);
+    uncertain &= ~LaneBits(_mm256_or_si256(_mm256_or_si256(greenTie, blueTie), grey));
+    return {value, uncertain};
+}
+
+// The HSL hue from the bytes. With n the numerator channel difference of the case
+// (G - B, B - R or R - G), D = max - min and the offset 0, 102 or 204 of the case (256 on the
+// red-to-magenta side, where the definition adds 256), the stored value is the exact fraction
+// (51 n + offset D) / D truncated, unless that fraction is a whole number: then the double
+// operations may fall just below it. The single-precision quotient of these integers (all
+// below 2^24, so exact) is correctly rounded: it is whole exactly when the fraction is, and
+// otherwise lies at least 1/255 - 2^-16 from a whole number, so its truncation is the
+// fraction's. Whole fractions are exact in double too when n = 0 (a zero numerator) or
+// |n| = D (a channel tied with the largest: the numerator is the divisor or its negation,
+// quotient +-1); the others go to the exact kernel. Greys store m * 5 * 51, their level or one
+// less, from a bit per level.
+inline Estimate HslHueEstimate(const Channels8& c, __m256i maxByte, __m256i minByte,
+                               __m256i greyBits) {
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
+    const __m256i n = Pick(Pick(_mm256_sub_epi32(c.R, c.G), _mm256_sub_epi32(c.B, c.R), greenMax),
+                           _mm256_sub_epi32(c.G, c.B), redMax);
+    const __m256i span = _mm256_sub_epi32(maxByte, minByte);
+    const __m256i wraps = _mm256_cmpgt_epi32(_mm256_setzero_si256(), n);  // red largest only
+    const __m256 offset =
+        Pick(Pick(_mm256_set1_ps(204.0f), _mm256_set1_ps(102.0f), greenMax),
+             _mm256_and_ps(_mm256_castsi256_ps(wraps), _mm256_set1_ps(256.0f)), redMax);
+    const __m256 spanFloat = Float(span);
+    const __m256 v = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(Float(n), _mm256_set1_ps(51.0f)),
+                                                 _mm256_mul_ps(offset, spanFloat)),
+                                   spanFloat);
+    const __m256 whole =
+        _mm256_cmp_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
+    const __m256i grey = _mm256_cmpeq_epi32(span, _mm256_setzero_si256());
+    const __m256i exactInDouble =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(n, _mm256_setzero_si256()),
+                                        _mm256_cmpeq_epi32(_mm256_abs_epi32(n), span)),
+                        grey);
+    const __m256i value = Pick(_mm256_cvttps_epi32(v), LevelLessBit(minByte, greyBits), grey);
+    return {value, _mm256_movemask_ps(whole) & ~LaneBits(exactInDouble)};
+}
+
+// The HSV hue the same way: h = offset + n / D or offset - n / D with n = max - channel, so
+// 42.5 h = 42.5 t / D with the integer t = offset D +- n (t * 42.5 is exact in single
+// precision). The fraction's denominator is at most 510; it is exact in double when n = D
+// (the quotient is 1 exactly); other whole fractions go to the exact kernel. Greys store
+// m * 6 * 42.5, their level or one less.
+inline Estimate HsvHueEstimate(const Channels8& c, __m256i maxByte, __m256i minByte,
+                               __m256i greyBits) {
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
+    const __m256i redMin = _mm256_cmpeq_epi32(c.R, minByte);
+    const __m256i greenMin = _mm256_cmpeq_epi32(c.G, minByte);
+    const __m256i blueMin = _mm256_cmpeq_epi32(c.B, minByte);
+    const __m256i add = Pick(Pick(redMin, blueMin, greenMax), greenMin, redMax);
+    const __m256i channel = Pick(Pick(Pick(c.R, c.G, redMin), Pick(c.B, c.R, blueMin), greenMax),
+                                 Pick(c.G, c.B, greenMin), redMax);
+    const __m256i offset =
+        Pick(Pick(Pick(_mm256_set1_epi32(5), _mm256_set1_epi32(3), redMin),
+                  Pick(_mm256_set1_epi32(3), _mm256_set1_epi32(1), blueMin), greenMax),
+             Pick(_mm256_set1_epi32(1), _mm256_set1_epi32(5), greenMin), redMax);
+    const __m256i n = _mm256_sub_epi32(maxByte, channel);
+    const __m256i span = _mm256_sub_epi32(maxByte, minByte);
+    const __m256i spanOffset = _mm256_mullo_epi32(offset, span);
+    const __m256i t = Pick(_mm256_sub_epi32(spanOffset, n), _mm256_add_epi32(spanOffset, n), add);
+    const __m256 v = _mm256_div_ps(_mm256_mul_ps(Float(t), _mm256_set1_ps(42.5f)), Float(span));
+    const __m256 whole =
+        _mm256_cmp_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
+    const __m256i grey = _mm256_cmpeq_epi32(span, _mm256_setzero_si256());
+    const __m256i exactInDouble = _mm256_or_si256(_mm256_cmpeq_epi32(n, span), grey);
+    const __m256i value = Pick(_mm256_cvttps_epi32(v), LevelLessBit(minByte, greyBits), grey);
+    return {value, _mm256_movemask_ps(whole) & ~LaneBits(exactInDouble)};
+}
+
+}  // namespace imbrica::avx2
