@@ -290,6 +290,28 @@ void BM_OneAttributeInCache(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kProgressBlock);
 }
+// All nine in one pass on that cached block: the arithmetic of the one-pass kernel alone.
+void BM_AllNineInCache(benchmark::State& state) {
+    if (!Avx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const AllAttributesKernel kernel = Avx2AllAttributesKernel();
+    const std::vector<uint8_t>& frame = PhotoFrame(4000, 3000);
+    std::vector<uint8_t> planes(size_t(9) * kProgressBlock);
+    uint8_t* out[9];
+    for (int i = 0; i < 9; ++i) {
+        out[i] = planes.data() + size_t(i) * kProgressBlock;
+    }
+    const uint8_t* block = frame.data() + 3 * size_t(4000) * 1500;
+    for (auto _ : state) {
+        kernel(block, out, kProgressBlock);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kProgressBlock);
+}
+BENCHMARK(BM_AllNineInCache);
+
 BENCHMARK(BM_OneAttributeInCache)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 3}})
     ->ArgNames({"slot", "kernel"});

@@ -5,9 +5,12 @@
 //     pixel (one gather for all four), the HSI saturation from its (sum, min) table; the tables
 //     hold the scalar definitions' own bytes;
 //   - the intensity is integer arithmetic;
-//   - the three hues are estimated from the bytes in single precision, and the few pixels an
-//     estimate cannot settle are computed by the exact double kernels, four at a time.
+//   - the three hues are estimated from the bytes in single precision; the few pixels an
+//     estimate cannot settle are listed without a branch, and after each run of kRun pixels
+//     the exact double kernels compute the listed ones four at a time, over their estimates.
 // The last count mod 8 pixels go through the scalar definitions.
+
+#include <algorithm>
 
 #include "colour/AttributeTables.h"
 #include "colour/Avx2Support.h"
@@ -29,6 +32,68 @@ inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, ui
     _mm_storeh_pd(reinterpret_cast<double*>(row3), _mm_castsi128_pd(high));
 }
 
+// Pixels a run leaves to the exact kernels, listed at most kRun at a time.
+constexpr int kRun = 1024;
+
+// For each 8-bit mask, the positions of its set bits in order, one byte each.
+constexpr uint64_t SetBitPositions(int mask) {
+    uint64_t positions = 0;
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (mask & (1 << bit)) {
+            positions |= uint64_t(bit) << (8 * n++);
+        }
+    }
+    return positions;
+}
+struct SetBitTable {
+    uint64_t positions[256];
+    constexpr SetBitTable() : positions() {
+        for (int mask = 0; mask < 256; ++mask) {
+            positions[mask] = SetBitPositions(mask);
+        }
+    }
+};
+constexpr SetBitTable kSetBits;
+
+struct Pending {
+    int32_t count = 0;
+    int32_t index[kRun + 8];  // pixel indices within the run; room for a full vector store
+};
+
+// Adds the pixels first + lane for the set bits of flags; always stores eight slots.
+inline void Append(Pending& pending, int flags, int32_t first) {
+    const __m256i lanes = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kSetBits.positions[flags])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending.index + pending.count),
+                        _mm256_add_epi32(lanes, _mm256_set1_epi32(first)));
+    pending.count += __builtin_popcount(unsigned(flags));
+}
+
+// The exact kernel for the listed pixels of a run, four at a time (the last group filled up by
+// repeating its last pixel), each result over the pixel's estimate.
+template <Kernel4 Exact>
+void Settle(const Pending& pending, const uint8_t* bgr, uint8_t* out) {
+    for (int32_t k = 0; k < pending.count; k += 4) {
+        int32_t index[4];
+        for (int j = 0; j < 4; ++j) {
+            index[j] = pending.index[std::min(k + j, pending.count - 1)];
+        }
+        const uint8_t* p0 = bgr + 3 * index[0];
+        const uint8_t* p1 = bgr + 3 * index[1];
+        const uint8_t* p2 = bgr + 3 * index[2];
+        const uint8_t* p3 = bgr + 3 * index[3];
+        const Channels4 c{_mm_setr_epi32(p0[0], p1[0], p2[0], p3[0]),
+                          _mm_setr_epi32(p0[1], p1[1], p2[1], p3[1]),
+                          _mm_setr_epi32(p0[2], p1[2], p2[2], p3[2])};
+        alignas(16) int32_t value[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(value), Exact(c));
+        for (int j = 0; j < 4; ++j) {
+            out[index[j]] = uint8_t(value[j]);
+        }
+    }
+}
+
 void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
@@ -45,50 +110,60 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
                          13, 2, 6, 10, 14, 3, 7, 11, 15);
     const __m256i quarters = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
 
-    int64_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const Channels8 c = Load8(bgr + 3 * i);
-        const __m256i maxByte = Max3(c), minByte = Min3(c);
-        const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(c.B, c.G), c.R);
+    const int64_t vectorEnd = count - count % 8;
+    Pending hsiPending, hslPending, hsvPending;
+    for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
+        const int64_t runEnd = std::min<int64_t>(runStart + kRun, vectorEnd);
+        hsiPending.count = hslPending.count = hsvPending.count = 0;
+        for (int64_t i = runStart; i < runEnd; i += 8) {
+            const Channels8 c = Load8(bgr + 3 * i);
+            const __m256i maxByte = Max3(c), minByte = Min3(c);
+            const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(c.B, c.G), c.R);
 
-        // HSL saturation, lightness, HSV saturation and value: one entry by (max, min).
-        const __m256i maxMinIndex = _mm256_add_epi32(
-            _mm256_srli_epi32(
-                _mm256_mullo_epi32(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))), 1),
-            minByte);
-        const __m256i maxMin = _mm256_i32gather_epi32(maxMinTable, maxMinIndex, 4);
-        // HSI saturation by (sum, min); the gather reads 4 bytes, the table has 3 to spare.
-        const __m256i sumMinIndex = _mm256_add_epi32(
-            _mm256_mullo_epi32(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)), sum);
-        const __m256i hsiSaturation = _mm256_and_si256(
-            _mm256_i32gather_epi32(sumMinTable, sumMinIndex, 1), _mm256_set1_epi32(0xFF));
-        // sum / 3 for sum <= 765 as (sum * 43691) >> 17: 43691 / 2^17 exceeds 1/3 by less than
-        // 1 / (3 * 2^17), too little to carry any sum past the next multiple of 3.
-        const __m256i intensity =
-            _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(43691)), 17);
+            // HSL saturation, lightness, HSV saturation and value: one entry by (max, min).
+            const __m256i maxMinIndex = _mm256_add_epi32(
+                _mm256_srli_epi32(
+                    _mm256_mullo_epi32(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))),
+                    1),
+                minByte);
+            const __m256i maxMin = _mm256_i32gather_epi32(maxMinTable, maxMinIndex, 4);
+            // HSI saturation by (sum, min); the gather reads 4 bytes, the table has 3 to spare.
+            const __m256i sumMinIndex = _mm256_add_epi32(
+                _mm256_mullo_epi32(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)),
+                sum);
+            const __m256i hsiSaturation = _mm256_and_si256(
+                _mm256_i32gather_epi32(sumMinTable, sumMinIndex, 1), _mm256_set1_epi32(0xFF));
+            // sum / 3 for sum <= 765 as (sum * 43691) >> 17: 43691 / 2^17 exceeds 1/3 by less than
+            // 1 / (3 * 2^17), too little to carry any sum past the next multiple of 3.
+            const __m256i intensity =
+                _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(43691)), 17);
 
-        Estimate hsiHue = HsiHueEstimate(c);
-        Estimate hslHue = HslHueEstimate(c, maxByte, minByte, hslGrey);
-        Estimate hsvHue = HsvHueEstimate(c, maxByte, minByte, hsvGrey);
-        if ((hsiHue.uncertain | hslHue.uncertain | hsvHue.uncertain) != 0) {
-            hsiHue.value = SettleFlagged<HsiHue4>(c, hsiHue.value, hsiHue.uncertain);
-            hslHue.value = SettleFlagged<HslHue4>(c, hslHue.value, hslHue.uncertain);
-            hsvHue.value = SettleFlagged<HsvHue4>(c, hsvHue.value, hsvHue.uncertain);
+            const Estimate hsiHue = HsiHueEstimate(c);
+            const Estimate hslHue = HslHueEstimate(c, maxByte, minByte, hslGrey);
+            const Estimate hsvHue = HsvHueEstimate(c, maxByte, minByte, hsvGrey);
+            const int32_t inRun = int32_t(i - runStart);
+            Append(hsiPending, hsiHue.uncertain, inRun);
+            Append(hslPending, hslHue.uncertain, inRun);
+            Append(hsvPending, hsvHue.uncertain, inRun);
+
+            // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
+            const __m256i first = _mm256_permutevar8x32_epi32(
+                _mm256_packus_epi16(_mm256_packus_epi32(hsiHue.value, hsiSaturation),
+                                    _mm256_packus_epi32(intensity, hslHue.value)),
+                quarters);
+            StoreRows(first, out[0] + i, out[1] + i, out[2] + i, out[3] + i);
+            // Rows: HSL saturation, lightness, HSV saturation, value.
+            const __m256i second =
+                _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
+            StoreRows(second, out[4] + i, out[5] + i, out[7] + i, out[8] + i);
+            Store8(out[6] + i, hsvHue.value);
         }
-
-        // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
-        const __m256i first = _mm256_permutevar8x32_epi32(
-            _mm256_packus_epi16(_mm256_packus_epi32(hsiHue.value, hsiSaturation),
-                                _mm256_packus_epi32(intensity, hslHue.value)),
-            quarters);
-        StoreRows(first, out[0] + i, out[1] + i, out[2] + i, out[3] + i);
-        // Rows: HSL saturation, lightness, HSV saturation, value.
-        const __m256i second =
-            _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-        StoreRows(second, out[4] + i, out[5] + i, out[7] + i, out[8] + i);
-        Store8(out[6] + i, hsvHue.value);
+        const uint8_t* run = bgr + 3 * runStart;
+        Settle<HsiHue4>(hsiPending, run, out[0] + runStart);
+        Settle<HslHue4>(hslPending, run, out[3] + runStart);
+        Settle<HsvHue4>(hsvPending, run, out[6] + runStart);
     }
-    for (; i < count; ++i) {
+    for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = bgr + 3 * i;
         for (int slot = 0; slot < 9; ++slot) {
             out[slot][i] = scalar::kPixelFunctions[slot](p[0], p[1], p[2]);
