@@ -56,28 +56,27 @@ struct SetBitTable {
 };
 constexpr SetBitTable kSetBits;
 
-struct Pending {
-    int32_t count = 0;
-    int32_t index[kRun + 8];  // pixel indices within the run; room for a full vector store
-};
+// A list of pixel indices within a run, with room for a full vector store past its end.
+using Pending = int32_t[kRun + 8];
 
-// Adds the pixels first + lane for the set bits of flags; always stores eight slots.
-inline void Append(Pending& pending, int flags, int32_t first) {
+// Adds first + lane for the set bits of flags to the count listed pixels; always stores
+// eight entries. Returns the new count.
+inline int32_t Append(Pending& pending, int32_t count, int flags, int32_t first) {
     const __m256i lanes = _mm256_cvtepu8_epi32(
         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kSetBits.positions[flags])));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending.index + pending.count),
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending + count),
                         _mm256_add_epi32(lanes, _mm256_set1_epi32(first)));
-    pending.count += __builtin_popcount(unsigned(flags));
+    return count + __builtin_popcount(unsigned(flags));
 }
 
 // The exact kernel for the listed pixels of a run, four at a time (the last group filled up by
 // repeating its last pixel), each result over the pixel's estimate.
 template <Kernel4 Exact>
-void Settle(const Pending& pending, const uint8_t* bgr, uint8_t* out) {
-    for (int32_t k = 0; k < pending.count; k += 4) {
+void Settle(const Pending& pending, int32_t count, const uint8_t* bgr, uint8_t* out) {
+    for (int32_t k = 0; k < count; k += 4) {
         int32_t index[4];
         for (int j = 0; j < 4; ++j) {
-            index[j] = pending.index[std::min(k + j, pending.count - 1)];
+            index[j] = pending[std::min(k + j, count - 1)];
         }
         const uint8_t* p0 = bgr + 3 * index[0];
         const uint8_t* p1 = bgr + 3 * index[1];
@@ -111,10 +110,20 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const __m256i quarters = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
 
     const int64_t vectorEnd = count - count % 8;
+    // The planes, held apart from out: the byte stores below could alias it.
+    uint8_t* const hsiHuePlane = out[0];
+    uint8_t* const hsiSaturationPlane = out[1];
+    uint8_t* const intensityPlane = out[2];
+    uint8_t* const hslHuePlane = out[3];
+    uint8_t* const hslSaturationPlane = out[4];
+    uint8_t* const lightnessPlane = out[5];
+    uint8_t* const hsvHuePlane = out[6];
+    uint8_t* const hsvSaturationPlane = out[7];
+    uint8_t* const valuePlane = out[8];
     Pending hsiPending, hslPending, hsvPending;
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
         const int64_t runEnd = std::min<int64_t>(runStart + kRun, vectorEnd);
-        hsiPending.count = hslPending.count = hsvPending.count = 0;
+        int32_t hsiCount = 0, hslCount = 0, hsvCount = 0;
         for (int64_t i = runStart; i < runEnd; i += 8) {
             const Channels8 c = Load8(bgr + 3 * i);
             const __m256i maxByte = Max3(c), minByte = Min3(c);
@@ -142,26 +151,28 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             const Estimate hslHue = HslHueEstimate(c, maxByte, minByte, hslGrey);
             const Estimate hsvHue = HsvHueEstimate(c, maxByte, minByte, hsvGrey);
             const int32_t inRun = int32_t(i - runStart);
-            Append(hsiPending, hsiHue.uncertain, inRun);
-            Append(hslPending, hslHue.uncertain, inRun);
-            Append(hsvPending, hsvHue.uncertain, inRun);
+            hsiCount = Append(hsiPending, hsiCount, hsiHue.uncertain, inRun);
+            hslCount = Append(hslPending, hslCount, hslHue.uncertain, inRun);
+            hsvCount = Append(hsvPending, hsvCount, hsvHue.uncertain, inRun);
 
             // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
             const __m256i first = _mm256_permutevar8x32_epi32(
                 _mm256_packus_epi16(_mm256_packus_epi32(hsiHue.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hslHue.value)),
                 quarters);
-            StoreRows(first, out[0] + i, out[1] + i, out[2] + i, out[3] + i);
+            StoreRows(first, hsiHuePlane + i, hsiSaturationPlane + i, intensityPlane + i,
+                      hslHuePlane + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows(second, out[4] + i, out[5] + i, out[7] + i, out[8] + i);
-            Store8(out[6] + i, hsvHue.value);
+            StoreRows(second, hslSaturationPlane + i, lightnessPlane + i, hsvSaturationPlane + i,
+                      valuePlane + i);
+            Store8(hsvHuePlane + i, hsvHue.value);
         }
         const uint8_t* run = bgr + 3 * runStart;
-        Settle<HsiHue4>(hsiPending, run, out[0] + runStart);
-        Settle<HslHue4>(hslPending, run, out[3] + runStart);
-        Settle<HsvHue4>(hsvPending, run, out[6] + runStart);
+        Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHuePlane + runStart);
+        Settle<HslHue4>(hslPending, hslCount, run, hslHuePlane + runStart);
+        Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHuePlane + runStart);
     }
     for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = bgr + 3 * i;
