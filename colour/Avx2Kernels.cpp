@@ -35,7 +35,7 @@ void Run(const uint8_t* bgr, uint8_t* out, int64_t count) {
     scalar::ConvertPlain(Tail, bgr + 3 * i, out + i, count - i);
 }
 
-// The hues: the estimate, and the exact kernel on the halves with a pixel it cannot settle.
+// The hues: the estimates, then the exact kernel for the pixels they leave open.
 Estimate HsiHueEstimate8(const Channels8& c) {
     return HsiHueEstimate(c);
 }
@@ -50,10 +50,23 @@ Estimate HsvHueEstimate8(const Channels8& c) {
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(GetAttributeTables().hsvHueGreyLess)));
 }
 
-template <Estimate (*F)(const Channels8&), Kernel4 Exact>
-__m256i Settled(const Channels8& c) {
-    const Estimate e = F(c);
-    return e.uncertain == 0 ? e.value : SettleFlagged<Exact>(c, e.value, e.uncertain);
+template <Estimate (*F)(const Channels8&), Kernel4 Exact, scalar::PixelFunction Tail>
+void RunEstimated(const uint8_t* bgr, uint8_t* out, int64_t count) {
+    const int64_t vectorEnd = count - count % 8;
+    Pending pending;
+    for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
+        const int32_t runLength = int32_t(std::min<int64_t>(kRun, vectorEnd - runStart));
+        const uint8_t* run = bgr + 3 * runStart;
+        uint8_t* runOut = out + runStart;
+        int32_t listed = 0;
+        for (int32_t i = 0; i < runLength; i += 8) {
+            const Estimate e = F(Load8(run + 3 * i));
+            Store8(runOut + i, e.value);
+            listed = Append(pending, listed, e.uncertain, i);
+        }
+        Settle<Exact>(pending, listed, run, runOut);
+    }
+    scalar::ConvertPlain(Tail, bgr + 3 * vectorEnd, out + vectorEnd, count - vectorEnd);
 }
 
 // --- HSI ---
@@ -120,13 +133,13 @@ __m256i ByMaxMin8(const Channels8& c) {
     return _mm256_and_si256(_mm256_i32gather_epi32(table, index, 1), _mm256_set1_epi32(0xFF));
 }
 
-constexpr ConversionKernel kAvx2[9] = {Run<Settled<HsiHueEstimate8, HsiHue4>, scalar::HsiHue>,
+constexpr ConversionKernel kAvx2[9] = {RunEstimated<HsiHueEstimate8, HsiHue4, scalar::HsiHue>,
                                        Run<Halves<HsiSaturation4>, scalar::HsiSaturation>,
                                        Run<HsiIntensity8, scalar::HsiIntensity>,
-                                       Run<Settled<HslHueEstimate8, HslHue4>, scalar::HslHue>,
+                                       RunEstimated<HslHueEstimate8, HslHue4, scalar::HslHue>,
                                        Run<Halves<HslSaturation4>, scalar::HslSaturation>,
                                        Run<Halves<HslLightness4>, scalar::HslLightness>,
-                                       Run<Settled<HsvHueEstimate8, HsvHue4>, scalar::HsvHue>,
+                                       RunEstimated<HsvHueEstimate8, HsvHue4, scalar::HsvHue>,
                                        Run<Halves<HsvSaturation4>, scalar::HsvSaturation>,
                                        Run<Halves<HsvValue4>, scalar::HsvValue>};
 

@@ -16,6 +16,7 @@
 #include <immintrin.h>
 #include <sleef.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "colour/ScalarConversions.h"
@@ -184,16 +185,68 @@ inline __m128i HsvHue4(const Channels4& c) {
 
 using Kernel4 = __m128i (*)(const Channels4&);
 
-// The exact four-lane kernel on each half of value whose bit in flags (one bit a lane) is set.
+// --- Pixels left to the exact kernels, listed without a branch and computed later, four at
+// a time, over their estimates. ---
+
+// Pixels a run leaves to the exact kernels, listed at most kRun at a time.
+inline constexpr int kRun = 1024;
+
+// For each 8-bit mask, the positions of its set bits in order, one byte each.
+constexpr uint64_t SetBitPositions(int mask) {
+    uint64_t positions = 0;
+    int n = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (mask & (1 << bit)) {
+            positions |= uint64_t(bit) << (8 * n++);
+        }
+    }
+    return positions;
+}
+struct SetBitTable {
+    uint64_t positions[256];
+    constexpr SetBitTable() : positions() {
+        for (int mask = 0; mask < 256; ++mask) {
+            positions[mask] = SetBitPositions(mask);
+        }
+    }
+};
+inline constexpr SetBitTable kSetBits;
+
+// A list of pixel indices within a run, with room for a full vector store past its end.
+using Pending = int32_t[kRun + 8];
+
+// Adds first + lane for the set bits of flags to the count listed pixels; always stores
+// eight entries. Returns the new count.
+inline int32_t Append(Pending& pending, int32_t count, int flags, int32_t first) {
+    const __m256i lanes = _mm256_cvtepu8_epi32(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&kSetBits.positions[flags])));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending + count),
+                        _mm256_add_epi32(lanes, _mm256_set1_epi32(first)));
+    return count + __builtin_popcount(unsigned(flags));
+}
+
+// The exact kernel for the listed pixels of a run, four at a time (the last group filled up by
+// repeating its last pixel), each result over the pixel's estimate.
 template <Kernel4 Exact>
-inline __m256i SettleFlagged(const Channels8& c, __m256i value, int flags) {
-    if (flags & 0x0F) {
-        value = _mm256_inserti128_si256(value, Exact(LowHalf(c)), 0);
+inline void Settle(const Pending& pending, int32_t count, const uint8_t* bgr, uint8_t* out) {
+    for (int32_t k = 0; k < count; k += 4) {
+        int32_t index[4];
+        for (int j = 0; j < 4; ++j) {
+            index[j] = pending[std::min(k + j, count - 1)];
+        }
+        const uint8_t* p0 = bgr + 3 * index[0];
+        const uint8_t* p1 = bgr + 3 * index[1];
+        const uint8_t* p2 = bgr + 3 * index[2];
+        const uint8_t* p3 = bgr + 3 * index[3];
+        const Channels4 c{_mm_setr_epi32(p0[0], p1[0], p2[0], p3[0]),
+                          _mm_setr_epi32(p0[1], p1[1], p2[1], p3[1]),
+                          _mm_setr_epi32(p0[2], p1[2], p2[2], p3[2])};
+        alignas(16) int32_t value[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(value), Exact(c));
+        for (int j = 0; j < 4; ++j) {
+            out[index[j]] = uint8_t(value[j]);
+        }
     }
-    if (flags & 0xF0) {
-        value = _mm256_inserti128_si256(value, Exact(HighHalf(c)), 1);
-    }
-    return value;
 }
 
 // --- Estimates. Each gives the eight stored bytes and a bit for each pixel that only the
