@@ -290,22 +290,24 @@ inline int NearWholeAboveZero(__m256 v, __m256i whole, float margin) {
 // 169 (255 - 85.0000000024).
 inline constexpr float kHsiHueMargin = 2e-3f;
 
-// atan2(y, x) for y >= 0, in [0, pi].
-inline __m256 ArcTangent2(__m256 y, __m256 x) {
+// atan2(y, x) * kHsiHueScale for y >= 0, from 0 to pi * kHsiHueScale, the scale folded into
+// the coefficients and the constants.
+inline __m256 ScaledArcTangent2(__m256 y, __m256 x) {
+    constexpr double s = scalar::kHsiHueScale;
     const __m256 absX = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
     const __m256 steep = _mm256_cmp_ps(y, absX, _CMP_GT_OQ);
     const __m256 larger = _mm256_max_ps(y, absX);
     // 0 / 0 for a grey: its lanes are replaced by the caller.
     const __m256 t = _mm256_div_ps(_mm256_min_ps(y, absX), larger);
     const __m256 t2 = _mm256_mul_ps(t, t);
-    __m256 p = _mm256_set1_ps(0.0208351f);
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.0851330f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.1801410f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(-0.3302995f));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(0.9998660f));
+    __m256 p = _mm256_set1_ps(float(0.0208351 * s));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(-0.0851330 * s)));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(0.1801410 * s)));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(-0.3302995 * s)));
+    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(0.9998660 * s)));
     __m256 a = _mm256_mul_ps(p, t);
-    a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(1.57079633f), a), steep);
-    return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(3.14159265f), a),
+    a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(1.5707963267948966 * s)), a), steep);
+    return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(3.141592653589793 * s)), a),
                             _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ));
 }
 
@@ -314,11 +316,10 @@ inline Estimate HsiHueEstimate(const Channels8& c) {
     const __m256i across = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c.R, c.R), c.G), c.B);
     const __m256 y =
         _mm256_mul_ps(Float(_mm256_abs_epi32(greenMinusBlue)), _mm256_set1_ps(1.7320508f));
-    const __m256 theta = ArcTangent2(y, Float(across));
-    const __m256 scale = _mm256_set1_ps(float(scalar::kHsiHueScale));
-    const __m256 below = _mm256_mul_ps(theta, scale);
+    // theta * scale, and (2 pi rounded to nine decimals - theta) * scale.
+    const __m256 below = ScaledArcTangent2(y, Float(across));
     const __m256 above =
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9)), theta), scale);
+        _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), below);
     const __m256i blueAbove = _mm256_cmpgt_epi32(c.B, c.G);
     const __m256 v = Pick(below, above, blueAbove);
     __m256i value = _mm256_cvttps_epi32(v);
