@@ -5,7 +5,9 @@
 //   Portable   the look-up-table kernels any x86-64 runs, over short runs of the frame in turn;
 //   Avx2       the AVX2 kernel for all nine in one pass, on 1, 2, 4, 8 and every core (the
 //              threads argument, 0 = all); Avx2Separate the nine AVX2 kernels one pass each;
-//   CreateTable  the whole of Create table, fresh planes included.
+//   CreateTable  the whole of Create table, fresh planes included;
+//   SamplePhoto  the plain loop and the one-pass kernel on the repository's sample photograph
+//              enlarged to 4000 x 3000.
 // Per-attribute rows show where the time goes and compare each saturation's division with
 // its table gather.
 
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "colour/ConversionDriver.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ConversionSettings.h"
+#include "frame/FrameSource.h"
 #include "frame/UserServices.h"
 
 namespace imbrica {
@@ -64,6 +68,37 @@ const std::vector<uint8_t>& PhotoFrame(int width, int height) {
             p[0] = uint8_t(std::clamp(b, 0.0f, 255.0f));
             p[1] = uint8_t(std::clamp(g, 0.0f, 255.0f));
             p[2] = uint8_t(std::clamp(r, 0.0f, 255.0f));
+        }
+    }
+    return frame;
+}
+
+// The repository's sample photograph enlarged to width x height by nearest neighbour: the
+// colour statistics of a real picture (its ties, greys and whole hues) at a photo's size. Empty
+// when it cannot be loaded.
+const std::vector<uint8_t>& SamplePhotoFrame(int width, int height) {
+    static std::map<std::pair<int, int>, std::vector<uint8_t>> frames;
+    std::vector<uint8_t>& frame = frames[{width, height}];
+    if (!frame.empty()) {
+        return frame;
+    }
+    std::string path = __FILE__;
+    path = path.substr(0, path.rfind('/')) + "/../resources/sample.jpg";
+    BenchServices services;
+    CFrameSource source(services);
+    if (!source.Load(path)) {
+        return frame;
+    }
+    const int sw = source.Width(), sh = source.Height();
+    frame.resize(size_t(3) * width * height);
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = source.Pixels() + size_t(3) * sw * (int64_t(y) * sh / height);
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = row + 3 * (int64_t(x) * sw / width);
+            uint8_t* q = frame.data() + 3 * (size_t(y) * width + x);
+            q[0] = p[0];
+            q[1] = p[1];
+            q[2] = p[2];
         }
     }
     return frame;
@@ -142,6 +177,47 @@ BENCHMARK(BM_AllNine_Plain)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Portable)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Avx2)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
 BENCHMARK(BM_AllNine_Avx2Separate)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
+
+// All nine on the enlarged sample photograph: the plain loop and the one-pass AVX2 kernel.
+void BM_AllNineSamplePhoto(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const bool avx2 = state.range(2) != 0;
+    if (avx2 && !Avx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const std::vector<uint8_t>& frame = SamplePhotoFrame(width, height);
+    if (frame.empty()) {
+        state.SkipWithError("resources/sample.jpg cannot be loaded");
+        return;
+    }
+    Planes planes(width * height);
+    uint8_t* out[9];
+    for (int i = 0; i < kAttributeSlotCount; ++i) {
+        out[i] = planes.slots[i].GetData();
+    }
+    SetConversionPath(avx2 ? ConversionPath::Avx2 : ConversionPath::Plain);
+    SetConversionThreads(1);
+    for (auto _ : state) {
+        if (avx2) {
+            RunAllConversions(frame.data(), out, width * height, [](int64_t) {});
+        } else {
+            for (int i = 0; i < kAttributeSlotCount; ++i) {
+                (planes.slots[i].*kAttributeSlotInfo[i].compute)(frame.data(), nullptr);
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
+    SetConversionPath(ConversionPath::Auto);
+    SetConversionThreads(0);
+}
+BENCHMARK(BM_AllNineSamplePhoto)
+    ->Args({4000, 3000, 0})
+    ->Args({4000, 3000, 1})
+    ->ArgNames({"w", "h", "avx2"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Create table end to end on the fastest path: the nine planes released, allocated afresh
 // (their pages first touched by the conversion) and filled, with progress reports.
