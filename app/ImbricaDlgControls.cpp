@@ -108,9 +108,12 @@ void CImbricaDlg::ClearViewChecks() {
         Check(id, false);
     }
     Check(1011, false);
+    // "New vexel" goes off before its controls: disabling the control that holds the focus
+    // moves the focus at once, and a row edit that loses it runs its check and recomputes what
+    // the radio buttons select, which must no longer be the new vexel of the frame just left.
+    Check(1050, false);
     EnableRangeRows(false);
     EnableNewVexelControls(false);
-    Check(1050, false);
 }
 
 void CImbricaDlg::ResetColourModels() {

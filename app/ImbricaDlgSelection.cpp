@@ -198,6 +198,9 @@ bool CImbricaDlg::OnLButtonDblClk(QPoint) {
     ResetColourModels();
     Enable(1050, false);
     EnableNewVexelControls(false);
+    // As after every frame change, the vexel can be built on the new frame: a crop from the
+    // new vexel view (its view changed from the keyboard) would otherwise leave "Vexel" off.
+    m_engine.EnableVexelControls(true);
     FitWindowToFrame();
     return true;
 }

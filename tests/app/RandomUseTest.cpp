@@ -1037,6 +1037,10 @@ private:
         }
         const int id = enabled[Pick(uint32_t(enabled.size()))];
         Press(m_dlg->Button(id), "radio");
+        RadioClicked(id);
+    }
+
+    void RadioClicked(int id) {
         Model& m = m_model;
         if (id == 1008) {
             m.view = View::Rgb;
@@ -1454,6 +1458,10 @@ private:
         crop = {crop.left - origin.x(), crop.top - origin.y(), crop.right - origin.x(),
                 crop.bottom - origin.y()};
         const bool promised = before.selectState == 9 && before.shown && crop.LiesWithin(w, h);
+        if (promised) {
+            ++m_counts[std::string("double-click to crop in view ") + ViewName(m_model.view) +
+                       (strict ? "" : " without moving")];
+        }
         const bool cropped = m_dlg->FrameSource()->Width() != w ||
                              m_dlg->FrameSource()->Height() != h || Frame() != frame;
         if (cropped != promised && (strict || cropped)) {
@@ -1491,6 +1499,14 @@ private:
         MoveTo(b);
         QTest::mouseRelease(Window(), Qt::LeftButton, {}, Client(b));
         MoveTo(inside);
+        if (Chance(40)) {
+            // A view changed from the keyboard while the pointer rests inside the rectangle.
+            const std::vector<int> views = EnabledOf({1011, 1050, 1008, 1006});
+            const int id = views[Pick(uint32_t(views.size()))];
+            Log("  space bar on " + std::to_string(id));
+            QTest::keyClick(m_dlg->Button(id), Qt::Key_Space);
+            RadioClicked(id);
+        }
         DoubleClick(inside, true);
     }
 
@@ -1630,6 +1646,8 @@ private slots:
     void initTestCase() { g_testHandler = qInstallMessageHandler(QuietResizes); }
     void randomUse_data();
     void randomUse();
+    void frameChangeFromTheNewVexelView_data();
+    void frameChangeFromTheNewVexelView();
 };
 
 void RandomUseTest::randomUse_data() {
@@ -1667,6 +1685,77 @@ void RandomUseTest::randomUse() {
     QVERIFY2(report.empty(), report.substr(0, report.find('\n')).c_str());
     qInfo("seed %u: %d actions, %d loads, %d crops%s", seed, actions, runner.Loads(),
           runner.Crops(), qPrintable(QString::fromStdString(runner.Coverage())));
+}
+
+// Frame changes the random use reached from the new vexel view: a crop by a double-click after
+// the view was changed from the keyboard (the pointer resting inside the rectangle), and
+// "Reload Image" from the keyboard while the focus is in a row of the new vexel group.
+void RandomUseTest::frameChangeFromTheNewVexelView_data() {
+    QTest::addColumn<bool>("crop");
+    QTest::addColumn<bool>("focusInRow");
+    QTest::newRow("crop") << true << false;
+    QTest::newRow("crop, focus in a centre edit") << true << true;
+    QTest::newRow("reload to a larger frame, focus in a centre edit") << false << true;
+}
+
+void RandomUseTest::frameChangeFromTheNewVexelView() {
+    QFETCH(bool, crop);
+    QFETCH(bool, focusInRow);
+    test::WindowFixture w(40, 30);
+    CImbricaDlg& dlg = *w.dlg;
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    w.Load();
+    QWindow* window = dlg.windowHandle();
+    auto client = [&](QPoint p) { return dlg.ImageView()->mapTo(&dlg, QPoint(0, 0)) + p; };
+    // A rectangle from (5, 5) to (25, 20) with the pointer resting inside it.
+    auto mark = [&] {
+        QTest::mouseMove(window, client({5, 5}));
+        QTest::mousePress(window, Qt::LeftButton, {}, client({5, 5}));
+        QTest::mouseMove(window, client({25, 20}));
+        QTest::mouseRelease(window, Qt::LeftButton, {}, client({25, 20}));
+        QTest::mouseMove(window, client({15, 12}));
+        QCOMPARE(dlg.Selection().selectState, 9);
+    };
+    if (!crop) {
+        // The new vexel is entered on a cropped frame, so the reload makes the frame larger.
+        mark();
+        QTest::mouseDClick(window, Qt::LeftButton, {}, client({15, 12}));
+        QCOMPARE(dlg.FrameSource()->Width(), 20);
+    }
+    test::Click(dlg.Button(1003));
+    if (crop) {
+        mark();
+    }
+    QTest::keyClick(dlg.Button(1050), Qt::Key_Space);
+    QVERIFY(dlg.IsButtonChecked(1050));
+    QTest::keyClick(dlg.Button(AttributeRow(1).checkBox), Qt::Key_Space);
+    if (focusInRow) {
+        // The progress window of "Create table" took the activation with it.
+        dlg.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.Control(AttributeRow(1).centreEdit)->setFocus(Qt::TabFocusReason);
+        QVERIFY(dlg.Control(AttributeRow(1).centreEdit)->hasFocus());
+    }
+    if (crop) {
+        QTest::mouseDClick(window, Qt::LeftButton, {}, client({15, 12}));
+    } else {
+        QTest::keyClick(dlg.Button(1002), Qt::Key_Space);
+    }
+
+    QCOMPARE(QSize(dlg.FrameSource()->Width(), dlg.FrameSource()->Height()),
+             crop ? QSize(20, 15) : QSize(40, 30));
+    QVERIFY(w.services.messages.empty());
+    // The RGB view of the new frame, with the vexel usable again.
+    QVERIFY(dlg.IsButtonChecked(1008));
+    QVERIFY(!dlg.IsButtonChecked(1050));
+    for (int id : {1011, 1017, 1018, 1019, 1020}) {
+        QVERIFY2(dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
+    }
+    const CFrameSource& source = *dlg.FrameSource();
+    QCOMPARE(test::DisplayPixels(dlg),
+             std::vector<uint8_t>(source.Pixels(),
+                                  source.Pixels() + 3 * source.Width() * source.Height()));
 }
 
 QTEST_MAIN(RandomUseTest)
