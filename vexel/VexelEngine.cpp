@@ -44,6 +44,20 @@ void CVexelEngine::SetAggregate(int32_t aggregate) {
     Recompute();
 }
 
+bool CVexelEngine::ComputeSelectedApproximation() {
+    IVexelHost& host = *m_pDlg;
+    if (host.IsChecked(ViewCheck::Upper)) {
+        ComputeUpper();
+    } else if (host.IsChecked(ViewCheck::Lower)) {
+        ComputeLower();
+    } else if (host.IsChecked(ViewCheck::Border)) {
+        ComputeBorder();
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void CVexelEngine::Recompute() {
     IVexelHost& host = *m_pDlg;
     if (host.IsChecked(ViewCheck::Vexel)) {
@@ -58,13 +72,8 @@ void CVexelEngine::Recompute() {
             host.OnAllShifts();
             return;
         }
-        if (host.IsChecked(ViewCheck::Upper)) {
-            ComputeUpper();
-        } else if (host.IsChecked(ViewCheck::Lower)) {
-            ComputeLower();
-        } else if (host.IsChecked(ViewCheck::Border)) {
-            ComputeBorder();
-        } else {
+        // With an approximation selected, a new grid recomputes it, not the mosaic.
+        if (!ComputeSelectedApproximation()) {
             ComputeMosaic();
         }
         if (m_pResult) {
@@ -86,20 +95,13 @@ void CVexelEngine::RecomputeApproximation() {
         host.OnAllShifts();
         return;
     }
-    if (host.IsChecked(ViewCheck::Upper)) {
-        ComputeUpper();
-    } else if (host.IsChecked(ViewCheck::Lower)) {
-        ComputeLower();
-    } else if (host.IsChecked(ViewCheck::Border)) {
-        ComputeBorder();
-    } else {
-        return;
-    }
-    if (m_pResult) {
+    if (ComputeSelectedApproximation() && m_pResult) {
         host.ShowImage(m_pResult.get(), true);
     }
 }
 
-void CVexelEngine::EnableVexelControls(bool enable) { m_pDlg->EnableVexelControls(enable); }
+void CVexelEngine::EnableVexelControls(bool enable) {
+    m_pDlg->EnableVexelControls(enable);
+}
 
 }  // namespace imbrica

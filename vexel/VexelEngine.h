@@ -91,6 +91,9 @@ protected:
     // buffer of width x height x bytesPerPixel bytes. False, with "Low memory!" shown and no
     // result, when the buffer cannot be had.
     bool Prepare(const uint8_t* source, int32_t width, int32_t height, int bytesPerPixel);
+    // Computes the approximation the host's "Upper", "Lower" or "Border" selects (checked in
+    // that order); false when none is checked.
+    bool ComputeSelectedApproximation();
     // The result buffer holds width x height pixels of that many bytes: a computation for the
     // other kind of buffer does nothing rather than write past its end.
     bool HasResultOf(int bytesPerPixel) const {
