@@ -82,8 +82,7 @@ const std::vector<uint8_t>& SamplePhotoFrame(int width, int height) {
     if (!frame.empty()) {
         return frame;
     }
-    std::string path = __FILE__;
-    path = path.substr(0, path.rfind('/')) + "/../resources/sample.jpg";
+    const std::string path = IMBRICA_SAMPLE_PICTURE;
     BenchServices services;
     CFrameSource source(services);
     if (!source.Load(path)) {
