@@ -45,15 +45,7 @@ void ApproximateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t co
     }
     const bool upper = kind == Approximation::Upper;
     uint8_t extremes[kRunBytes];
-    std::memcpy(extremes, rows[0] + x0, size_t(runBytes));
-    for (int32_t r = 1; r < H; ++r) {
-        const uint8_t* row = rows[r] + x0;
-        if (upper) {
-            MinInto(extremes, row, runBytes);
-        } else {
-            MaxInto(extremes, row, runBytes);
-        }
-    }
+    ColumnExtremes(extremes, rows, H, x0, runBytes, upper);
     for (int32_t b = 0; b < count; ++b) {
         const uint8_t* block = extremes + b * W;
         uint8_t value = block[0];

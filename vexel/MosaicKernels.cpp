@@ -122,16 +122,8 @@ void AggregateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t bloc
     }
     if (aggregate == 1 || aggregate == 2) {
         uint8_t extremes[kRunBytes];
-        std::memcpy(extremes, rows[0] + x0, size_t(runBytes));
         const bool isMin = aggregate == 1;
-        for (int32_t r = 1; r < H; ++r) {
-            const uint8_t* row = rows[r] + x0;
-            if (isMin) {
-                MinInto(extremes, row, runBytes);
-            } else {
-                MaxInto(extremes, row, runBytes);
-            }
-        }
+        ColumnExtremes(extremes, rows, H, x0, runBytes, isMin);
         for (int32_t b = 0; b < blockCount; ++b) {
             const uint8_t* block = extremes + b * W * C;
             for (int c = 0; c < C; ++c) {
