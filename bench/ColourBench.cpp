@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "colour/AttributeImage.h"
 #include "colour/AttributeSlots.h"
 #include "colour/BlockPool.h"
@@ -34,15 +35,6 @@
 
 namespace imbrica {
 namespace {
-
-class BenchServices : public IUserServices {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
-};
 
 // A photo-like frame: smooth colour gradients with a few soft blobs, plus sensor-like noise,
 // so that hues, saturations and their case tests vary as in a picture.

@@ -24,6 +24,7 @@
 #include <set>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "tests/vexel/PlainKMeans.h"
 #include "vexel/EntropyImage.h"
 #include "vexel/KMeansBins.h"
@@ -316,13 +317,7 @@ public:
     std::array<int32_t, kAttributeRowCount> centre{};
 
 private:
-    class Quiet : public IUserServices {
-        void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
-        std::string ChooseFile(FileChooserMode) override { return {}; }
-        void BeginWaitCursor() override {}
-        void EndWaitCursor() override {}
-        [[noreturn]] void EndProgram(int code) override { std::exit(code); }
-    } m_services;
+    BenchServices m_services;
     std::array<const uint8_t*, kAttributeRowCount> m_planes{};
 };
 

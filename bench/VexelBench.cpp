@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "tests/vexel/PlainVexel.h"
 #include "vexel/VexelEngine.h"
 #include "vexel/VexelHost.h"
@@ -53,15 +54,6 @@ const std::vector<uint8_t>& Picture(int size, int channels) {
     return picture;
 }
 
-class NullServices : public IUserServices {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
-};
-
 // The window's side of a recompute without its display: parameters, checks, and the "All
 // shifts" handler with its zero-filled union.
 class BenchHost : public IVexelHost {
@@ -97,7 +89,7 @@ public:
     ViewCheck approximation = ViewCheck::Vexel;  // Vexel: none selected
     bool allShifts = false;
     bool rgb = false;
-    NullServices services;
+    BenchServices services;
     CVexelEngine engine;
 
 private:

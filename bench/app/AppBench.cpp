@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "app/DisplayFill.h"
 #include "app/ImbricaDlg.h"
 #include "app/QtImage.h"
@@ -19,15 +20,6 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-class QuietServices : public IUserServices {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int code) override { std::exit(code); }
-};
 
 std::vector<uint8_t> Pattern(size_t bytes) {
     std::vector<uint8_t> v(bytes);
@@ -49,7 +41,7 @@ const std::vector<uint8_t>& Grey() {
 
 // A main window holding the 4000 x 3000 frame with its display buffer.
 struct LoadedWindow {
-    QuietServices services;
+    BenchServices services;
     std::unique_ptr<CImbricaDlg> dlg;
     LoadedWindow() {
         dlg = std::make_unique<CImbricaDlg>(ImbricaServices{&services, nullptr});
@@ -132,7 +124,7 @@ public:
 // From creating the main window to its first paint on the screen.
 void BM_StartToFirstPaint(benchmark::State& state) {
     for (auto _ : state) {
-        QuietServices services;
+        BenchServices services;
         QElapsedTimer timer;
         timer.start();
         CImbricaDlg dlg(ImbricaServices{&services, nullptr});

@@ -15,6 +15,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 #include "frame/Allocate.h"
@@ -25,15 +26,6 @@ namespace {
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
-
-class QuietServices : public IUserServices {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {}
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int code) override { std::exit(code); }
-};
 
 // A smooth picture with fine noise, like a photo: broad regions of each colour, so blocks and
 // ranges are mixed only along edges.
@@ -65,7 +57,7 @@ enum class View { RgbMosaic, AttributeMosaic, Upper, Lower, Border, AllShifts, N
 // blocks for the vexel views and nine picked rows, 8 K-means bins (cached by the first
 // computation) and the entropy image for the new vexel.
 struct StepWindow {
-    QuietServices services;
+    BenchServices services;
     std::unique_ptr<CImbricaDlg> dlg;
 
     StepWindow(View view, int aggregateRadio = 1017) {
