@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchServices.h"
+#include "bench/SamplePhoto.h"
 #include "colour/AttributeImage.h"
 #include "colour/AttributeSlots.h"
 #include "colour/BlockPool.h"
@@ -60,36 +61,6 @@ const std::vector<uint8_t>& PhotoFrame(int width, int height) {
             p[0] = uint8_t(std::clamp(b, 0.0f, 255.0f));
             p[1] = uint8_t(std::clamp(g, 0.0f, 255.0f));
             p[2] = uint8_t(std::clamp(r, 0.0f, 255.0f));
-        }
-    }
-    return frame;
-}
-
-// The repository's sample photograph enlarged to width x height by nearest neighbour: the
-// colour statistics of a real picture (its ties, greys and whole hues) at a photo's size. Empty
-// when it cannot be loaded.
-const std::vector<uint8_t>& SamplePhotoFrame(int width, int height) {
-    static std::map<std::pair<int, int>, std::vector<uint8_t>> frames;
-    std::vector<uint8_t>& frame = frames[{width, height}];
-    if (!frame.empty()) {
-        return frame;
-    }
-    const std::string path = IMBRICA_SAMPLE_PICTURE;
-    BenchServices services;
-    CFrameSource source(services);
-    if (!source.Load(path)) {
-        return frame;
-    }
-    const int sw = source.Width(), sh = source.Height();
-    frame.resize(size_t(3) * width * height);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = source.Pixels() + size_t(3) * sw * (int64_t(y) * sh / height);
-        for (int x = 0; x < width; ++x) {
-            const uint8_t* p = row + 3 * (int64_t(x) * sw / width);
-            uint8_t* q = frame.data() + 3 * (size_t(y) * width + x);
-            q[0] = p[0];
-            q[1] = p[1];
-            q[2] = p[2];
         }
     }
     return frame;

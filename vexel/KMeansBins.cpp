@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frame/Allocate.h"
+#include "vexel/ByteHistogram.h"
 #include "vexel/BinSnap.h"
 
 namespace imbrica {
@@ -93,10 +94,7 @@ void CompactKMeans::InitialBins() {
     const size_t stripe = m_nCount / kStripes;
     for (size_t s = 0; s < kStripes; ++s) {
         const size_t end = s + 1 == kStripes ? m_nCount : (s + 1) * stripe;
-        int64_t* counts = m_stripeCounts[s].data();
-        for (size_t p = s * stripe; p < end; ++p) {
-            ++counts[image[p]];
-        }
+        AddByteCounts(image + s * stripe, end - s * stripe, m_stripeCounts[s].data());
     }
     for (int v = 0; v < kValues; ++v) {
         int64_t n = 0;
