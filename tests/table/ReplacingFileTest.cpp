@@ -1,12 +1,16 @@
 #include "table/ReplacingFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "support/RunCli.h"
@@ -21,10 +25,14 @@ void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-mode_t ModeOf(const std::string& path) {
+struct stat StatOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
-    return st.st_mode & 07777;
+    return st;
+}
+
+mode_t ModeOf(const std::string& path) {
+    return StatOf(path).st_mode & 07777;
 }
 
 bool Save(const std::string& name, const std::string& text) {
@@ -42,27 +50,55 @@ private:
     mode_t m_old;
 };
 
-class ReplacingFileTest : public ::testing::Test {
+// Runs body in a forked child as the user nobody when the test runs as root (root may create
+// files in any folder, so only another user shows a folder without write permission), or as
+// the current user otherwise. The child's exit code: 0 when body returned true.
+int RunAsAnotherUser(const std::function<bool()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+            _exit(3);
+        }
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The same rules must hold whether the replacement is an unnamed temporary file (O_TMPFILE)
+// or, as on a file system without it, a named one.
+enum class Temporary { Unnamed, Named };
+
+class ReplacingFileTest : public ::testing::TestWithParam<Temporary> {
 protected:
+    void SetUp() override { CReplacingFile::SetUnnamedFilesAllowed(GetParam() == Temporary::Unnamed); }
+    void TearDown() override { CReplacingFile::SetUnnamedFilesAllowed(true); }
     TempDir dir;
 };
 
-TEST_F(ReplacingFileTest, NothingReachesTheNameBeforeCommit) {
+TEST_P(ReplacingFileTest, NothingReachesTheNameBeforeCommit) {
     const std::string name = dir.File("t.tab");
     WriteText(name, "old");
     CReplacingFile file;
     ASSERT_TRUE(file.Open(name));
     ASSERT_TRUE(file.Write("new content", 11));
-    // The temporary file sits beside the target, in the same folder.
-    EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.Path()));
-    EXPECT_NE(file.WorkingPath(), name);
+    EXPECT_FALSE(file.InPlace());
+    if (GetParam() == Temporary::Named) {
+        // The temporary file sits beside the target, in the same folder.
+        EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.Path()));
+        EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
+    } else {
+        EXPECT_EQ(file.WorkingPath(), "");
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
+    }
     EXPECT_EQ(ReadFile(name), "old");
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadFile(name), "new content");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
 }
 
-TEST_F(ReplacingFileTest, AbandonedOrDroppedFilesLeaveTheOldFileAndNoTemporary) {
+TEST_P(ReplacingFileTest, AbandonedOrDroppedFilesLeaveTheOldFileAndNoTemporary) {
     const std::string name = dir.File("t.tab");
     WriteText(name, "old");
     {
@@ -81,7 +117,7 @@ TEST_F(ReplacingFileTest, AbandonedOrDroppedFilesLeaveTheOldFileAndNoTemporary) 
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
 }
 
-TEST_F(ReplacingFileTest, ExistingFileKeepsItsPermissionsNewFileFollowsTheUmask) {
+TEST_P(ReplacingFileTest, ExistingFileKeepsItsPermissionsNewFileFollowsTheUmask) {
     ScopedUmask mask(022);
     const std::string existing = dir.File("kept.tab");
     WriteText(existing, "old");
@@ -96,7 +132,23 @@ TEST_F(ReplacingFileTest, ExistingFileKeepsItsPermissionsNewFileFollowsTheUmask)
     EXPECT_EQ(ModeOf(dir.File("private.tab")), mode_t(0600));
 }
 
-TEST_F(ReplacingFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
+TEST_P(ReplacingFileTest, ExistingFileKeepsItsOwnerAndGroup) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another owner";
+    }
+    const std::string name = dir.File("owned.tab");
+    WriteText(name, "old");
+    ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(name.c_str(), 02664), 0);  // set-group-id survives the change of owner
+    ASSERT_TRUE(Save(name, "new"));
+    const struct stat st = StatOf(name);
+    EXPECT_EQ(st.st_uid, uid_t(65534));
+    EXPECT_EQ(st.st_gid, gid_t(65534));
+    EXPECT_EQ(st.st_mode & 07777, mode_t(02664));
+    EXPECT_EQ(ReadFile(name), "new");
+}
+
+TEST_P(ReplacingFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
     fs::create_directory(dir.File("data"));
     const std::string target = dir.File("data/real.tab");
     WriteText(target, "old");
@@ -106,7 +158,6 @@ TEST_F(ReplacingFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
     CReplacingFile file;
     ASSERT_TRUE(file.Open(dir.File("link2.tab")));
     EXPECT_EQ(file.TargetPath(), dir.File("data/real.tab"));
-    EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.File("data")));
     ASSERT_TRUE(file.Write("new", 3));
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(fs::is_symlink(dir.File("link.tab")));
@@ -115,14 +166,83 @@ TEST_F(ReplacingFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
     EXPECT_EQ(FolderEntries(dir.File("data")), std::vector<std::string>{"real.tab"});
 }
 
-TEST_F(ReplacingFileTest, DanglingLinkCreatesItsTarget) {
+TEST_P(ReplacingFileTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
+    const std::string disk = dir.File("disk");
+    TinyDisk tiny(disk, "16k");
+    if (!tiny.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << tiny.Error();
+    }
+    const std::string name = disk + "/t.tab";
+    WriteText(name, "old");
+    const std::string big(64 * 1024, 'x');
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(name));
+    EXPECT_FALSE(file.Write(big.data(), big.size()));
+    EXPECT_EQ(file.Error(), ENOSPC);
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(FolderEntries(disk), std::vector<std::string>{"t.tab"});
+    // The space of the abandoned file is free again: a small file fits.
+    EXPECT_TRUE(Save(name, "small"));
+    EXPECT_EQ(ReadFile(name), "small");
+}
+
+// A save ended by a signal half-way leaves the old file and nothing else.
+TEST_P(ReplacingFileTest, SaveEndedBySignalLeavesNothingBehind) {
+    const std::string name = dir.File("t.tab");
+    WriteText(name, "old");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            CReplacingFile file;
+            const std::string part(1 << 20, 'p');
+            if (!file.Open(name) || !file.Write(part.data(), part.size())) {
+                _exit(2);
+            }
+            (void)!write(ready[1], "w", 1);
+            for (;;) {
+                pause();
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not start its save";
+        close(ready[0]);
+        // While the save runs, a named temporary file is visible; an unnamed one is not.
+        EXPECT_EQ(FolderEntries(dir.Path()).size(), GetParam() == Temporary::Named ? 2u : 1u);
+        ASSERT_EQ(kill(pid, signal), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(ReadFile(name), "old");
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingFileTest,
+                         ::testing::Values(Temporary::Unnamed, Temporary::Named),
+                         [](const auto& info) {
+                             return info.param == Temporary::Unnamed ? "Unnamed" : "Named";
+                         });
+
+class ReplacingFileTargetTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(ReplacingFileTargetTest, DanglingLinkCreatesItsTarget) {
     fs::create_symlink("made.tab", dir.File("link.tab"));
     ASSERT_TRUE(Save(dir.File("link.tab"), "new"));
     EXPECT_TRUE(fs::is_symlink(dir.File("link.tab")));
     EXPECT_EQ(ReadFile(dir.File("made.tab")), "new");
 }
 
-TEST_F(ReplacingFileTest, LinkLoopIsRefused) {
+TEST_F(ReplacingFileTargetTest, LinkLoopIsRefused) {
     fs::create_symlink("b", dir.File("a"));
     fs::create_symlink("a", dir.File("b"));
     CReplacingFile file;
@@ -130,7 +250,7 @@ TEST_F(ReplacingFileTest, LinkLoopIsRefused) {
     EXPECT_EQ(file.Error(), ELOOP);
 }
 
-TEST_F(ReplacingFileTest, DeviceIsWrittenInPlaceNeverReplaced) {
+TEST_F(ReplacingFileTargetTest, DeviceIsWrittenInPlaceNeverReplaced) {
     struct stat st {};
     if (stat("/dev/null", &st) != 0 || !S_ISCHR(st.st_mode)) {
         GTEST_SKIP() << "no /dev/null";
@@ -140,42 +260,113 @@ TEST_F(ReplacingFileTest, DeviceIsWrittenInPlaceNeverReplaced) {
     EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
-TEST_F(ReplacingFileTest, ReadOnlyFileIsRefused) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write any file";
+TEST_F(ReplacingFileTargetTest, FullDeviceReportsTheSystemsReason) {
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open("/dev/full"));
+    EXPECT_TRUE(file.InPlace());
+    EXPECT_FALSE(file.Write("x", 1));
+    EXPECT_EQ(file.Error(), ENOSPC);
+}
+
+// Names that stand for an open descriptor write that descriptor: a pipe (which has no file
+// name to reopen) or a redirected file, whose offset is kept.
+TEST_F(ReplacingFileTargetTest, DescriptorNamesWriteTheDescriptor) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        ASSERT_TRUE(Save(prefix + std::to_string(ends[1]), "piped"));
+        char buffer[16] = {};
+        ASSERT_EQ(read(ends[0], buffer, sizeof buffer), 5);
+        EXPECT_EQ(std::string(buffer, 5), "piped");
     }
+    close(ends[0]);
+    close(ends[1]);
+
+    const std::string log = dir.File("log.txt");
+    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "head ", 5), 5);
+    ASSERT_TRUE(Save("/dev/fd/" + std::to_string(fd), "tail"));
+    close(fd);
+    EXPECT_EQ(ReadFile(log), "head tail");
+}
+
+TEST_F(ReplacingFileTargetTest, ClosedDescriptorIsRefused) {
+    CReplacingFile file;
+    EXPECT_FALSE(file.Open("/dev/fd/987"));
+    EXPECT_EQ(file.Error(), EBADF);
+}
+
+// A file that rename cannot replace but that may be written is written in place: in a folder
+// without write permission (directly or as the target of a link), or with several hard links.
+TEST_F(ReplacingFileTargetTest, UnreplaceableButWritableFileIsWrittenInPlace) {
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string locked = dir.File("locked");
+    const std::string open = dir.File("open");
+    fs::create_directory(locked);
+    fs::create_directory(open);
+    const std::string name = locked + "/t.tab";
+    WriteText(name, "old old old");
+    ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    fs::create_symlink(name, open + "/link.tab");
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+
+    const int code = RunAsAnotherUser([&] {
+        if (access(locked.c_str(), W_OK) == 0) {
+            return false;  // the folder would take new files: nothing shown
+        }
+        CReplacingFile file;
+        return file.Open(name) && file.InPlace() && file.Write("new", 3) && file.Commit() &&
+               ReadFile(name) == "new" && Save(open + "/link.tab", "linked") &&
+               ReadFile(name) == "linked";
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFile(name), "linked");
+    EXPECT_EQ(FolderEntries(locked), std::vector<std::string>{"t.tab"});
+    EXPECT_TRUE(fs::is_symlink(open + "/link.tab"));
+
+    // A new file in that folder cannot be made at all.
+    const int refused = RunAsAnotherUser([&] {
+        CReplacingFile file;
+        return !file.Open(locked + "/new.tab") && file.Error() == EACCES;
+    });
+    EXPECT_EQ(refused, 0);
+
+    const std::string first = open + "/first.tab", second = open + "/second.tab";
+    WriteText(first, "old");
+    fs::create_hard_link(first, second);
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(second));
+    EXPECT_TRUE(file.InPlace());
+    ASSERT_TRUE(file.Write("shared", 6));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFile(first), "shared");
+    EXPECT_EQ(StatOf(first).st_ino, StatOf(second).st_ino);
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);  // so the folder can be removed
+}
+
+TEST_F(ReplacingFileTargetTest, ReadOnlyFileIsRefused) {
     const std::string name = dir.File("locked.tab");
     WriteText(name, "old");
     ASSERT_EQ(chmod(name.c_str(), 0444), 0);
-    CReplacingFile file;
-    EXPECT_FALSE(file.Open(name));
-    EXPECT_EQ(file.Error(), EACCES);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const int code = RunAsAnotherUser([&] {
+        CReplacingFile file;
+        return !file.Open(name) && file.Error() == EACCES;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadFile(name), "old");
 }
 
-TEST_F(ReplacingFileTest, LongNameStillGetsATemporaryName) {
+TEST_F(ReplacingFileTargetTest, LongNameStillGetsATemporaryName) {
+    CReplacingFile::SetUnnamedFilesAllowed(false);
     const std::string name = dir.File(std::string(250, 'n') + ".tab");
-    ASSERT_TRUE(Save(name, "new"));
+    const bool saved = Save(name, "new");
+    CReplacingFile::SetUnnamedFilesAllowed(true);
+    ASSERT_TRUE(saved);
     EXPECT_EQ(ReadFile(name), "new");
     EXPECT_EQ(FolderEntries(dir.Path()).size(), 1u);
-}
-
-TEST_F(ReplacingFileTest, FullDiskFailsTheWriteAndFreesItsSpace) {
-    const std::string disk = dir.File("disk");
-    TinyDisk tiny(disk, "8k");
-    if (!tiny.Mounted()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here: " << tiny.Error();
-    }
-    const std::string big(64 * 1024, 'x');
-    CReplacingFile file;
-    ASSERT_TRUE(file.Open(disk + "/t.tab"));
-    EXPECT_FALSE(file.Write(big.data(), big.size()));
-    EXPECT_EQ(file.Error(), ENOSPC);
-    EXPECT_FALSE(file.Commit());
-    EXPECT_TRUE(fs::is_empty(disk));
-    // The space of the abandoned file is free again: a small file fits.
-    EXPECT_TRUE(Save(disk + "/t.tab", "small"));
-    EXPECT_EQ(ReadFile(disk + "/t.tab"), "small");
 }
 
 }  // namespace
