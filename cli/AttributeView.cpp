@@ -1,6 +1,7 @@
 #include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
+#include "cli/ViewOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
 
@@ -10,15 +11,7 @@ namespace imbrica::cli {
 // picture of the frame's size.
 int RenderAttributeView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                         const std::string& output) {
-    if (options.source.empty()) {
-        throw UsageError{"--view attribute: needs --source, a slot 1..9 or its name"};
-    }
-    const int slot = AttributeSlotFromName(options.source);
-    if (slot == 0) {
-        throw UsageError{"--source " + options.source +
-                         ": not an attribute slot (1..9, hsi-hue, hsi-saturation, intensity, "
-                         "hsl-hue, hsl-saturation, lightness, hsv-hue, hsv-saturation, value)"};
-    }
+    const int slot = RequireAttributeSlot(options, "--view attribute");
     std::array<bool, 9> needed{};
     needed[size_t(slot - 1)] = true;
     AttributeSlots slots;

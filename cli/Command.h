@@ -31,5 +31,7 @@ std::unique_ptr<Command> MakeInfoCommand();
 std::unique_ptr<Command> MakeRenderCommand();
 std::unique_ptr<Command> MakeBinsCommand();
 std::unique_ptr<Command> MakeTableCommand();
+std::unique_ptr<Command> MakeStatsCommand();
+std::unique_ptr<Command> MakeHistogramCommand();
 
 }  // namespace imbrica::cli

@@ -20,7 +20,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     std::vector<std::pair<std::unique_ptr<Command>, CLI::App*>> commands;
-    for (auto make : {MakeInfoCommand, MakeRenderCommand, MakeBinsCommand, MakeTableCommand}) {
+    for (auto make : {MakeInfoCommand, MakeRenderCommand, MakeBinsCommand, MakeTableCommand,
+                      MakeStatsCommand, MakeHistogramCommand}) {
         if (std::unique_ptr<Command> command = make()) {
             CLI::App* sub = command->Register(app);
             commands.emplace_back(std::move(command), sub);

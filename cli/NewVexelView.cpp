@@ -5,15 +5,8 @@
 
 namespace imbrica::cli {
 
-// --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
-// "Entropy" as options; the engine enters the new vexel as the window's radio button does.
-int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                       const std::string& output) {
-    const PickedRows rows = ToPickedRows(options.rows);
-    AttributeSlots slots;
-    ComputeAttributeSlots(source, rows.picked, slots, services);
-
-    CliHost host(services, source.Width(), source.Height());
+void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const PickedRows& rows,
+                         const RenderOptions& options) {
     host.SetRows(slots, rows);
     host.SetBins(options.bins);
     host.Check(ViewCheck::NewVexel);
@@ -26,6 +19,18 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
     if (options.entropy) {
         host.Check(ViewCheck::Entropy);
     }
+}
+
+// --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
+// "Entropy" as options; the engine enters the new vexel as the window's radio button does.
+int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
+                       const std::string& output) {
+    const PickedRows rows = ToPickedRows(options.rows);
+    AttributeSlots slots;
+    ComputeAttributeSlots(source, rows.picked, slots, services);
+
+    CliHost host(services, source.Width(), source.Height());
+    SetNewVexelControls(host, slots, rows, options);
     CVexelEngine& engine = host.Engine();
     engine.BeginNewVexel(source.Width(), source.Height());
     if (engine.GetResult() == nullptr) {

@@ -1,7 +1,7 @@
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/ImageWriter.h"
-#include "cli/RowOptions.h"
+#include "cli/ViewOptions.h"
 #include "cli/Views.h"
 
 namespace imbrica::cli {
@@ -36,43 +36,13 @@ public:
         render->add_option("--aggregate", o.aggregate, "block aggregate of the mosaic")
             ->check(CLI::IsMember({"average", "min", "max", "median"}))
             ->capture_default_str();
-        render->add_option("--block-height", o.blockHeight, "rows per block")
-            ->check(CLI::Range(1, 16))
-            ->capture_default_str();
-        render->add_option("--block-width", o.blockWidth, "columns per block")
-            ->check(CLI::Range(1, 16))
-            ->capture_default_str();
-        render->add_option("--shift-y", o.shiftY, "top row of the first blocks (0 to height - 1)")
-            ->check(CLI::Range(0, 15))
-            ->capture_default_str();
-        render->add_option("--shift-x", o.shiftX, "left column of the first blocks (0 to width - 1)")
-            ->check(CLI::Range(0, 15))
-            ->capture_default_str();
-        render->add_option("--threshold", o.threshold, "approximation threshold")
-            ->check(CLI::Range(0, 255))
-            ->capture_default_str();
-        render->add_flag("--all-shifts", o.allShifts, "unite the approximation over all shifts");
-        AddRowOption(*render, o.rows);
-        render->add_option("--bins", o.bins, "fixed bin width, or the number of K-means bins")
-            ->check(CLI::Range(1, 32))
-            ->capture_default_str();
-        render->add_option("--snap", o.snap, "snap the new vexel's ranges to bins")
-            ->check(CLI::IsMember({"decision", "upper", "lower"}))
-            ->capture_default_str();
-        render->add_flag("--kmeans", o.kmeans, "bins found by K-means instead of fixed bins");
-        render->add_flag("--entropy", o.entropy, "replace the new vexel by its entropy image");
+        AddBlockOptions(*render, o);
+        AddNewVexelOptions(*render, o, true);
         return render;
     }
 
     int Run(CliServices& services) override {
-        if (m_options.shiftY >= m_options.blockHeight) {
-            throw UsageError{"--shift-y: must be below --block-height (" +
-                             std::to_string(m_options.blockHeight) + ")"};
-        }
-        if (m_options.shiftX >= m_options.blockWidth) {
-            throw UsageError{"--shift-x: must be below --block-width (" +
-                             std::to_string(m_options.blockWidth) + ")"};
-        }
+        CheckShifts(m_options);
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;

@@ -4,6 +4,7 @@
 
 #include "cli/CliServices.h"
 #include "cli/RenderOptions.h"
+#include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
 
 namespace imbrica::cli {
@@ -22,6 +23,13 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
 // --view new-vexel
 int RenderNewVexelView(CFrameSource& source, CliServices& services,
                        const RenderOptions& options, const std::string& output);
+
+// The "New vexel" group of the host as the options set it: rows, bin value, snapping mode,
+// "K-means bins" and "Entropy".
+class CliHost;
+struct PickedRows;
+void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const PickedRows& rows,
+                         const RenderOptions& options);
 
 // Writes the picture, showing why not when it fails.
 struct Picture;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "vexel/RoughMeasures.h"
 #include "vexel/ValueRange.h"
 #include "vexel/VexelHost.h"
 
@@ -73,6 +74,9 @@ public:
     void ComputeKMeansBins(int32_t bins, const uint8_t* pixels, BinSet& binSet);
     // Replaces the (two-valued) result by its 3 x 3 entropy image.
     void ApplyEntropy();
+    // The black and white pixels of the last new vexel image the engine classified, counted
+    // before any entropy image replaced it; zero before the first.
+    const NewVexelMeasures& GetNewVexelMeasures() const { return m_newVexelMeasures; }
 
     // Writes the decision table of the picked rows with progress.
     void WriteDecisionTable(std::string fileName);
@@ -110,6 +114,7 @@ protected:
     std::unique_ptr<uint8_t[]> m_pResult;
     int m_nResultBytesPerPixel = 0;  // 3 after the RGB preparation, 1 after the 8-bit ones
     IVexelHost* m_pDlg = nullptr;
+    NewVexelMeasures m_newVexelMeasures;
 };
 
 }  // namespace imbrica

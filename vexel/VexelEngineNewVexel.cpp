@@ -80,6 +80,7 @@ void CVexelEngine::ComputeNewVexel() {
     }
 
     ClassifyNewVexel(selection, pixelCount, m_pResult.get());
+    m_newVexelMeasures = MeasureNewVexel(m_pResult.get(), pixelCount);
 
     if (host.IsChecked(ViewCheck::Entropy)) {
         ApplyEntropy();

@@ -85,6 +85,8 @@ TEST_P(NewVexelFixedBinTest, BlackOverTheSnappedRange) {
     host.Pick(6, gradient.data(), c.centre, c.width);
     engine.BeginNewVexel(16, 16);
     EXPECT_EQ(ResultOf(engine), BlackFor(c.first, c.last));
+    EXPECT_EQ(engine.GetNewVexelMeasures().inside, c.last - c.first + 1);
+    EXPECT_EQ(engine.GetNewVexelMeasures().outside, 256 - (c.last - c.first + 1));
     EXPECT_TRUE(host.services.messages.empty());
 }
 
@@ -168,6 +170,9 @@ TEST_F(NewVexelEngineTest, EntropyReplacesTheDecisionImage) {
         expected[size_t(y * 8 + 4)] = 21;
     }
     EXPECT_EQ(ResultOf(engine), expected);
+    // The measures count the decision image the entropy image was made from.
+    EXPECT_EQ(engine.GetNewVexelMeasures().inside, 24);
+    EXPECT_EQ(engine.GetNewVexelMeasures().outside, 24);
 }
 
 TEST_F(NewVexelEngineTest, NothingIsComputedWithoutAResult) {

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <cinttypes>
+#include <cstdio>
+
+#include "cli/CliHost.h"
+#include "cli/Command.h"
+#include "cli/FrameOptions.h"
+#include "cli/ViewOptions.h"
+#include "vexel/PlaneHistogram.h"
+
+namespace imbrica::cli {
+
+namespace {
+
+// histogram INPUT --source K: how many pixels of attribute slot K hold each value, 256 lines
+// "VALUE COUNT" from 0 to 255.
+class HistogramCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* histogram = app.add_subcommand(
+            "histogram", "print the 256-bin histogram of one attribute slot: \"VALUE COUNT\"");
+        histogram->add_option("INPUT", m_input, "media file")->required();
+        histogram->add_option("--source", m_options.source,
+                              "attribute slot 1..9 or its name (hsi-hue, hsi-saturation, "
+                              "intensity, hsl-hue, hsl-saturation, lightness, hsv-hue, "
+                              "hsv-saturation, value)");
+        m_frame.Register(*histogram);
+        return histogram;
+    }
+
+    int Run(CliServices& services) override {
+        const int slot = RequireAttributeSlot(m_options, "histogram");
+        CFrameSource source(services);
+        if (!m_frame.Prepare(source, services, m_input)) {
+            return kExitFailure;
+        }
+        std::array<bool, 9> needed{};
+        needed[size_t(slot - 1)] = true;
+        AttributeSlots slots;
+        ComputeAttributeSlots(source, needed, slots, services);
+        const Histogram counts = ComputeHistogram(slots[size_t(slot - 1)].GetData(),
+                                                  size_t(source.Width()) * size_t(source.Height()));
+        for (int v = 0; v < 256; ++v) {
+            std::printf("%d %" PRIu64 "\n", v, counts[size_t(v)]);
+        }
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+    }
+
+private:
+    std::string m_input;
+    FrameOptions m_frame;
+    RenderOptions m_options;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeHistogramCommand() {
+    return std::make_unique<HistogramCommand>();
+}
+
+}  // namespace imbrica::cli

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <cinttypes>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/CliHost.h"
+#include "cli/Command.h"
+#include "cli/FrameOptions.h"
+#include "cli/RowOptions.h"
+#include "cli/ViewOptions.h"
+#include "cli/Views.h"
+#include "vexel/RoughMeasures.h"
+
+namespace imbrica::cli {
+
+namespace {
+
+// stats INPUT --source K ...: the rough-set measures of the approximations of attribute slot K
+// on the block grid, one "name value" line each, and with --row the black (inside) and white
+// (outside) pixels of the new vexel image before any entropy; --json prints one object with
+// the same keys in the same order.
+class StatsCommand : public Command {
+public:
+    CLI::App* Register(CLI::App& app) override {
+        CLI::App* stats = app.add_subcommand(
+            "stats",
+            "print the rough-set measures of the approximations of one attribute slot, and with "
+            "--row the new vexel's inside and outside pixels");
+        stats->add_option("INPUT", m_input, "media file")->required();
+        m_frame.Register(*stats);
+        stats->add_option("--source", m_options.source,
+                          "attribute slot 1..9 or its name (hsi-hue, hsi-saturation, intensity, "
+                          "hsl-hue, hsl-saturation, lightness, hsv-hue, hsv-saturation, value)");
+        AddBlockOptions(*stats, m_options);
+        AddNewVexelOptions(*stats, m_options, false);
+        stats->add_flag("--json", m_bJson, "print one JSON object with the same keys");
+        return stats;
+    }
+
+    int Run(CliServices& services) override {
+        CheckShifts(m_options);
+        const int slot = RequireAttributeSlot(m_options, "stats");
+        CFrameSource source(services);
+        if (!m_frame.Prepare(source, services, m_input)) {
+            return kExitFailure;
+        }
+        const PickedRows rows = ToPickedRows(m_options.rows);
+        std::array<bool, 9> needed = rows.picked;
+        needed[size_t(slot - 1)] = true;
+        AttributeSlots slots;
+        ComputeAttributeSlots(source, needed, slots, services);
+
+        const RenderOptions& o = m_options;
+        const ApproximationRequest request{slots[size_t(slot - 1)].GetData(),
+                                           source.Width(),
+                                           source.Height(),
+                                           o.blockHeight,
+                                           o.blockWidth,
+                                           o.shiftY,
+                                           o.shiftX,
+                                           uint8_t(o.threshold),
+                                           o.allShifts};
+        ApproximationMeasures measures;
+        if (MeasureApproximation(request, measures) != MeasureStatus::Ok) {
+            services.ShowMessage("Low memory!");
+            return kExitFailure;
+        }
+        std::vector<std::pair<const char*, std::string>> lines = {
+            {"pixels", Integer(measures.pixels)},       {"dark", Integer(measures.dark)},
+            {"lower", Integer(measures.lower)},         {"upper", Integer(measures.upper)},
+            {"boundary", Integer(measures.Boundary())}, {"accuracy", Ratio(measures.Accuracy())},
+            {"roughness", Ratio(measures.Roughness())},
+        };
+        if (rows.picked != std::array<bool, 9>{}) {
+            CliHost host(services, source.Width(), source.Height());
+            SetNewVexelControls(host, slots, rows, m_options);
+            host.Engine().BeginNewVexel(source.Width(), source.Height());
+            if (host.Engine().GetResult() == nullptr) {
+                return kExitFailure;  // "Low memory!" was shown
+            }
+            const NewVexelMeasures& nv = host.Engine().GetNewVexelMeasures();
+            lines.emplace_back("inside", Integer(nv.inside));
+            lines.emplace_back("outside", Integer(nv.outside));
+        }
+        Print(lines);
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+    }
+
+private:
+    static std::string Integer(int64_t value) { return std::to_string(value); }
+    static std::string Ratio(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.6f", value);
+        return text;
+    }
+
+    void Print(const std::vector<std::pair<const char*, std::string>>& lines) const {
+        if (!m_bJson) {
+            for (const auto& [name, value] : lines) {
+                std::printf("%s %s\n", name, value.c_str());
+            }
+            return;
+        }
+        std::printf("{");
+        for (size_t i = 0; i < lines.size(); ++i) {
+            std::printf("%s\"%s\": %s", i == 0 ? "" : ", ", lines[i].first,
+                        lines[i].second.c_str());
+        }
+        std::printf("}\n");
+    }
+
+    std::string m_input;
+    FrameOptions m_frame;
+    RenderOptions m_options;
+    bool m_bJson = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Command> MakeStatsCommand() {
+    return std::make_unique<StatsCommand>();
+}
+
+}  // namespace imbrica::cli

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexel/RoughMeasures.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "frame/Allocate.h"
+#include "vexel/ApproximationKernels.h"
+#include "vexel/BlockGrid.h"
+#include "vexel/HostGrid.h"
+#include "vexel/ShiftUnion.h"
+
+namespace imbrica {
+
+namespace {
+
+PixelRect GridRect(const BlockGrid& grid) {
+    if (grid.Empty()) {
+        return {};
+    }
+    return {grid.shiftY, grid.shiftX, grid.BandTop(grid.bands), grid.BlockLeft(grid.columns)};
+}
+
+BlockGrid GridOf(const ApproximationRequest& r, int32_t shiftY, int32_t shiftX) {
+    return BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, shiftY, shiftX);
+}
+
+bool IsValid(const ApproximationRequest& r) {
+    if (r.width < 0 || r.height < 0 || !IsBlockSize(r.blockHeight) || !IsBlockSize(r.blockWidth)) {
+        return false;
+    }
+    if (!r.allShifts &&
+        (r.shiftY < 0 || r.shiftY >= r.blockHeight || r.shiftX < 0 || r.shiftX >= r.blockWidth)) {
+        return false;
+    }
+    return r.plane != nullptr || r.width == 0 || r.height == 0;
+}
+
+int64_t CountDark(const uint8_t* plane, int32_t width, const PixelRect& rect, uint8_t threshold) {
+    int64_t dark = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* row = plane + size_t(y) * size_t(width);
+        int32_t inRow = 0;  // at most 65535 columns
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            inRow += row[x] < threshold;
+        }
+        dark += inRow;
+    }
+    return dark;
+}
+
+}  // namespace
+
+PixelRect VisitedPixels(const ApproximationRequest& request) {
+    if (!request.allShifts) {
+        return GridRect(GridOf(request, request.shiftY, request.shiftX));
+    }
+    // Row spans depend on the vertical shift only and column spans on the horizontal one.
+    PixelRect visited;
+    for (int32_t shiftY = 0; shiftY < request.blockHeight; ++shiftY) {
+        const PixelRect rows = GridRect(GridOf(request, shiftY, 0));
+        if (rows.Area() > 0) {
+            visited.bottom = std::max(visited.bottom, rows.bottom);
+        }
+    }
+    for (int32_t shiftX = 0; shiftX < request.blockWidth; ++shiftX) {
+        const PixelRect columns = GridRect(GridOf(request, 0, shiftX));
+        if (columns.Area() > 0) {
+            visited.right = std::max(visited.right, columns.right);
+        }
+    }
+    return visited;
+}
+
+int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect) {
+    int64_t black = 0;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        const uint8_t* row = image + size_t(y) * size_t(width);
+        int32_t inRow = 0;
+        for (int32_t x = rect.left; x < rect.right; ++x) {
+            inRow += row[x] == 0;
+        }
+        black += inRow;
+    }
+    return black;
+}
+
+MeasureStatus MeasureApproximation(const ApproximationRequest& request,
+                                   ApproximationMeasures& measures) {
+    if (!IsValid(request)) {
+        return MeasureStatus::BadRequest;
+    }
+    measures = {};
+    const PixelRect visited = VisitedPixels(request);
+    measures.pixels = visited.Area();
+    if (measures.pixels == 0) {
+        return MeasureStatus::Ok;
+    }
+    measures.dark = CountDark(request.plane, request.width, visited, request.threshold);
+
+    const size_t bytes = size_t(request.width) * size_t(request.height);
+    std::unique_ptr<uint8_t[]> result = AllocateBytes(bytes);
+    std::unique_ptr<uint8_t[]> shiftUnion = request.allShifts ? AllocateBytes(bytes) : nullptr;
+    if (!result || (request.allShifts && !shiftUnion)) {
+        return MeasureStatus::LowMemory;
+    }
+    // What the view of each approximation shows: the result buffer for one shift, the shift
+    // union (zero-filled, as the window's) for all of them.
+    auto blackOf = [&](Approximation kind, int64_t& black) {
+        if (!request.allShifts) {
+            ApproximateBlocks(request.plane, result.get(), request.width,
+                              GridOf(request, request.shiftY, request.shiftX), request.threshold,
+                              kind);
+            black = CountBlack(result.get(), request.width, visited);
+            return true;
+        }
+        std::memset(shiftUnion.get(), 0, bytes);
+        if (!UniteShifts(request.plane, result.get(), shiftUnion.get(), request.width,
+                         request.height, request.blockHeight, request.blockWidth, request.threshold,
+                         kind)) {
+            return false;
+        }
+        black = CountBlack(shiftUnion.get(), request.width, visited);
+        return true;
+    };
+    if (!blackOf(Approximation::Lower, measures.lower) ||
+        !blackOf(Approximation::Upper, measures.upper)) {
+        measures = {};
+        return MeasureStatus::LowMemory;
+    }
+    return MeasureStatus::Ok;
+}
+
+NewVexelMeasures MeasureNewVexel(const uint8_t* image, size_t pixelCount) {
+    NewVexelMeasures measures;
+    size_t black = 0;
+    for (size_t i = 0; i < pixelCount; ++i) {
+        black += image[i] == 0;
+    }
+    measures.inside = int64_t(black);
+    measures.outside = int64_t(pixelCount - black);
+    return measures;
+}
+
+}  // namespace imbrica

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace imbrica {
+
+// The rough-set measures of the threshold approximations of one attribute plane. X is the set
+// of dark pixels (value below the threshold) among the visited pixels, those inside a block of
+// the grid, or with allShifts inside a block of some shift's grid. lower and upper count the
+// visited pixels that the "Lower" and "Upper" views show black with the same grid, threshold
+// and allShifts, so lower <= dark <= upper.
+struct ApproximationMeasures {
+    int64_t pixels = 0;  // visited pixels
+    int64_t dark = 0;    // |X|
+    int64_t lower = 0;   // |lower approximation|
+    int64_t upper = 0;   // |upper approximation|
+
+    int64_t Boundary() const { return upper - lower; }
+    // alpha = |lower| / |upper|, 1 when both are empty.
+    double Accuracy() const { return upper == 0 ? 1.0 : double(lower) / double(upper); }
+    double Roughness() const { return 1.0 - Accuracy(); }
+};
+
+// What the measures are taken of: the plane (width x height bytes, rows without padding) and
+// the approximation controls. Block sizes 1 to 16; shifts 0 to size - 1, ignored with allShifts
+// (the union runs over every shift).
+struct ApproximationRequest {
+    const uint8_t* plane = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t blockHeight = 2;
+    int32_t blockWidth = 2;
+    int32_t shiftY = 0;
+    int32_t shiftX = 0;
+    uint8_t threshold = 128;
+    bool allShifts = false;
+};
+
+// Rows top to bottom - 1 and columns left to right - 1; empty when either span is.
+struct PixelRect {
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+
+    int64_t Area() const {
+        return bottom > top && right > left ? int64_t(bottom - top) * int64_t(right - left) : 0;
+    }
+};
+
+// The visited pixels. One shift's blocks tile a rectangle: bands from shiftY, blocks from
+// shiftX, as many as the grid's strict tests allow. Every pair of shifts is run with "All
+// shifts", so the union of their rectangles is the product of the unions of their row and
+// column spans: again a rectangle, from row and column 0 when any block exists.
+PixelRect VisitedPixels(const ApproximationRequest& request);
+
+enum class MeasureStatus {
+    Ok,
+    BadRequest,  // no plane, a negative size, or a block size or shift out of range
+    LowMemory,   // the working images could not be had
+};
+
+// Measures by running the approximation kernels the views run, into working images of the
+// plane's size, and counting their black pixels inside the visited rectangle.
+MeasureStatus MeasureApproximation(const ApproximationRequest& request,
+                                   ApproximationMeasures& measures);
+
+// Pixels of value 0 in the rectangle of an image of rows `width` bytes long.
+int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect);
+
+// The pixels of the new vexel image (before any entropy) that are black, every picked value
+// inside its range (the table's decision 1), and white (decision 0).
+struct NewVexelMeasures {
+    int64_t inside = 0;
+    int64_t outside = 0;
+
+    int64_t Pixels() const { return inside + outside; }
+    double InsideShare() const { return Pixels() == 0 ? 0.0 : double(inside) / double(Pixels()); }
+};
+
+// Counts the black and white pixels of a two-valued image of pixelCount bytes.
+NewVexelMeasures MeasureNewVexel(const uint8_t* image, size_t pixelCount);
+
+}  // namespace imbrica
