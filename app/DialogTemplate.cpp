@@ -134,7 +134,7 @@ DialogTemplate BuildAboutBoxTemplate() {
                 {0, K::Icon, "", 156, 69, 16, 16, 0},
                 {0, K::Label, "Imbrica Version 1.0", 92, 7, 85, 8, 0},
                 {1, K::PushButton, "OK", 93, 71, 50, 14, kTabStop | kDefaultButton},
-                {0, K::Label, "Rough sets in colour", 92, 19, 57, 11, 0},
+                {0, K::Label, "Free software, GPL-3.0-or-later", 92, 19, 57, 11, 0},
                 {1009, K::Label, "", 92, 30, 91, 10, 0},
                 {0, K::Picture, "", 7, 7, 79, 78, 0},
                 {0, K::Label, "Features:\n - DirectX media reading;\n - assembler optimised;", 92,

@@ -3,10 +3,26 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstring>
+
 #include "app/ImbricaApp.h"
 #include "app/QtUserServices.h"
+#include "frame/LicenceNotice.h"
 
 int main(int argc, char** argv) {
+    // Answered before the window system is opened, so they work without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("imbrica %s\n%s\n", IMBRICA_VERSION, imbrica::kLicenceNotice);
+        return 0;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("Usage: imbrica [FILE]\n"
+                    "Opens the Imbrica window; FILE is loaded as if chosen with \"Load Image\".\n"
+                    "  --help     show this help\n"
+                    "  --version  show the version and the licence\n");
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Imbrica"));
     QApplication::setDesktopFileName(QStringLiteral("org.imbrica.Imbrica"));

@@ -10,13 +10,15 @@
 
 #include "cli/CliServices.h"
 #include "cli/Command.h"
+#include "frame/LicenceNotice.h"
 
 using namespace imbrica::cli;
 
 int main(int argc, char** argv) {
     CLI::App app{"Imbrica: block mosaics, approximations and decision tables of colour pictures",
                  "imbrica-cli"};
-    app.set_version_flag("--version", std::string("imbrica-cli ") + IMBRICA_VERSION);
+    app.set_version_flag("--version", std::string("imbrica-cli ") + IMBRICA_VERSION + "\n" +
+                                          imbrica::kLicenceNotice);
     app.require_subcommand(1);
 
     std::vector<std::pair<std::unique_ptr<Command>, CLI::App*>> commands;

@@ -16,13 +16,14 @@ expect() {
 }
 id=org.imbrica.Imbrica
 expect bin/imbrica-cli
-expect share/man/man1/imbrica-cli.1
+expect share/man/man1/imbrica-cli.1.gz
+expect share/doc/imbrica/copyright
 if [ -e "$build/bin/imbrica" ]; then
   expect bin/imbrica
   expect share/applications/$id.desktop
   expect share/metainfo/$id.metainfo.xml
   expect share/mime/packages/$id.xml
-  expect share/man/man1/imbrica.1
+  expect share/man/man1/imbrica.1.gz
   expect share/icons/hicolor/scalable/apps/$id.svg
   for size in 16 22 24 32 48 64 128 256; do
     expect share/icons/hicolor/${size}x${size}/apps/$id.png
@@ -32,8 +33,12 @@ if [ -e "$build/bin/imbrica" ]; then
     >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
   grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
 fi
-"$root/usr/bin/imbrica-cli" --version >/dev/null || { echo "installed imbrica-cli does not run"; status=1; }
-unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|share/(applications|metainfo|mime/packages|man/man1|icons/hicolor))/' || true)
+for program in imbrica-cli imbrica; do
+  [ -e "$root/usr/bin/$program" ] || continue
+  "$root/usr/bin/$program" --version | grep -q '^License: GPL-3.0-or-later' ||
+    { echo "installed $program does not run or does not name its licence"; status=1; }
+done
+unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|share/(applications|metainfo|mime/packages|man/man1|icons/hicolor|doc/imbrica))/' || true)
 if [ -n "$unexpected" ]; then
   echo "unexpected files: $unexpected"
   status=1

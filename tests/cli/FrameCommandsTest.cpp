@@ -79,7 +79,8 @@ TEST(CliTest, UsageAndVersion) {
     EXPECT_EQ(RunCli({"info"}).exitCode, 2);
     const CliResult version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out.rfind("imbrica-cli ", 0), 0u) << version.out;
+    EXPECT_EQ(version.out.rfind("imbrica-cli 1.0.0\n", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("\nLicense: GPL-3.0-or-later,"), std::string::npos) << version.out;
     const CliResult missing = RunCli({"info", "/nonexistent/picture.jpg"});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_FALSE(missing.err.empty());
