@@ -10,7 +10,7 @@ namespace imbrica::cli {
 // --view attribute --source K: the attribute image of slot K (1..9 or its name) as a grey
 // picture of the frame's size.
 int RenderAttributeView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                        const std::string& output) {
+                        const ImageTarget& output) {
     const int slot = RequireAttributeSlot(options, "--view attribute");
     std::array<bool, 9> needed{};
     needed[size_t(slot - 1)] = true;

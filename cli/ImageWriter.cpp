@@ -7,134 +7,164 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <vector>
+
+#include "table/ReplacingFile.h"
 
 namespace imbrica::cli {
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) {
-            std::fclose(f);
-        }
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+// Rows are gathered into blocks of about this many bytes before each write.
+constexpr size_t kWriteBlockBytes = size_t(1) << 20;
 
-// One output row in file order: RGB for colour, or the grey bytes.
-void FillRow(const Picture& picture, int32_t y, bool asRgb, std::vector<uint8_t>& row) {
+std::string Reason(int error) {
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+// Binary netpbm: P6 (RGB, grey pixels repeated) or P5 (grey).
+bool WriteNetpbm(CReplacingFile& file, const Picture& picture, bool asRgb) {
+    const std::string header = std::string(asRgb ? "P6" : "P5") + "\n" +
+                               std::to_string(picture.width) + " " +
+                               std::to_string(picture.height) + "\n255\n";
+    if (!file.Write(header.data(), header.size())) {
+        return false;
+    }
     const size_t w = size_t(picture.width);
-    if (picture.grey) {
-        const uint8_t* in = picture.pixels + size_t(y) * w;
-        if (!asRgb) {
-            row.assign(in, in + w);
-            return;
+    const size_t rowBytes = asRgb ? 3 * w : w;
+    const size_t rowsPerBlock = std::max<size_t>(1, kWriteBlockBytes / std::max<size_t>(1, rowBytes));
+    std::vector<uint8_t> block(rowsPerBlock * rowBytes);
+    for (size_t y = 0; y < size_t(picture.height); y += rowsPerBlock) {
+        const size_t rows = std::min(rowsPerBlock, size_t(picture.height) - y);
+        uint8_t* out = block.data();
+        for (size_t r = 0; r < rows; ++r) {
+            if (picture.grey) {
+                const uint8_t* in = picture.pixels + (y + r) * w;
+                if (asRgb) {
+                    for (size_t x = 0; x < w; ++x, out += 3) {
+                        out[0] = out[1] = out[2] = in[x];
+                    }
+                } else {
+                    out = std::copy(in, in + w, out);
+                }
+            } else {
+                const uint8_t* in = picture.pixels + (y + r) * w * 3;
+                for (size_t x = 0; x < w; ++x, out += 3, in += 3) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                }
+            }
         }
-        row.resize(w * 3);
-        for (size_t x = 0; x < w; ++x) {
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = in[x];
-        }
-        return;
-    }
-    const uint8_t* in = picture.pixels + size_t(y) * w * 3;
-    row.resize(w * 3);
-    for (size_t x = 0; x < w; ++x) {
-        row[3 * x] = in[3 * x + 2];
-        row[3 * x + 1] = in[3 * x + 1];
-        row[3 * x + 2] = in[3 * x];
-    }
-}
-
-std::string ErrnoText(const std::string& fileName) {
-    return "Cannot write " + fileName + ": " + std::strerror(errno);
-}
-
-std::string WriteNetpbm(std::FILE* f, const Picture& picture, bool asRgb) {
-    std::fprintf(f, "%s\n%d %d\n255\n", asRgb ? "P6" : "P5", picture.width, picture.height);
-    std::vector<uint8_t> row;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        FillRow(picture, y, asRgb, row);
-        if (std::fwrite(row.data(), 1, row.size(), f) != row.size()) {
-            return "write failed";
+        if (!file.Write(block.data(), rows * rowBytes)) {
+            return false;
         }
     }
-    return {};
+    return true;
 }
 
-std::string WritePng(std::FILE* f, const Picture& picture) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) {
-        return "cannot create the PNG writer";
+// The stream libpng writes to: every byte goes to the replacing file, and a refused write
+// becomes a short fwrite, which libpng turns into its own error inside its own frames.
+ssize_t WriteToReplacingFile(void* cookie, const char* data, size_t size) {
+    return static_cast<CReplacingFile*>(cookie)->Write(data, size) ? ssize_t(size) : -1;
+}
+
+// PNG through libpng's simplified API: its errors come back as a return value and a message,
+// never as a jump over our frames. Returns an empty string or libpng's message; a refused
+// write leaves the file's error set.
+std::string WritePng(CReplacingFile& file, const Picture& picture) {
+    cookie_io_functions_t io{};
+    io.write = WriteToReplacingFile;
+    std::FILE* stream = fopencookie(&file, "w", io);
+    if (!stream) {
+        return Reason(errno);
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return "PNG encoding failed";
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(picture.width);
+    image.height = png_uint_32(picture.height);
+    image.format = picture.grey ? PNG_FORMAT_GRAY : PNG_FORMAT_BGR;
+    image.flags = PNG_IMAGE_FLAG_FAST;
+    const png_int_32 stride = png_int_32(picture.width) * (picture.grey ? 1 : 3);
+    const int written =
+        png_image_write_to_stdio(&image, stream, 0, picture.pixels, stride, nullptr);
+    std::string error = written ? std::string() : std::string(image.message);
+    png_image_free(&image);
+    if (std::fclose(stream) != 0 && error.empty()) {
+        error = "write failed";
     }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(picture.width), png_uint_32(picture.height), 8,
-                 picture.grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 3);
-    png_write_info(png, info);
-    std::vector<uint8_t> row;
-    for (int32_t y = 0; y < picture.height; ++y) {
-        FillRow(picture, y, !picture.grey, row);
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return {};
+    return error;
 }
 
 }  // namespace
 
-ImageFormat FormatForFileName(const std::string& fileName) {
-    const size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos) {
-        return ImageFormat::Unknown;
-    }
-    std::string ext = fileName.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
+ImageFormat FormatNamed(const std::string& name) {
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (ext == "ppm") {
+    if (lower == "ppm") {
         return ImageFormat::Ppm;
     }
-    if (ext == "pgm") {
+    if (lower == "pgm") {
         return ImageFormat::Pgm;
     }
-    if (ext == "png") {
+    if (lower == "png") {
         return ImageFormat::Png;
     }
     return ImageFormat::Unknown;
 }
 
-std::string WriteImage(const std::string& fileName, const Picture& picture) {
-    const ImageFormat format = FormatForFileName(fileName);
+ImageFormat FormatForFileName(const std::string& fileName) {
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return ImageFormat::Unknown;
+    }
+    return FormatNamed(fileName.substr(dot + 1));
+}
+
+const char* FormatName(ImageFormat format) {
+    switch (format) {
+        case ImageFormat::Ppm:
+            return "ppm";
+        case ImageFormat::Pgm:
+            return "pgm";
+        case ImageFormat::Png:
+            return "png";
+        case ImageFormat::Unknown:
+            break;
+    }
+    return "";
+}
+
+std::string WriteImage(const ImageTarget& target, const Picture& picture) {
+    const ImageFormat format = target.format;
+    const std::string fileName = target.name == "-" ? "standard output" : target.name;
     if (format == ImageFormat::Unknown) {
-        return "OUTPUT must end in .ppm, .pgm or .png: " + fileName;
+        return "Cannot write " + fileName + ": not a .ppm, .pgm or .png picture";
     }
     if (format == ImageFormat::Pgm && !picture.grey) {
-        return "a colour picture cannot be written as .pgm: " + fileName;
+        return "Cannot write " + fileName + ": a colour picture cannot be written as PGM";
     }
-    FilePtr file(std::fopen(fileName.c_str(), "wb"));
-    if (!file) {
-        return ErrnoText(fileName);
+    CReplacingFile file;
+    if (!file.Open(target.path)) {
+        return "Cannot write " + fileName + ": " + Reason(file.Error());
     }
-    std::string error = format == ImageFormat::Png ? WritePng(file.get(), picture)
-                                                   : WriteNetpbm(file.get(), picture,
-                                                                 format == ImageFormat::Ppm);
-    if (error.empty() && std::fflush(file.get()) != 0) {
-        error = ErrnoText(fileName);
+    std::string error;
+    if (format == ImageFormat::Png) {
+        error = WritePng(file, picture);
+    } else if (!WriteNetpbm(file, picture, format == ImageFormat::Ppm)) {
+        error = Reason(file.Error());
     }
-    if (std::fclose(file.release()) != 0 && error.empty()) {
-        error = ErrnoText(fileName);
+    if (file.Error() != 0) {
+        error = Reason(file.Error());  // the system's reason says more than libpng's
+    }
+    if (error.empty() && !file.Commit()) {
+        error = Reason(file.Error());
     }
     if (!error.empty()) {
-        std::remove(fileName.c_str());
-        return error.rfind("Cannot write", 0) == 0 ? error : "Cannot write " + fileName + ": " + error;
+        file.Abandon();
+        return "Cannot write " + fileName + ": " + error;
     }
     return {};
 }

@@ -24,7 +24,7 @@ void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const Picke
 // --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
 // "Entropy" as options; the engine enters the new vexel as the window's radio button does.
 int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                       const std::string& output) {
+                       const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
     AttributeSlots slots;
     ComputeAttributeSlots(source, rows.picked, slots, services);

@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/ImageWriter.h"
+#include "cli/OutputOption.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
 
@@ -13,13 +14,7 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* render = app.add_subcommand("render", "write a view of the frame as a picture");
         render->add_option("INPUT", m_input, "media file")->required();
-        render->add_option("OUTPUT", m_output, "picture to write: .ppm, .pgm or .png")
-            ->required()
-            ->check([](const std::string& name) {
-                return FormatForFileName(name) == ImageFormat::Unknown
-                           ? "must end in .ppm, .pgm or .png"
-                           : std::string();
-            });
+        m_output.Register(*render, "picture to write: .ppm, .pgm or .png");
         m_frame.Register(*render);
 
         RenderOptions& o = m_options;
@@ -43,26 +38,29 @@ public:
 
     int Run(CliServices& services) override {
         CheckShifts(m_options);
+        const ImageTarget output{m_output.Path(), m_output.Name(), FormatNamed(m_output.Format())};
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
         const std::string& view = m_options.view;
         if (view == "rgb") {
-            return RenderRgbView(source, services, m_options, m_output);
+            return RenderRgbView(source, services, m_options, output);
         }
         if (view == "attribute") {
-            return RenderAttributeView(source, services, m_options, m_output);
+            return RenderAttributeView(source, services, m_options, output);
         }
         if (view == "new-vexel") {
-            return RenderNewVexelView(source, services, m_options, m_output);
+            return RenderNewVexelView(source, services, m_options, output);
         }
-        return RenderVexelView(source, services, m_options, m_output);
+        return RenderVexelView(source, services, m_options, output);
     }
 
 private:
     std::string m_input;
-    std::string m_output;
+    OutputOption m_output{{"ppm", "pgm", "png"}, [](const std::string& name) {
+                              return std::string(FormatName(FormatForFileName(name)));
+                          }};
     FrameOptions m_frame;
     RenderOptions m_options;
 };
@@ -71,7 +69,10 @@ private:
 
 std::unique_ptr<Command> MakeRenderCommand() { return std::make_unique<RenderCommand>(); }
 
-int WritePicture(CliServices& services, const std::string& output, const Picture& picture) {
+int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture) {
+    if (services.m_bShownMessage) {
+        return kExitFailure;
+    }
     const std::string error = WriteImage(output, picture);
     if (!error.empty()) {
         services.ShowMessage(error);
@@ -81,7 +82,7 @@ int WritePicture(CliServices& services, const std::string& output, const Picture
 }
 
 int RenderRgbView(CFrameSource& source, CliServices& services, const RenderOptions&,
-                  const std::string& output) {
+                  const ImageTarget& output) {
     return WritePicture(services, output, {source.Pixels(), source.Width(), source.Height(), false});
 }
 

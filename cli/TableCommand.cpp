@@ -5,6 +5,7 @@
 #include "cli/CliHost.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
+#include "cli/OutputOption.h"
 #include "cli/RowOptions.h"
 #include "colour/AttributeSlots.h"
 #include "vexel/VexelEngine.h"
@@ -21,14 +22,14 @@ public:
             "write the decision table of the picked rows: \"K+1 N\", then one line per pixel "
             "with the K values and a 0/1 decision, CR LF line ends");
         table->add_option("INPUT", m_input, "media file")->required();
-        table->add_option("OUTPUT", m_output, "table file to write (.tab, .trn, .tst, .txt)")
-            ->required();
+        m_output.Register(*table, "table file to write (.tab, .trn, .tst, .txt)");
         m_frame.Register(*table);
         AddRowOption(*table, m_rows);
         return table;
     }
 
     int Run(CliServices& services) override {
+        m_output.Format();  // only "tab" so far; a usage error for "-" without --format
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
@@ -58,14 +59,18 @@ public:
         // "New vexel", then "Save Table".
         CVexelEngine& engine = host.Engine();
         engine.BeginNewVexel(source.Width(), source.Height());
-        services.m_bShownMessage = false;
-        engine.WriteDecisionTable(m_output);
+        // A message so far ("Low memory!") means the table would not be the one asked for.
+        if (services.m_bShownMessage) {
+            return kExitFailure;
+        }
+        engine.WriteDecisionTable(m_output.Path());
         return services.m_bShownMessage ? kExitFailure : kExitSuccess;
     }
 
 private:
     std::string m_input;
-    std::string m_output;
+    // Every name is a decision table (whatever its extension) unless --format says otherwise.
+    OutputOption m_output{{"tab"}, [](const std::string&) { return std::string("tab"); }};
     FrameOptions m_frame;
     std::vector<std::string> m_rows;
 };

@@ -19,7 +19,7 @@ int32_t AggregateFromName(const std::string& name) {
 // the shift union. The engine runs as the window runs it: "Vexel" builds the mosaic, then the
 // approximation is recomputed on it.
 int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                    const std::string& output) {
+                    const ImageTarget& output) {
     const std::string& view = options.view;
     const bool mosaic = view == "mosaic";
     const bool rgb = options.source == "rgb" || (mosaic && options.source.empty());
@@ -43,9 +43,6 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     }
     const int32_t width = source.Width();
     const int32_t height = source.Height();
-    // A computation that showed a message (the median's scratch could not be had) did not
-    // produce the picture asked for.
-    services.m_bShownMessage = false;
     CliHost host(services, width, height);
     host.SetBlock(options.blockHeight, options.blockWidth, options.shiftY, options.shiftX);
     host.SetThreshold(uint8_t(options.threshold));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/CliServices.h"
+#include "cli/ImageWriter.h"
 #include "cli/RenderOptions.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
@@ -13,16 +14,16 @@ namespace imbrica::cli {
 // an exit code (kExitSuccess, kExitFailure with the message shown) and throw UsageError for
 // options that do not fit the view.
 int RenderRgbView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                  const std::string& output);
+                  const ImageTarget& output);
 // --view attribute
 int RenderAttributeView(CFrameSource& source, CliServices& services,
-                        const RenderOptions& options, const std::string& output);
+                        const RenderOptions& options, const ImageTarget& output);
 // --view mosaic, upper, lower, border
 int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
-                    const std::string& output);
+                    const ImageTarget& output);
 // --view new-vexel
 int RenderNewVexelView(CFrameSource& source, CliServices& services,
-                       const RenderOptions& options, const std::string& output);
+                       const RenderOptions& options, const ImageTarget& output);
 
 // The "New vexel" group of the host as the options set it: rows, bin value, snapping mode,
 // "K-means bins" and "Entropy".
@@ -31,8 +32,8 @@ struct PickedRows;
 void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const PickedRows& rows,
                          const RenderOptions& options);
 
-// Writes the picture, showing why not when it fails.
-struct Picture;
-int WritePicture(CliServices& services, const std::string& output, const Picture& picture);
+// Writes the picture, showing why not when it fails. Nothing is written after a message was
+// shown: the picture is then not the one asked for.
+int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture);
 
 }  // namespace imbrica::cli

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,9 +23,7 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
-
-CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimit) {
+CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, bool intoPipe) {
     TempDir dir;
     const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
     std::vector<std::string> argvStrings{IMBRICA_CLI};
@@ -36,10 +35,18 @@ CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimi
     argv.push_back(nullptr);
 
     CliResult result;
+    int ends[2] = {-1, -1};
+    if (intoPipe && pipe(ends) != 0) {
+        return result;
+    }
     const pid_t pid = fork();
     if (pid == 0) {
         const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int out =
+            intoPipe ? ends[1] : open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (intoPipe) {
+            close(ends[0]);
+        }
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0) {
@@ -52,14 +59,38 @@ CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimi
         execv(IMBRICA_CLI, argv.data());
         _exit(127);
     }
+    if (intoPipe) {
+        close(ends[1]);
+        char buffer[65536];
+        for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) != 0;) {
+            if (n > 0) {
+                result.out.append(buffer, size_t(n));
+            } else if (errno != EINTR) {
+                break;
+            }
+        }
+        close(ends[0]);
+    }
     if (pid > 0) {
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    result.out = Slurp(outPath);
+    if (!intoPipe) {
+        result.out = Slurp(outPath);
+    }
     result.err = Slurp(errPath);
     return result;
+}
+
+}  // namespace
+
+CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimit) {
+    return Run(args, addressSpaceLimit, false);
+}
+
+CliResult RunCliIntoPipe(const std::vector<std::string>& args) {
+    return Run(args, 0, true);
 }
 
 bool BuiltWithAddressSanitizer() {

@@ -17,6 +17,9 @@ struct CliResult {
 // addressSpaceLimit caps the child's address space (RLIMIT_AS) in bytes.
 CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimit = 0);
 
+// The same with standard output a pipe the caller reads, as in `imbrica-cli ... | next`.
+CliResult RunCliIntoPipe(const std::vector<std::string>& args);
+
 // True when this build runs under the address sanitizer, whose shadow memory needs more address
 // space than any useful cap allows.
 bool BuiltWithAddressSanitizer();
