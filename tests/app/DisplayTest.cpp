@@ -145,7 +145,14 @@ void DisplayTest::failedScreenImageKeepsThePrevious() {
     QCOMPARE(w.dlg->ScreenImage(), before);
     // The display buffer holds the new picture, the screen goes on showing the old one.
     QVERIFY(w.dlg->ImageReady());
-    QVERIFY(test::DisplayPixels(*w.dlg) != test::GradientFrame(6, 6));
+    // The HSI intensity of the gradient (blue x, green y, red x + y) is 2 (x + y) / 3, truncated.
+    std::vector<uint8_t> intensity;
+    for (int y = 0; y < 6; ++y) {
+        for (int x = 0; x < 6; ++x) {
+            intensity.insert(intensity.end(), 3, uint8_t(2 * (x + y) / 3));
+        }
+    }
+    QCOMPARE(test::DisplayPixels(*w.dlg), intensity);
 }
 
 void DisplayTest::displayBufferLowMemoryEndsProgram() {

@@ -25,28 +25,34 @@ void ExchangeTest::outOfRange_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("kept");  // the edit's start value, which the member keeps
     const QString centre = QStringLiteral("Please enter an integer between 0 and 255.");
     const QString width = QStringLiteral("Please enter an integer between 0 and 128.");
-    QTest::newRow("centre 300") << 1053 << "300" << centre;
-    QTest::newRow("centre of row 9 256") << 1089 << "256" << centre;
-    QTest::newRow("width 129") << 1054 << "129" << width;
-    QTest::newRow("empty width") << 1090 << "" << width;
-    QTest::newRow("threshold 256") << 1016 << "256" << centre;
-    QTest::newRow("threshold beyond 32 bits") << 1016 << "99999999999" << centre;
+    QTest::newRow("centre 300") << 1053 << "300" << centre << "127";
+    QTest::newRow("centre of row 9 256") << 1089 << "256" << centre << "127";
+    QTest::newRow("width 129") << 1054 << "129" << width << "32";
+    QTest::newRow("empty width") << 1090 << "" << width << "32";
+    QTest::newRow("threshold 256") << 1016 << "256" << centre << "128";
+    QTest::newRow("threshold beyond 32 bits") << 1016 << "99999999999" << centre << "128";
     QTest::newRow("bins 0") << 1052 << "0"
-                            << "Please enter an integer between 1 and 32.";
+                            << "Please enter an integer between 1 and 32."
+                            << "1";
     QTest::newRow("bins 33") << 1052 << "33"
-                             << "Please enter an integer between 1 and 32.";
+                             << "Please enter an integer between 1 and 32."
+                             << "1";
     QTest::newRow("block height 0") << 1013 << "0"
-                                    << "Please enter an integer between 1 and 2147483647.";
+                                    << "Please enter an integer between 1 and 2147483647."
+                                    << "2";
     QTest::newRow("shift not a number") << 1034 << "x"
-                                        << "Please enter an integer between 0 and 2147483647.";
+                                        << "Please enter an integer between 0 and 2147483647."
+                                        << "0";
 }
 
 void ExchangeTest::outOfRange() {
     QFETCH(int, id);
     QFETCH(QString, text);
     QFETCH(QString, message);
+    QFETCH(QString, kept);
     test::WindowFixture w;
     QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
     // Only an enabled edit can take the focus (and a typed value).
@@ -57,7 +63,7 @@ void ExchangeTest::outOfRange() {
     QCOMPARE(QApplication::focusWidget(), w.dlg->Edit(id));
     // The member keeps its value: writing the members back restores the edit.
     w.dlg->UpdateData(false);
-    QVERIFY(w.dlg->Edit(id)->text() != text);
+    QCOMPARE(w.dlg->Edit(id)->text(), kept);
 }
 
 void ExchangeTest::firstFailureStopsTheExchange() {

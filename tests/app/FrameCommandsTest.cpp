@@ -210,8 +210,10 @@ void FrameCommandsTest::rgbImageGivesBackTheFrame() {
     test::WindowFixture w(9, 2);
     w.Load();
     test::Click(w.dlg->Button(1003));
-    test::Click(w.dlg->Button(1004));
-    QVERIFY(test::DisplayPixels(*w.dlg) != test::GradientFrame(9, 2));
+    // The HSI intensity of the gradient (blue x, green y, red x + y): 2 (x + y) / 3, truncated.
+    test::Click(w.dlg->Button(1006));
+    QCOMPARE(test::DisplayGrey(*w.dlg),
+             (std::vector<uint8_t>{0, 0, 1, 2, 2, 3, 4, 4, 5, 0, 1, 2, 2, 3, 4, 4, 5, 6}));
     test::Click(w.dlg->Button(1008));
     QVERIFY(w.dlg->IsButtonChecked(1008));
     QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(9, 2));

@@ -13,8 +13,8 @@
 #include <QValidator>
 
 #include "AppTestSupport.h"
-#include "app/AutoRadioButton.h"
 #include "app/AboutDlg.h"
+#include "app/AutoRadioButton.h"
 #include "app/DialogTemplate.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
@@ -25,87 +25,98 @@ namespace {
 
 enum Kind { Push, Radio, Check, Edit, Slider, Area, Group, Label };
 
+struct Rect {
+    int x, y, w, h;
+};
+
 struct Expected {
     int id;
     Kind kind;
     const char* caption;
     bool tab;
+    Rect place;  // dialog units
 };
 
-// Template 102 in template order, written out from the window's description.
+// Template 102 in template order with each control's place, written out from the window's
+// description.
 std::vector<Expected> ExpectedControls() {
     std::vector<Expected> e = {
-        {1001, Push, "Load Image", true},
-        {1003, Push, "Create table", true},
-        {1004, Radio, "Hue", false},
-        {1009, Radio, "Hue", false},
-        {1037, Radio, "Hue", false},
-        {1005, Radio, "Saturation", false},
-        {1025, Radio, "Saturation", false},
-        {1038, Radio, "Saturation", false},
-        {1006, Radio, "Intensity", false},
-        {1030, Radio, "Lightness", false},
-        {1039, Radio, "Value", false},
-        {1011, Radio, "Vexel", false},
-        {1017, Radio, "Average", false},
-        {1018, Radio, "Min", false},
-        {1019, Radio, "Max", false},
-        {1020, Radio, "Median", false},
-        {1014, Slider, "", true},
-        {1012, Slider, "", true},
-        {1033, Slider, "", true},
-        {1031, Slider, "", true},
-        {1016, Edit, "", true},
-        {1021, Slider, "", true},
-        {1023, Radio, "Lower", false},
-        {1022, Radio, "Upper", false},
-        {1024, Radio, "Border", false},
-        {1036, Check, "All shifts", true},
-        {1008, Radio, "RGB image", false},
-        {1029, Push, "x 2", true},
-        {1002, Push, "Reload Image", true},
-        {1050, Radio, "New vexel", false},
-        {1051, Slider, "", true},
-        {1055, Radio, "Upper", false},
-        {1056, Radio, "Lower", false},
+        {1001, Push, "Load Image", true, {6, 11, 46, 11}},
+        {1003, Push, "Create table", true, {107, 11, 46, 11}},
+        {1004, Radio, "Hue", false, {92, 45, 24, 9}},
+        {1009, Radio, "Hue", false, {92, 58, 24, 9}},
+        {1037, Radio, "Hue", false, {92, 71, 24, 9}},
+        {1005, Radio, "Saturation", false, {128, 45, 40, 9}},
+        {1025, Radio, "Saturation", false, {128, 58, 40, 9}},
+        {1038, Radio, "Saturation", false, {128, 71, 40, 9}},
+        {1006, Radio, "Intensity", false, {180, 45, 35, 9}},
+        {1030, Radio, "Lightness", false, {180, 58, 41, 9}},
+        {1039, Radio, "Value", false, {180, 71, 35, 9}},
+        {1011, Radio, "Vexel", false, {8, 130, 36, 14}},
+        {1017, Radio, "Average", false, {8, 166, 37, 15}},
+        {1018, Radio, "Min", false, {49, 166, 24, 15}},
+        {1019, Radio, "Max", false, {77, 166, 24, 15}},
+        {1020, Radio, "Median", false, {105, 166, 36, 15}},
+        {1014, Slider, "", true, {53, 145, 53, 15}},
+        {1012, Slider, "", true, {129, 129, 13, 33}},
+        {1033, Slider, "", true, {150, 145, 53, 15}},
+        {1031, Slider, "", true, {226, 129, 14, 33}},
+        {1016, Edit, "", true, {46, 96, 17, 12}},
+        {1021, Slider, "", true, {64, 99, 104, 8}},
+        {1023, Radio, "Lower", false, {175, 100, 32, 15}},
+        {1022, Radio, "Upper", false, {175, 87, 32, 15}},
+        {1024, Radio, "Border", false, {208, 87, 32, 15}},
+        {1036, Check, "All shifts", true, {208, 102, 35, 9}},
+        {1008, Radio, "RGB image", false, {24, 46, 47, 13}},
+        {1029, Push, "x 2", true, {160, 10, 26, 19}},
+        {1002, Push, "Reload Image", true, {56, 11, 46, 11}},
+        {1050, Radio, "New vexel", false, {259, 12, 47, 14}},
+        {1051, Slider, "", true, {318, 24, 113, 15}},
+        {1055, Radio, "Upper", false, {452, 9, 32, 15}},
+        {1056, Radio, "Lower", false, {452, 22, 32, 15}},
     };
+    // Each attribute row: centre slider, centre edit, width slider, width edit, the sliders on
+    // the row's slider line and the edits on its edit line.
     const int rows[9][4] = {
         {1057, 1053, 1058, 1054}, {1059, 1061, 1060, 1062}, {1063, 1065, 1064, 1066},
         {1067, 1069, 1068, 1070}, {1071, 1073, 1072, 1074}, {1075, 1077, 1076, 1078},
         {1079, 1081, 1080, 1082}, {1083, 1085, 1084, 1086}, {1087, 1089, 1088, 1090}};
-    for (const auto& r : rows) {
-        e.push_back({r[0], Slider, "", true});
-        e.push_back({r[1], Edit, "", true});
-        e.push_back({r[2], Slider, "", true});
-        e.push_back({r[3], Edit, "", true});
+    const int sliderLines[9] = {66, 79, 92, 105, 118, 131, 144, 157, 170};
+    const int editLines[9] = {64, 77, 90, 103, 116, 129, 142, 155, 168};
+    for (int k = 0; k < 9; ++k) {
+        const auto& r = rows[k];
+        e.push_back({r[0], Slider, "", true, {305, sliderLines[k], 86, 8}});
+        e.push_back({r[1], Edit, "", true, {396, editLines[k], 14, 12}});
+        e.push_back({r[2], Slider, "", true, {415, sliderLines[k], 54, 8}});
+        e.push_back({r[3], Edit, "", true, {474, editLines[k], 14, 12}});
     }
     const std::vector<Expected> rest = {
-        {1000, Area, "", false},
-        {1007, Group, "Colour models", false},
-        {1010, Group, "New vexel", false},
-        {1013, Edit, "", true},
-        {1015, Edit, "", true},
-        {1027, Label, "Threshold:", false},
-        {1026, Group, "Upper/Lower approximation", false},
-        {1028, Group, "Size", false},
-        {1032, Edit, "", true},
-        {1034, Edit, "", true},
-        {1035, Group, "Shift", false},
-        {1040, Group, "Vexel", false},
-        {1041, Check, "Hue", false},
-        {1042, Check, "Saturation", false},
-        {1043, Check, "Intensity", false},
-        {1044, Check, "Hue", false},
-        {1045, Check, "Saturation", false},
-        {1046, Check, "Lightness", false},
-        {1047, Check, "Hue", false},
-        {1048, Check, "Saturation", false},
-        {1049, Check, "Value", false},
-        {1052, Edit, "", true},
-        {1091, Push, "Save Table", true},
-        {1092, Radio, "Decision", false},
-        {1093, Check, "K-means bins", true},
-        {1094, Check, "Entropy", true},
+        {1000, Area, "", false, {2, 184, 492, 67}},
+        {1007, Group, "Colour models", false, {86, 36, 140, 46}},
+        {1010, Group, "New vexel", false, {249, 0, 245, 182}},
+        {1013, Edit, "", true, {115, 144, 14, 12}},
+        {1015, Edit, "", true, {73, 133, 14, 12}},
+        {1027, Label, "Threshold:", false, {8, 98, 33, 11}},
+        {1026, Group, "Upper/Lower approximation", false, {2, 82, 243, 34}},
+        {1028, Group, "Size", false, {51, 124, 94, 39}},
+        {1032, Edit, "", true, {212, 144, 14, 12}},
+        {1034, Edit, "", true, {170, 133, 14, 12}},
+        {1035, Group, "Shift", false, {148, 124, 94, 39}},
+        {1040, Group, "Vexel", false, {2, 118, 243, 64}},
+        {1041, Check, "Hue", false, {257, 65, 24, 9}},
+        {1042, Check, "Saturation", false, {257, 78, 40, 9}},
+        {1043, Check, "Intensity", false, {257, 91, 35, 9}},
+        {1044, Check, "Hue", false, {257, 104, 24, 9}},
+        {1045, Check, "Saturation", false, {257, 117, 40, 9}},
+        {1046, Check, "Lightness", false, {257, 130, 41, 9}},
+        {1047, Check, "Hue", false, {257, 143, 24, 9}},
+        {1048, Check, "Saturation", false, {257, 156, 40, 9}},
+        {1049, Check, "Value", false, {257, 169, 35, 9}},
+        {1052, Edit, "", true, {337, 11, 14, 12}},
+        {1091, Push, "Save Table", true, {442, 43, 46, 11}},
+        {1092, Radio, "Decision", false, {409, 9, 38, 15}},
+        {1093, Check, "K-means bins", true, {260, 29, 53, 9}},
+        {1094, Check, "Entropy", true, {260, 42, 46, 12}},
     };
     e.insert(e.end(), rest.begin(), rest.end());
     return e;
@@ -204,7 +215,11 @@ void LayoutTest::ninetyFiveControlsInTemplateOrder() {
     QCOMPARE(t.controls.size(), size_t(95));
     QCOMPARE(expected.size(), size_t(95));
     for (size_t i = 0; i < expected.size(); ++i) {
-        QCOMPARE(t.controls[i].id, expected[i].id);
+        const ControlTemplate& c = t.controls[i];
+        const Rect& place = expected[i].place;
+        QCOMPARE(c.id, expected[i].id);
+        QCOMPARE(QString::fromStdString(c.caption), QString(expected[i].caption));
+        QCOMPARE(QRect(c.x, c.y, c.w, c.h), QRect(place.x, place.y, place.w, place.h));
     }
 }
 

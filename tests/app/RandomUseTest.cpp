@@ -607,6 +607,7 @@ public:
     bool Active() const { return m_active; }
     int Loads() const { return m_loads; }
     int Crops() const { return m_crops; }
+    int TableSaves() const { return m_tableSaves; }
 
 private:
     struct ScrollEvent {
@@ -991,6 +992,12 @@ private:
     void Act() {
         if (!m_model.loaded || Pick(1000) < 15) {
             Load();
+            return;
+        }
+        // "Save Table" is usable only in the new vexel view, which the walk reaches seldom: take
+        // it often there, so that every seed saves tables.
+        if (m_dlg->Control(1091)->isEnabled() && Pick(1000) < 200) {
+            SaveTable();
             return;
         }
         const uint32_t roll = Pick(1000);
@@ -1556,6 +1563,7 @@ private:
         if (written != ExpectedTable()) {
             Fail("the saved table is not the table of the picked rows");
         }
+        ++m_tableSaves;
     }
 
     // The table written plainly: "K+1 N", then per pixel the picked rows' values each followed
@@ -1620,6 +1628,7 @@ private:
     bool m_active = false;
     int m_loads = 0;
     int m_crops = 0;
+    int m_tableSaves = 0;
     std::map<std::string, int> m_counts;
     mutable std::map<std::string, int> m_messageCounts;
 };
@@ -1640,6 +1649,9 @@ void QuietResizes(QtMsgType type, const QMessageLogContext& context, const QStri
 
 }  // namespace
 
+// Actions per seed unless IMBRICA_RANDOM_ACTIONS says otherwise.
+constexpr int kDefaultActions = 1500;
+
 class RandomUseTest : public QObject {
     Q_OBJECT
 private slots:
@@ -1655,7 +1667,7 @@ void RandomUseTest::randomUse_data() {
     QTest::addColumn<int>("actions");
     const QByteArray seeds = qgetenv("IMBRICA_RANDOM_SEED");
     const QByteArray count = qgetenv("IMBRICA_RANDOM_ACTIONS");
-    const int actions = count.isEmpty() ? 1500 : count.toInt();
+    const int actions = count.isEmpty() ? kDefaultActions : count.toInt();
     if (seeds.isEmpty()) {
         for (uint seed : {1u, 2u, 3u, 4u}) {
             QTest::addRow("seed %u", seed) << seed << actions;
@@ -1683,8 +1695,16 @@ void RandomUseTest::randomUse() {
         std::fprintf(stderr, "%s", report.c_str());
     }
     QVERIFY2(report.empty(), report.substr(0, report.find('\n')).c_str());
-    qInfo("seed %u: %d actions, %d loads, %d crops%s", seed, actions, runner.Loads(),
-          runner.Crops(), qPrintable(QString::fromStdString(runner.Coverage())));
+    qInfo("seed %u: %d actions, %d loads, %d crops, %d table saves%s", seed, actions,
+          runner.Loads(), runner.Crops(), runner.TableSaves(),
+          qPrintable(QString::fromStdString(runner.Coverage())));
+    // A run of the default length reaches every frame change and the table: a change that makes
+    // one of them unreachable would otherwise leave its checks silently unrun.
+    if (actions >= kDefaultActions) {
+        QVERIFY2(runner.Loads() >= 1, "no load succeeded");
+        QVERIFY2(runner.Crops() >= 1, "no crop happened");
+        QVERIFY2(runner.TableSaves() >= 1, "no table was saved");
+    }
 }
 
 // Frame changes the random use reached from the new vexel view: a crop by a double-click after

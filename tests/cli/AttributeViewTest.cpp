@@ -20,9 +20,7 @@ constexpr int kWidth = 4, kHeight = 2;
 
 class AttributeViewTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WritePpm(input, kWidth, kHeight, kFrame);
-    }
+    void SetUp() override { WritePpm(input, kWidth, kHeight, kFrame); }
 
     // The PGM the scalar definition of slot (1..9) gives for the frame.
     static std::string ExpectedPgm(int slot) {
@@ -82,21 +80,6 @@ TEST_F(AttributeViewTest, KnownBytesOfTheWorkedExamples) {
     // (0, 128, 255) 148, (100, 150, 50) 63.
     const char bytes[] = {0, 85, char(169), 0, 13, char(156), char(148), 63};
     EXPECT_EQ(ReadFile(output), "P5\n4 2\n255\n" + std::string(bytes, sizeof bytes));
-}
-
-TEST_F(AttributeViewTest, MissingOrUnknownSourceIsAUsageError) {
-    const std::string output = dir.File("attribute.pgm");
-    for (std::vector<std::string> extra : {std::vector<std::string>{},
-                                           {"--source", "0"},
-                                           {"--source", "10"},
-                                           {"--source", "hue"},
-                                           {"--source", "rgb"}}) {
-        std::vector<std::string> args{"render", input, output, "--view", "attribute"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const CliResult result = RunCli(args);
-        EXPECT_EQ(result.exitCode, 2) << (extra.empty() ? "no --source" : extra[1]);
-        EXPECT_NE(result.err.find("--source"), std::string::npos) << result.err;
-    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ TEST_P(BadInputTest, GivesAClearMessageAndItsExitCode) {
     EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.err;
     EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty()) << result.out;
+    // Nothing is written: a usage error is found before any work, a failure leaves no file.
+    EXPECT_FALSE(std::ifstream(dir.File("out.ppm")).good());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -100,25 +103,72 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"ShiftNotBelowBlock",
                  {"render", kPicture, kOutput, "--block-width", "3", "--shift-x", "3"},
                  2,
-                 "--shift-x"},
+                 "--shift-x: must be below --block-width (3)"},
+        BadInput{"VerticalShiftNotBelowBlock",
+                 {"render", kPicture, kOutput, "--block-height", "4", "--shift-y", "4"},
+                 2,
+                 "--shift-y: must be below --block-height (4)"},
+        BadInput{"UnknownAggregate",
+                 {"render", kPicture, kOutput, "--view", "mosaic", "--aggregate", "mode"},
+                 2,
+                 "--aggregate"},
+        BadInput{"AllShiftsOfAMosaic",
+                 {"render", kPicture, kOutput, "--view", "mosaic", "--all-shifts"},
+                 2,
+                 "--all-shifts: needs --view upper, lower or border"},
         BadInput{"ThresholdAbove255",
                  {"render", kPicture, kOutput, "--threshold", "256"},
                  2,
                  "--threshold"},
+        BadInput{
+            "ThresholdNegative",
+            {"render", kPicture, kOutput, "--view", "upper", "--source", "3", "--threshold", "-1"},
+            2,
+            "--threshold"},
         BadInput{"ThresholdNotANumber",
                  {"render", kPicture, kOutput, "--threshold", "dark"},
                  2,
                  "--threshold"},
         BadInput{"BinsAbove32", {"bins", kPicture, "--row", "3", "--bins", "33"}, 2, "--bins"},
+        BadInput{"BinsZero", {"bins", kPicture, "--row", "3", "--bins", "0"}, 2, "--bins"},
         BadInput{"BinsWithoutRow", {"bins", kPicture, "--bins", "2"}, 2, "--row"},
+        BadInput{"BinsWithoutCount", {"bins", kPicture, "--row", "3"}, 2, "--bins is required"},
+        BadInput{"UnknownSnap",
+                 {"render", kPicture, kOutput, "--view", "new-vexel", "--snap", "sideways"},
+                 2,
+                 "--snap"},
         BadInput{"RowCentreAbove255", {"table", kPicture, kOutput, "--row", "3:256:4"}, 2, "--row"},
         BadInput{
             "RowWidthAbove128", {"table", kPicture, kOutput, "--row", "3:100:129"}, 2, "--row"},
         BadInput{"RowTen", {"table", kPicture, kOutput, "--row", "10:100:4"}, 2, "--row"},
+        BadInput{"RowZero",
+                 {"render", kPicture, kOutput, "--view", "new-vexel", "--row", "0:10:1"},
+                 2,
+                 "--row: row K must be 1 to 9"},
+        BadInput{"RowWithoutWidth",
+                 {"stats", kPicture, "--source", "3", "--row", "3:100"},
+                 2,
+                 "--row: expected K:CENTRE:WIDTH"},
         BadInput{"AttributeWithoutSource",
                  {"render", kPicture, kOutput, "--view", "attribute"},
                  2,
                  "--source"},
+        BadInput{"ApproximationWithoutSource",
+                 {"render", kPicture, kOutput, "--view", "upper"},
+                 2,
+                 "--view upper: needs --source"},
+        BadInput{"SourceZero",
+                 {"render", kPicture, kOutput, "--view", "attribute", "--source", "0"},
+                 2,
+                 "--source 0: not an attribute slot"},
+        BadInput{"SourceTen",
+                 {"render", kPicture, kOutput, "--view", "border", "--source", "10"},
+                 2,
+                 "--source 10: not rgb or an attribute slot"},
+        BadInput{"AttributeOfRgb",
+                 {"render", kPicture, kOutput, "--view", "attribute", "--source", "rgb"},
+                 2,
+                 "--source rgb: not an attribute slot"},
         BadInput{"UnknownSource",
                  {"render", kPicture, kOutput, "--view", "attribute", "--source", "chroma"},
                  2,
@@ -127,8 +177,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {"render", kPicture, kOutput, "--view", "upper", "--source", "rgb"},
                  2,
                  "--source"},
+        BadInput{"StatsWithoutSource",
+                 {"stats", kPicture, "--threshold", "100"},
+                 2,
+                 "stats: needs --source"},
+        BadInput{"StatsOfRgb", {"stats", kPicture, "--source", "rgb"}, 2, "--source rgb"},
+        BadInput{"StatsShiftNotBelowBlock",
+                 {"stats", kPicture, "--source", "3", "--shift-y", "2"},
+                 2,
+                 "--shift-y"},
+        BadInput{
+            "StatsOfTheEntropy", {"stats", kPicture, "--source", "3", "--entropy"}, 2, "--entropy"},
+        BadInput{"HistogramWithoutSource", {"histogram", kPicture}, 2, "histogram: needs --source"},
+        BadInput{"HistogramSourceTen",
+                 {"histogram", kPicture, "--source", "10"},
+                 2,
+                 "--source 10: not an attribute slot"},
         // Failures print the program's own message and exit with 1.
         BadInput{"MissingFile", {"info", "/nonexistent/picture.jpg"}, 1, "Couldn't load the file!"},
+        BadInput{"StatsOfAMissingFile",
+                 {"stats", "/nonexistent/picture.ppm", "--source", "3"},
+                 1,
+                 "Couldn't load the file!"},
         BadInput{"FolderAsInput", {"info", kFolder}, 1, "Couldn't load the file!"},
         BadInput{"PipeAsInput", {"info", kFifo}, 1, "Couldn't load the file!"},
         BadInput{"DeviceAsInput", {"info", "/dev/zero"}, 1, "Couldn't load the file!"},
@@ -139,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"RenderIntoMissingFolder", {"render", kPicture, kNoFolder}, 1, "Cannot write"},
         BadInput{"RenderOverAFolder", {"render", kPicture, kFolderPpm}, 1, "Cannot write"},
         BadInput{"TableIntoMissingFolder", {"table", kPicture, kNoFolder}, 1, "Cannot open file!"},
+        BadInput{"TableOfACropOutsideTheFrame",
+                 {"table", kPicture, kOutput, "--crop", "0,0,9,9"},
+                 1,
+                 "does not lie inside"},
         BadInput{"TableOnAFullDevice", {"table", kPicture, "/dev/full"}, 1, "Cannot write"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -52,12 +52,5 @@ TEST_F(BinsCommandTest, EmptyBinIsPrintedAndReported) {
     EXPECT_NE(r.err.find("Empty cluster in KMeans(..)!"), std::string::npos) << r.err;
 }
 
-TEST_F(BinsCommandTest, RejectsBadOptions) {
-    for (const char* arguments :
-         {"--row 3 --bins 33", "--row 3 --bins 0", "--row 10 --bins 2", "--bins 2", "--row 3"}) {
-        EXPECT_EQ(RunLine("bins " + input + " " + arguments).exitCode, 2) << arguments;
-    }
-}
-
 }  // namespace
 }  // namespace imbrica::test

@@ -76,18 +76,5 @@ INSTANTIATE_TEST_SUITE_P(
             [](int x, int y, int) { return y > 0 && y < 3 && (x == 3 || x == 4) ? 21 : 255; }}),
     [](const testing::TestParamInfo<ViewCase>& info) { return std::string(info.param.name); });
 
-TEST(NewVexelViewOptionsTest, RejectsRowsAndBinsOutOfRange) {
-    TempDir dir;
-    const std::string input = dir.File("new_vexel_options.ppm");
-    WriteGreyPpm(input, 4, 4, [](int, int) { return 9; });
-    const std::string output = dir.File("new_vexel_options.pgm");
-    for (const char* options :
-         {"--row 0:10:1", "--row 3:256:1", "--row 3:10:129", "--bins 33", "--snap sideways"}) {
-        EXPECT_EQ(
-            RunLine("render " + input + " " + output + " --view new-vexel " + options).exitCode, 2)
-            << options;
-    }
-}
-
 }  // namespace
 }  // namespace imbrica::test

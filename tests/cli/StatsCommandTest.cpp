@@ -116,27 +116,5 @@ TEST_F(StatsCommandTest, HistogramCountsEveryValue) {
     EXPECT_NE(doubled.out.find("\n200 8\n"), std::string::npos);  // and 200 twice
 }
 
-TEST_F(StatsCommandTest, UsageErrors) {
-    for (const StatsCase& c :
-         std::vector<StatsCase>{{"stats --threshold 100", "needs --source"},
-                                {"stats --source rgb", "--source rgb"},
-                                {"stats --source 3 --shift-y 2", "--shift-y"},
-                                {"stats --source 3 --block-width 17", "--block-width"},
-                                {"stats --source 3 --row 3:100", "--row"},
-                                {"stats --source 3 --entropy", "--entropy"},
-                                {"histogram", "needs --source"},
-                                {"histogram --source 10", "--source 10"}}) {
-        const std::string line(c.arguments);
-        const std::string command = line.substr(0, line.find(' '));
-        const std::string rest =
-            line.find(' ') == std::string::npos ? "" : line.substr(line.find(' '));
-        const CliResult r = Run(command, rest);
-        EXPECT_EQ(r.exitCode, 2) << c.arguments;
-        EXPECT_NE(r.err.find(c.expected), std::string::npos) << c.arguments << "\n" << r.err;
-        EXPECT_EQ(r.out, "") << c.arguments;
-    }
-    EXPECT_EQ(RunCli({"stats", dir.File("missing.ppm"), "--source", "3"}).exitCode, 1);
-}
-
 }  // namespace
 }  // namespace imbrica::test

@@ -45,9 +45,7 @@ int Intensity(const std::vector<uint8_t>& bgr, size_t pixel) {
 
 class TableCommandTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        WritePpm(input, kWidth, kHeight, frame);
-    }
+    void SetUp() override { WritePpm(input, kWidth, kHeight, frame); }
 
     TempDir dir;
     std::string input = dir.File("frame 4x3.ppm");
@@ -123,38 +121,6 @@ TEST_F(TableCommandTest, AllNineRowsAsTheLibraryWritesThem) {
     EXPECT_EQ(ReadFile(dir.File("cli.tab")), expected);
     EXPECT_EQ(expected.substr(0, 6), "10 12\r");
 }
-
-struct TableFailure {
-    const char* name;
-    std::vector<std::string> options;  // after INPUT OUTPUT
-    const char* output;                // "" for inside the test folder
-    int exitCode;
-    const char* message;  // a piece of stderr
-};
-
-class TableFailureTest : public TableCommandTest,
-                         public ::testing::WithParamInterface<TableFailure> {};
-
-TEST_P(TableFailureTest, ExitsWithTheReason) {
-    const std::string output =
-        *GetParam().output ? std::string(GetParam().output) : dir.File("missing/t.tab");
-    std::vector<std::string> args{"table", input, output};
-    args.insert(args.end(), GetParam().options.begin(), GetParam().options.end());
-    const CliResult result = RunCli(args);
-    EXPECT_EQ(result.exitCode, GetParam().exitCode);
-    EXPECT_NE(result.err.find(GetParam().message), std::string::npos) << result.err;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TableFailureTest,
-    ::testing::Values(
-        TableFailure{"FolderThatDoesNotExist", {"--row", "1:1:1"}, "", 1, "Cannot open file!"},
-        TableFailure{"FullDevice", {"--row", "1:1:1"}, "/dev/full", 1, "Cannot write file!"},
-        TableFailure{"RowOutOfRange", {"--row", "10:1:1"}, "/dev/null", 2, "--row"},
-        TableFailure{"WidthOutOfRange", {"--row", "1:1:129"}, "/dev/null", 2, "WIDTH"},
-        TableFailure{
-            "CropOutsideTheFrame", {"--crop", "0,0,9,9"}, "/dev/null", 1, "does not lie inside"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TableCommandTest, FullDiskKeepsTheOldTable) {
     const std::string disk = dir.File("disk");

@@ -52,9 +52,10 @@ protected:
         WritePpm(greyInput, kWidth, kHeight, grey);
         WritePpm(colourInput, kWidth, kHeight, colour);
         m_colourFrame = colour;
-        if (RunCli({"info", greyInput}).exitCode != 0) {
-            GTEST_SKIP() << "this build cannot decode PPM files yet";
-        }
+        // Every worked example reads these files: a decoder that cannot, fails them all here.
+        const CliResult info = RunCli({"info", greyInput});
+        ASSERT_EQ(info.exitCode, 0) << info.err;
+        ASSERT_EQ(info.out, "6 5\n");
     }
 
     std::string Render(const std::string& input, std::vector<std::string> options,
@@ -160,34 +161,6 @@ TEST_F(VexelViewTest, RgbMosaicCannotBeWrittenAsPgm) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(result.err.empty());
 }
-
-class VexelViewUsage : public VexelViewTest,
-                       public ::testing::WithParamInterface<std::vector<std::string>> {};
-
-TEST_P(VexelViewUsage, IsAUsageError) {
-    std::vector<std::string> args = {"render", greyInput, dir.File("out.pgm")};
-    args.insert(args.end(), GetParam().begin(), GetParam().end());
-    const CliResult result = RunCli(args);
-    EXPECT_EQ(result.exitCode, 2) << result.err;
-    EXPECT_FALSE(result.err.empty());
-    EXPECT_TRUE(ReadFile(dir.File("out.pgm")).empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Options, VexelViewUsage,
-    ::testing::Values(
-        std::vector<std::string>{"--view", "upper"},
-        std::vector<std::string>{"--view", "lower", "--source", "rgb"},
-        std::vector<std::string>{"--view", "border", "--source", "10"},
-        std::vector<std::string>{"--view", "mosaic", "--source", "hue"},
-        std::vector<std::string>{"--view", "mosaic", "--all-shifts"},
-        std::vector<std::string>{"--view", "mosaic", "--aggregate", "mode"},
-        std::vector<std::string>{"--view", "mosaic", "--block-width", "17"},
-        std::vector<std::string>{"--view", "mosaic", "--block-height", "0"},
-        std::vector<std::string>{"--view", "mosaic", "--shift-x", "2"},
-        std::vector<std::string>{"--view", "mosaic", "--block-height", "4", "--shift-y", "4"},
-        std::vector<std::string>{"--view", "upper", "--source", "3", "--threshold", "256"},
-        std::vector<std::string>{"--view", "upper", "--source", "3", "--threshold", "-1"}));
 
 }  // namespace
 }  // namespace imbrica::test

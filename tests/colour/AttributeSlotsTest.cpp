@@ -25,6 +25,10 @@ TEST(AttributeSlotsTest, CaptionsAndStatusTextsAsStored) {
                                  "Generating hsv model, Saturation attribute..",
                                  "Generating hsv model, Value attribute.."};
     const std::vector<uint8_t> frame = FrameOf({{200, 100, 50}, {0, 0, 255}, {33, 33, 33}});
+    // The three pixels' worked examples, slot by slot.
+    const uint8_t stored[9][3] = {{13, 169, 0},  {145, 255, 0},  {116, 85, 33},
+                                  {17, 204, 32}, {153, 255, 32}, {125, 127, 32},
+                                  {14, 170, 32}, {191, 255, 0},  {200, 255, 32}};
     AttributeSlots slots;
     FakeUserServices services;
     std::vector<int> done;
@@ -38,11 +42,9 @@ TEST(AttributeSlotsTest, CaptionsAndStatusTextsAsStored) {
         EXPECT_EQ(slots[i].PixelCount(), 3);
         ASSERT_NE(slots[i].GetData(), nullptr);
         EXPECT_EQ(std::vector<uint8_t>(slots[i].GetData(), slots[i].GetData() + 3),
-                  Convert(i + 1, frame.data(), 3));
+                  std::vector<uint8_t>(stored[i], stored[i] + 3))
+            << "slot " << i + 1;
     }
-    // The worked example (200, 100, 50) through the slots.
-    EXPECT_EQ(slots[0].GetData()[0], 13);
-    EXPECT_EQ(slots[8].GetData()[0], 200);
 }
 
 TEST(AttributeSlotsTest, RunningAgainRecomputesAtTheNewSize) {

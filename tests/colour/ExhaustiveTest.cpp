@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <random>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "colour/ConversionDriver.h"
@@ -18,7 +20,24 @@ namespace {
 constexpr int64_t kAllColours = int64_t{1} << 24;
 constexpr int64_t kExtra = 13;
 
-class AllColoursTest : public ::testing::Test {
+// The AVX2 kernels and paths are tested apart from the portable ones, so that on a processor
+// without AVX2 their tests are reported as skipped rather than passed untested.
+enum class Family { Portable, Avx2 };
+
+bool InFamily(ConversionPath path, Family family) {
+    return (path == ConversionPath::Avx2) == (family == Family::Avx2);
+}
+
+std::string FamilyName(Family family) {
+    return family == Family::Avx2 ? "Avx2" : "Portable";
+}
+
+#define IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family)                                     \
+    if ((family) == Family::Avx2 && !Avx2Available()) {                              \
+        GTEST_SKIP() << "this processor has no AVX2: the AVX2 kernels are untested"; \
+    }
+
+class AllColoursTest : public ::testing::TestWithParam<Family> {
 protected:
     static void SetUpTestSuite() {
         frame = new std::vector<uint8_t>(size_t(3 * (kAllColours + kExtra)));
@@ -76,7 +95,8 @@ std::vector<uint8_t>* AllColoursTest::frame = nullptr;
 std::vector<std::vector<uint8_t>>* AllColoursTest::expected = nullptr;
 
 // Each kernel on its own, over the whole frame in one run.
-TEST_F(AllColoursTest, EveryKernelMatchesTheDefinition) {
+TEST_P(AllColoursTest, EveryKernelMatchesTheDefinition) {
+    IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     struct KernelSet {
         const char* name;
         ConversionKernel (*kernel)(int);
@@ -87,7 +107,7 @@ TEST_F(AllColoursTest, EveryKernelMatchesTheDefinition) {
                               {"AVX2 alternatives", Avx2AlternativeKernel, true}};
     std::vector<uint8_t> stored(size_t(kAllColours + kExtra));
     for (const KernelSet& set : sets) {
-        if (set.needsAvx2 && !Avx2Available()) {
+        if (set.needsAvx2 != (GetParam() == Family::Avx2)) {
             continue;
         }
         for (int slot = 0; slot < 9; ++slot) {
@@ -103,10 +123,10 @@ TEST_F(AllColoursTest, EveryKernelMatchesTheDefinition) {
 }
 
 // The conversions as the window runs them: blocks, threads and the chosen kernels.
-TEST_F(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
+TEST_P(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
+    IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     for (const PathCase& c : AllPathCases()) {
-        if (c.path == ConversionPath::Plain ||
-            (c.path == ConversionPath::Avx2 && !Avx2Available())) {
+        if (c.path == ConversionPath::Plain || !InFamily(c.path, GetParam())) {
             continue;
         }
         ScopedConversionSettings settings(c.path, c.threads);
@@ -119,11 +139,12 @@ TEST_F(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
 
 // All nine at once, as Create table computes them: one pass over the frame per path and thread
 // count, each block reported once, in order, from the calling thread.
-TEST_F(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
+TEST_P(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
+    IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     const int64_t pixels = kAllColours + kExtra;
     std::vector<std::vector<uint8_t>> stored(9, std::vector<uint8_t>(size_t(pixels)));
     for (const PathCase& c : AllPathCases()) {
-        if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+        if (!InFamily(c.path, GetParam())) {
             continue;
         }
         ScopedConversionSettings settings(c.path, c.threads);
@@ -147,10 +168,15 @@ TEST_F(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
 }
 
 // Small frames of random colours around the SIMD width and the block size, every path.
-class FrameSizeTest : public ::testing::TestWithParam<int32_t> {};
+INSTANTIATE_TEST_SUITE_P(Families, AllColoursTest,
+                         ::testing::Values(Family::Portable, Family::Avx2),
+                         [](const auto& info) { return FamilyName(info.param); });
+
+class FrameSizeTest : public ::testing::TestWithParam<std::tuple<int32_t, Family>> {};
 
 TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
-    const int32_t pixels = GetParam();
+    const auto [pixels, family] = GetParam();
+    IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family);
     std::mt19937 random(uint32_t(pixels) * 7919u + 1);
     std::vector<uint8_t> frame(size_t(3) * pixels);
     for (uint8_t& byte : frame) {
@@ -162,7 +188,7 @@ TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
         scalar::ConvertPlain(scalar::kPixelFunctions[slot - 1], frame.data(), expected.data(),
                              pixels);
         for (const PathCase& c : AllPathCases()) {
-            if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+            if (!InFamily(c.path, family)) {
                 continue;
             }
             ScopedConversionSettings settings(c.path, c.threads);
@@ -174,14 +200,15 @@ TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
 
 // The same frames through Create table, which makes all nine in one pass.
 TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
-    const int32_t pixels = GetParam();
+    const auto [pixels, family] = GetParam();
+    IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family);
     std::mt19937 random(uint32_t(pixels) * 104729u + 3);
     std::vector<uint8_t> frame(size_t(3) * pixels);
     for (uint8_t& byte : frame) {
         byte = uint8_t(random() % 4 == 0 ? 200 : random());
     }
     for (const PathCase& c : AllPathCases()) {
-        if (c.path == ConversionPath::Avx2 && !Avx2Available()) {
+        if (!InFamily(c.path, family)) {
             continue;
         }
         ScopedConversionSettings settings(c.path, c.threads);
@@ -202,7 +229,13 @@ TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
-                         ::testing::Values(1, 7, 8, 9, 23, 16383, 16384, 16385, 3 * 16384 + 5));
+                         ::testing::Combine(::testing::Values(1, 7, 8, 9, 23, 16383, 16384, 16385,
+                                                              3 * 16384 + 5),
+                                            ::testing::Values(Family::Portable, Family::Avx2)),
+                         [](const auto& info) {
+                             return std::to_string(std::get<0>(info.param)) + "_" +
+                                    FamilyName(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace imbrica::test

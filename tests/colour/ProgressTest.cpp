@@ -30,7 +30,7 @@ struct ProgressCase {
     const char* name;
     int32_t width, height;
     int reportsPerConversion;
-    double amount;  // as the progress window is expected to receive it
+    double amount;  // each report's amount, exactly as the progress window must receive it
 };
 
 class ProgressTest : public ::testing::TestWithParam<std::tuple<ProgressCase, PathCase>> {
@@ -60,8 +60,7 @@ TEST_P(ProgressTest, CreateTableReportsEachBlockInSlotOrder) {
     EXPECT_EQ(progress.events, expected);
     ASSERT_EQ(progress.amounts.size(), size_t(9 * c.reportsPerConversion));
     for (double amount : progress.amounts) {
-        EXPECT_DOUBLE_EQ(amount, c.amount);
-        EXPECT_EQ(amount, (1638400.0 / (c.width * c.height)) * 0.1111111111111111);
+        EXPECT_EQ(amount, c.amount);
     }
     for (std::thread::id id : progress.threads) {
         EXPECT_EQ(id, std::this_thread::get_id());
@@ -71,12 +70,13 @@ TEST_P(ProgressTest, CreateTableReportsEachBlockInSlotOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, ProgressTest,
+    // The amounts are the shortest decimals that read back as the expected doubles.
     ::testing::Combine(::testing::Values(ProgressCase{"Vga", 640, 480, 19, 0.5925925925925926},
                                          ProgressCase{"Square100", 100, 100, 1, 18.204444444444444},
-                                         ProgressCase{"OneBlock", 128, 128, 1, 100.0 / 9},
+                                         ProgressCase{"OneBlock", 128, 128, 1, 11.11111111111111},
                                          ProgressCase{"OneBlockAndAPixel", 16385, 1, 2,
-                                                      (1638400.0 / 16385) * 0.1111111111111111},
-                                         ProgressCase{"OnePixel", 1, 1, 1, 1638400.0 / 9},
+                                                      11.11043298409792},
+                                         ProgressCase{"OnePixel", 1, 1, 1, 182044.44444444444},
                                          ProgressCase{"Empty", 0, 0, 0, 0.0},
                                          ProgressCase{"NoRows", 7, 0, 0, 0.0}),
                        ::testing::ValuesIn(AllPathCases())),

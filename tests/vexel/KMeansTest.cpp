@@ -269,21 +269,27 @@ TEST(KMeansCompactOrderTest, RefillsAfterSeveralReassignmentsMatchThePlainLists)
 // Stopped by the iteration cap, the compact run holds the lists of the plain run stopped after
 // as many reassignments.
 TEST(KMeansCapTest, CappedRunMatchesThePlainRunCappedAlike) {
-    for (const char* kind : {"uniform", "clusters", "skewed"}) {
-        const std::vector<uint8_t> image = MakeImage(kind, 4000, 11);
+    // Ten pixels for 24 bins leave bins empty however early the run stops.
+    int emptyBins = 0;
+    for (const auto& [kind, pixels] : std::vector<std::pair<const char*, size_t>>{
+             {"uniform", 4000}, {"clusters", 4000}, {"skewed", 4000}, {"narrow", 10}}) {
+        const std::vector<uint8_t> image = MakeImage(kind, pixels, 11);
         for (int64_t cap : {0, 1, 2, 5}) {
-            const test::PlainKMeansResult plain = test::PlainKMeans(image.data(), 4000, 24, cap);
+            const test::PlainKMeansResult plain = test::PlainKMeans(image.data(), pixels, 24, cap);
             const Bins compact = Compact(image, 24, cap);
             EXPECT_EQ(compact.stats.capped, plain.capped) << kind << " cap " << cap;
             EXPECT_EQ(compact.stats.iterations, plain.iterations) << kind << " cap " << cap;
             for (int j = 0; j < 24; ++j) {
-                if (!plain.empty[size_t(j)]) {
-                    EXPECT_EQ(compact.low[size_t(j)], plain.low[size_t(j)]) << kind << " " << j;
-                    EXPECT_EQ(compact.high[size_t(j)], plain.high[size_t(j)]) << kind << " " << j;
-                }
+                const bool empty = plain.empty[size_t(j)];
+                emptyBins += empty;
+                EXPECT_EQ(compact.low[size_t(j)], empty ? kEmptyBinLow : plain.low[size_t(j)])
+                    << kind << " cap " << cap << " bin " << j;
+                EXPECT_EQ(compact.high[size_t(j)], empty ? kEmptyBinHigh : plain.high[size_t(j)])
+                    << kind << " cap " << cap << " bin " << j;
             }
         }
     }
+    EXPECT_GT(emptyBins, 0);
 }
 
 // The narrow band leaves most initial bins empty: the lists have to be written out and the

@@ -230,7 +230,9 @@ TEST(MosaicFailures, MedianScratchFailureShowsLowMemoryAndWritesNoBlock) {
         FailingScratch failing;
         host.engine.ComputeRgbMosaic();
     }
-    EXPECT_NE(host.Result(3), source);
+    std::vector<uint8_t> average = source;
+    plain::Mosaic(source.data(), average.data(), 9, 8, 3, {2, 2, 0, 0}, kAverage);
+    EXPECT_EQ(host.Result(3), average);
     EXPECT_TRUE(host.services.messages.empty());
 }
 
