@@ -229,7 +229,7 @@ void BM_Floor(benchmark::State& state) {
     for (int i = 0; i < 9; ++i) {
         out[i] = planes.slots[i].GetData();
     }
-    CBlockPool& pool = ConversionPool();
+    CBlockPool& pool = CorePool();
     pool.SetThreadCount(int(state.range(2)));
     const std::function<void(int64_t)> work = [&](int64_t j) {
         const int64_t first = j * kProgressBlock;

@@ -56,11 +56,11 @@ bool Avx2Available() {
 }
 
 void SetConversionThreads(int count) {
-    ConversionPool().SetThreadCount(count);
+    CorePool().SetThreadCount(count);
 }
 
 int ConversionThreads() {
-    return ConversionPool().ThreadCount();
+    return CorePool().ThreadCount();
 }
 
 void SetConversionPath(ConversionPath path) {
@@ -95,7 +95,7 @@ void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixe
     const ConversionKernel kernel = KernelFor(slotIndex, ConversionPathInUse());
     const int64_t blocks = ProgressBlockCount(pixelCount);
     // Block j holds pixels j * 16384 onwards; its report is the one due after its first pixel.
-    ConversionPool().Run(
+    CorePool().Run(
         blocks,
         [&](int64_t j) {
             const int64_t first = j * kProgressBlock;
@@ -117,7 +117,7 @@ void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pix
     const ConversionPath path = ConversionPathInUse();
     const AllAttributesKernel fused =
         path == ConversionPath::Avx2 ? Avx2AllAttributesKernel() : nullptr;
-    ConversionPool().Run(
+    CorePool().Run(
         ProgressBlockCount(pixelCount),
         [&](int64_t j) {
             const int64_t first = j * kProgressBlock;
