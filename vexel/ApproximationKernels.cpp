@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "colour/BlockPool.h"
 #include "vexel/ByteRows.h"
 
 namespace imbrica {
@@ -62,16 +63,18 @@ void ApproximateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t co
     }
 }
 
+// Bands firstBand .. endBand - 1 of the grid.
 template <int W>
-void ApproximateBlocksOf(const uint8_t* source, uint8_t* result, int32_t width,
-                         const BlockGrid& grid, uint8_t threshold, Approximation kind) {
+void ApproximateBandsOf(const uint8_t* source, uint8_t* result, int32_t width,
+                        const BlockGrid& grid, uint8_t threshold, Approximation kind,
+                        int32_t firstBand, int32_t endBand) {
     const int32_t H = grid.blockHeight;
     const size_t stride = size_t(width);
     constexpr int32_t blocksPerRun = kRunBytes / W;
     const uint8_t* rows[16];
     uint8_t blockValues[kRunBytes];
     uint8_t out[kRunBytes];
-    for (int32_t band = 0; band < grid.bands; ++band) {
+    for (int32_t band = firstBand; band < endBand; ++band) {
         const size_t top = size_t(grid.BandTop(band));
         for (int32_t r = 0; r < H; ++r) {
             rows[r] = source + (top + size_t(r)) * stride;
@@ -93,13 +96,13 @@ void ApproximateBlocksOf(const uint8_t* source, uint8_t* result, int32_t width,
 }
 
 using ApproximationKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, uint8_t,
-                                     Approximation);
+                                     Approximation, int32_t, int32_t);
 
 // One kernel per block width 1 to 16, so the per-block loops unroll.
 template <size_t... Widths>
 constexpr std::array<ApproximationKernel, sizeof...(Widths)> KernelsFor(
     std::index_sequence<Widths...>) {
-    return {&ApproximateBlocksOf<int(Widths) + 1>...};
+    return {&ApproximateBandsOf<int(Widths) + 1>...};
 }
 
 constexpr auto kKernels = KernelsFor(std::make_index_sequence<16>());
@@ -113,7 +116,12 @@ void ApproximateBlocks(const uint8_t* source, uint8_t* result, int32_t width, co
         grid.blockHeight > 16) {
         return;
     }
-    kKernels[size_t(grid.blockWidth - 1)](source, result, width, grid, threshold, kind);
+    // Bands are written by one thread each.
+    const ApproximationKernel kernel = kKernels[size_t(grid.blockWidth - 1)];
+    ForEachRange(
+        grid.bands, int64_t(grid.blockHeight) * width, [&](int64_t first, int64_t end, int) {
+            kernel(source, result, width, grid, threshold, kind, int32_t(first), int32_t(end));
+        });
 }
 
 }  // namespace imbrica

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/BlockPool.h"
+
 namespace imbrica {
 
 uint8_t EntropyLevel(int s) {
@@ -35,25 +37,28 @@ void ComputeEntropyImage(const uint8_t* image, int32_t width, int32_t height, ui
         return;
     }
     const std::array<uint8_t, 10>& levels = EntropyLevels();
-    // column[x]: how many of the three pixels above, at and below the current row in column x
-    // are 128 or more; s is the sum of three neighbouring columns.
-    std::vector<uint8_t> column(w);
     std::memset(out, 255, w);
-    for (int32_t y = 1; y + 1 < height; ++y) {
-        const uint8_t* above = image + size_t(y - 1) * w;
-        const uint8_t* row = above + w;
-        const uint8_t* below = row + w;
-        for (size_t x = 0; x < w; ++x) {
-            column[x] = uint8_t((above[x] >> 7) + (row[x] >> 7) + (below[x] >> 7));
-        }
-        uint8_t* o = out + size_t(y) * w;
-        o[0] = 255;
-        for (size_t x = 1; x + 1 < w; ++x) {
-            o[x] = levels[size_t(column[x - 1] + column[x] + column[x + 1])];
-        }
-        o[w - 1] = 255;
-    }
     std::memset(out + size_t(height - 1) * w, 255, w);
+    // Inner rows 1 .. height - 2, each written by one thread. column[x]: how many of the three
+    // pixels above, at and below the current row in column x are 128 or more; s is the sum of
+    // three neighbouring columns.
+    ForEachRange(height - 2, int64_t(4 * w), [&](int64_t first, int64_t end, int) {
+        std::vector<uint8_t> column(w);
+        for (int64_t y = first + 1; y < end + 1; ++y) {
+            const uint8_t* above = image + size_t(y - 1) * w;
+            const uint8_t* row = above + w;
+            const uint8_t* below = row + w;
+            for (size_t x = 0; x < w; ++x) {
+                column[x] = uint8_t((above[x] >> 7) + (row[x] >> 7) + (below[x] >> 7));
+            }
+            uint8_t* o = out + size_t(y) * w;
+            o[0] = 255;
+            for (size_t x = 1; x + 1 < w; ++x) {
+                o[x] = levels[size_t(column[x - 1] + column[x] + column[x + 1])];
+            }
+            o[w - 1] = 255;
+        }
+    });
 }
 
 }  // namespace imbrica

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
 #include <utility>
 
+#include "colour/BlockPool.h"
 #include "frame/Allocate.h"
 #include "vexel/ByteRows.h"
 
@@ -166,15 +168,16 @@ void AggregateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t bloc
     }
 }
 
+// Bands firstBand .. endBand - 1 of the grid.
 template <int C, int W>
-void MosaicBlocksOf(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
-                    int32_t aggregate, MedianScratch* scratch) {
+void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
+                   int32_t aggregate, MedianScratch* scratch, int32_t firstBand, int32_t endBand) {
     const int32_t H = grid.blockHeight;
     const size_t stride = size_t(width) * C;
     constexpr int32_t blocksPerRun = kRunBytes / (W * C);
     const uint8_t* rows[16];
     uint8_t out[kRunBytes];
-    for (int32_t band = 0; band < grid.bands; ++band) {
+    for (int32_t band = firstBand; band < endBand; ++band) {
         const size_t top = size_t(grid.BandTop(band));
         for (int32_t r = 0; r < H; ++r) {
             rows[r] = source + (top + size_t(r)) * stride;
@@ -191,12 +194,12 @@ void MosaicBlocksOf(const uint8_t* source, uint8_t* result, int32_t width, const
 }
 
 using MosaicKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, int32_t,
-                              MedianScratch*);
+                              MedianScratch*, int32_t, int32_t);
 
 // One kernel per block width 1 to 16.
 template <int C, size_t... Widths>
 constexpr std::array<MosaicKernel, sizeof...(Widths)> KernelsFor(std::index_sequence<Widths...>) {
-    return {&MosaicBlocksOf<C, int(Widths) + 1>...};
+    return {&MosaicBandsOf<C, int(Widths) + 1>...};
 }
 
 constexpr auto kGreyKernels = KernelsFor<1>(std::make_index_sequence<16>());
@@ -228,8 +231,30 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
         grid.blockHeight > 16 || (aggregate == 3 && scratch == nullptr)) {
         return;
     }
-    const auto& kernels = channels == 3 ? kRgbKernels : kGreyKernels;
-    kernels[size_t(grid.blockWidth - 1)](source, result, width, grid, aggregate, scratch);
+    const MosaicKernel kernel =
+        (channels == 3 ? kRgbKernels : kGreyKernels)[size_t(grid.blockWidth - 1)];
+    const int64_t bandBytes = int64_t(grid.blockHeight) * width * channels;
+    // Bands are written by one thread each. The median's threads other than the calling one
+    // need scratch of their own; where it cannot be had, the calling thread does every band.
+    std::unique_ptr<uint8_t[]> extra;
+    MedianScratch* extraScratch = nullptr;
+    const int threads = BlockCountFor(grid.bands, bandBytes) > 1 ? CorePool().ThreadCount() : 1;
+    if (aggregate == 3 && threads > 1) {
+        extra = AllocateScratch(sizeof(MedianScratch) * size_t(threads - 1));
+        if (!extra) {
+            kernel(source, result, width, grid, aggregate, scratch, 0, grid.bands);
+            return;
+        }
+        extraScratch = reinterpret_cast<MedianScratch*>(extra.get());
+        for (int t = 0; t + 1 < threads; ++t) {
+            new (extraScratch + t) MedianScratch{};  // zeroed: padding lanes too
+        }
+    }
+    ForEachRange(grid.bands, bandBytes, [&](int64_t first, int64_t end, int thread) {
+        MedianScratch* own =
+            thread == 0 || extraScratch == nullptr ? scratch : extraScratch + (thread - 1);
+        kernel(source, result, width, grid, aggregate, own, int32_t(first), int32_t(end));
+    });
 }
 
 }  // namespace imbrica

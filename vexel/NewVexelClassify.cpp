@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "colour/BlockPool.h"
+
 namespace imbrica {
 
 namespace {
@@ -59,19 +61,24 @@ void ClassifyNewVexel(const AttributeSelection& selection, size_t pixelCount, ui
                 break;
         }
     }
-    for (size_t start = 0; start < pixelCount; start += kChunk) {
-        const size_t n = std::min(kChunk, pixelCount - start);
-        uint8_t* o = out + start;
-        std::memset(o, 0, n);
-        for (int t = 0; t < testCount; ++t) {
-            const uint8_t* v = tests[t].pixels + start;
-            const uint8_t low = tests[t].low;
-            const uint8_t span = tests[t].span;
-            for (size_t i = 0; i < n; ++i) {
-                o[i] |= uint8_t(v[i] - low) < span ? 0 : 255;
+    // Chunks are written by one thread each.
+    const int64_t chunks = int64_t((pixelCount + kChunk - 1) / kChunk);
+    ForEachRange(chunks, int64_t(kChunk) * (1 + testCount), [&](int64_t first, int64_t end, int) {
+        for (size_t start = size_t(first) * kChunk;
+             start < size_t(end) * kChunk && start < pixelCount; start += kChunk) {
+            const size_t n = std::min(kChunk, pixelCount - start);
+            uint8_t* o = out + start;
+            std::memset(o, 0, n);
+            for (int t = 0; t < testCount; ++t) {
+                const uint8_t* v = tests[t].pixels + start;
+                const uint8_t low = tests[t].low;
+                const uint8_t span = tests[t].span;
+                for (size_t i = 0; i < n; ++i) {
+                    o[i] |= uint8_t(v[i] - low) < span ? 0 : 255;
+                }
             }
         }
-    }
+    });
 }
 
 }  // namespace imbrica
