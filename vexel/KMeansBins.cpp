@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/Allocate.h"
-#include "vexel/ByteHistogram.h"
 #include "vexel/BinSnap.h"
+#include "vexel/ByteHistogram.h"
 
 namespace imbrica {
 
