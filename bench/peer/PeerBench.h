@@ -110,8 +110,7 @@ inline int RegisterPair(const std::string& op, Prepare imbrica, Prepare peer) {
                     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
                     UseThreads(0);
                 })
-                ->Unit(benchmark::kMillisecond)
-                ->MinTime(0.5);
+                ->Unit(benchmark::kMillisecond);
         }
     }
     return 0;
