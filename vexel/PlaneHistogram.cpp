@@ -65,7 +65,7 @@ Histogram ComputeHistogram(const uint8_t* pixels, size_t pixelCount) {
     Histogram partial[64];
     const size_t group = (blocks + 63) / 64;  // blocks per partial histogram
     const size_t groups = (blocks + group - 1) / group;
-    ConversionPool().Run(
+    CorePool().Run(
         int64_t(groups),
         [&](int64_t g) {
             Histogram& mine = partial[g];
