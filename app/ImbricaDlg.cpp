@@ -73,6 +73,7 @@ void CImbricaDlg::CreateControls() {
     m_pImageView->setFixedSize(m_pImageArea->size());
     m_pImageArea->setWidget(m_pImageView);
     RouteSelectionMouse();
+    CreateZoomActions();
 }
 
 void CImbricaDlg::ConnectHandlers() {
@@ -158,6 +159,9 @@ void CImbricaDlg::ConnectHandlers() {
 }
 
 bool CImbricaDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel && m_pImageArea && watched == m_pImageArea->viewport()) {
+        return OnImageAreaWheel(watched, event);
+    }
     if (event->type() == QEvent::FocusOut && !m_bExchanging) {
         for (int row = 1; row <= kAttributeRowCount; ++row) {
             for (int id : {AttributeRow(row).centreEdit, AttributeRow(row).widthEdit}) {

@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "app/PixelReadout.h"
+#include "app/ZoomModel.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameRect.h"
 #include "frame/FrameSource.h"
@@ -20,6 +22,8 @@
 #include "vexel/VexelHost.h"
 
 class QAbstractButton;
+class QAction;
+class QLabel;
 class QLineEdit;
 class QScrollArea;
 class QSlider;
@@ -28,6 +32,7 @@ namespace imbrica {
 
 class CImageView;
 class CSelectionMachine;
+struct SelectionScale;
 struct SelectionState;
 
 // The colour-model radio button that shows attribute slot 1 to 9.
@@ -49,7 +54,8 @@ struct ImbricaServices {
 // ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
 // ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
-// ImbricaDlgSelection.cpp (the mouse selection and the crop).
+// ImbricaDlgSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
+// the block grid and the pixel readout).
 class CImbricaDlg : public QDialog, public IVexelHost {
     Q_OBJECT
 public:
@@ -139,7 +145,42 @@ public:
     void FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixels, bool grey);
     void RebuildBitmap(const uint8_t* displayBuffer);
     void InvalidateImageArea();
+    // Paints the exposed part of the image view: the picture at the zoom, the block grid and
+    // the selection outline.
     void OnPaint(QPainter& painter, const QRect& exposed);
+
+    // Zoom (ImbricaDlgZoom.cpp). The picture is shown at ZoomLevel(): magnified, each frame
+    // pixel is a square of screen pixels; reduced, each screen pixel is the mean of the frame
+    // pixels under it. The window fits itself to the picture as shown.
+    Zoom ZoomLevel() const { return m_zoom; }
+    // Shows the picture at `zoom` (kept within 1/16 to 32x), keeping the picture's point under
+    // `anchor` (a point of the image area's visible part) still where the area scrolls.
+    void SetZoom(Zoom zoom, QPoint anchor);
+    void SetZoom(Zoom zoom);  // anchored at the middle of the visible part
+    void OnZoomFit();
+    void OnZoomActual();
+    void OnZoomIn();
+    void OnZoomOut();
+    // The zoom at which the whole frame fits the largest image area the screen has room for,
+    // never above 100%.
+    Zoom FitZoomLevel() const;
+    // The picture's size on the screen at the zoom.
+    QSize ShownSize() const;
+    void OnShowBlockGrid(bool on);
+    // The frame pixel under a point of the image view, or (-1, -1) off the picture.
+    QPoint FramePixelAtView(QPoint viewPoint) const;
+    // The readout of the frame pixel under a point of the image view, empty off the picture.
+    std::string PixelReadoutAt(QPoint viewPoint) const;
+    // The View menu's entries: Fit, 100%, Zoom In, Zoom Out, Show Block Grid.
+    QAction* ZoomFitAction() const { return m_pActZoomFit; }
+    QAction* ZoomActualAction() const { return m_pActZoomActual; }
+    QAction* ZoomInAction() const { return m_pActZoomIn; }
+    QAction* ZoomOutAction() const { return m_pActZoomOut; }
+    QAction* BlockGridAction() const { return m_pActBlockGrid; }
+    // "100%", "1/3", "7x": the level as the status bar shows it.
+    static QString ZoomText(Zoom zoom);
+    QLabel* ZoomLabel() const { return m_pZoomLabel; }
+    QLabel* PixelReadoutLabel() const { return m_pReadoutLabel; }
 
     // Region selection and crop (ImbricaDlgSelection.cpp). The mouse handlers take the
     // pointer in client coordinates; the selection is kept with the picture at scroll
@@ -198,9 +239,10 @@ signals:
     void ImageShown();
 
 protected:
-    // Makes `screen` the drawable copy of the display buffer; false, with `screen` as it was,
-    // when the memory for it cannot be had.
-    virtual bool CreateScreenImage(const QImage& displayRows, QImage& screen);
+    // Makes `screen` an image of `size` in the screen's format, reusing its memory when it
+    // already has that size; false, with `screen` as it was, when the memory for it cannot be
+    // had. The composition then draws the picture into it.
+    virtual bool CreateScreenImage(QSize size, QImage& screen);
     // A display buffer of that many bytes; null when the memory cannot be had.
     virtual std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes);
     // The largest client size the screen has room for.
@@ -228,6 +270,14 @@ private:
     void ApplySelection(CSelectionMachine& machine);
     QPoint ToSelection(QPoint client) const;
     FrameRect SelectionArea() const;
+    SelectionScale CurrentSelectionScale() const;
+    void CreateZoomActions();
+    // Lays the window out for the picture at the current zoom.
+    void FitWindowToShownPicture();
+    bool OnImageAreaWheel(QObject* watched, QEvent* event);
+    void UpdatePixelReadout(QPoint viewPoint);
+    void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
+    void PaintBlockGrid(QPainter& painter, const QRect& exposed);
 
     IUserServices& m_services;
     MediaDetectorFactory m_detectorFactory;
@@ -274,6 +324,21 @@ private:
     bool m_bExchanging = false;
     QScrollArea* m_pImageArea = nullptr;
     CImageView* m_pImageView = nullptr;
+
+    // The zoom the picture is shown at, and the one the screen image was made at (they differ
+    // only while a screen image at the new zoom could not be had).
+    Zoom m_zoom;
+    Zoom m_zoomBitmap;
+    ShownKind m_shownKind = ShownKind::Nothing;
+    bool m_bBlockGrid = false;
+    int m_nWheelPending = 0;  // wheel turns not yet a whole notch
+    QAction* m_pActZoomFit = nullptr;
+    QAction* m_pActZoomActual = nullptr;
+    QAction* m_pActZoomIn = nullptr;
+    QAction* m_pActZoomOut = nullptr;
+    QAction* m_pActBlockGrid = nullptr;
+    QLabel* m_pZoomLabel = nullptr;
+    QLabel* m_pReadoutLabel = nullptr;
 };
 
 }  // namespace imbrica

@@ -1,6 +1,7 @@
 // Display composition: every picture goes through the display buffer to the screen image,
 // and painting copies that image to the image area with the selection outline over it.
 #include <QPainter>
+#include <QPen>
 #include <QRegion>
 #include <QScrollArea>
 
@@ -8,6 +9,13 @@
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/QtImage.h"
+#include "app/ScreenCompose.h"
+#include "app/SelectionMachine.h"
+#include "vexel/BlockGrid.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace imbrica {
 
@@ -34,8 +42,20 @@ void CImbricaDlg::ShowImage(const uint8_t* pixels, bool grey) {
         return;
     }
     m_bImageReady = 0;
-    FillDisplayBuffer(m_pDisplayBuffer.get(), pixels, grey);
-    RebuildBitmap(m_pDisplayBuffer.get());
+    const bool frame = m_pFrameSource->HasFrame() && pixels == m_pFrameSource->Pixels();
+    m_shownKind = grey ? ShownKind::Grey : frame ? ShownKind::Frame : ShownKind::Colour;
+    const int32_t width = m_pFrameSource->Width();
+    const int32_t height = m_pFrameSource->Height();
+    const QSize size(ScreenImageLength(width, m_zoom), ScreenImageLength(height, m_zoom));
+    if (CreateScreenImage(size, *m_pBitmap)) {
+        // The fill and the screen image in one pass over the rows, on the display's threads.
+        ComposeScreen({m_pDisplayBuffer.get(), CFrameSource::DisplayStride(width), width, height},
+                      pixels, grey, m_zoom, ScreenRowsOf(*m_pBitmap), DisplayPool());
+        m_zoomBitmap = m_zoom;
+    } else {
+        FillDisplayBuffer(m_pDisplayBuffer.get(), pixels, grey);
+        m_services.ShowMessage(kCannotCreateBitmap);
+    }
     m_bImageReady = 1;
     InvalidateImageArea();
     emit ImageShown();
@@ -55,16 +75,22 @@ void CImbricaDlg::FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixel
 
 void CImbricaDlg::RebuildBitmap(const uint8_t* displayBuffer) {
     const int32_t width = m_pFrameSource->Width();
-    const QImage rows = WrapBgrRows(displayBuffer, width, m_pFrameSource->Height(),
-                                    CFrameSource::DisplayStride(width));
-    if (!CreateScreenImage(rows, *m_pBitmap)) {
+    const int32_t height = m_pFrameSource->Height();
+    const QSize size(ScreenImageLength(width, m_zoom), ScreenImageLength(height, m_zoom));
+    if (!CreateScreenImage(size, *m_pBitmap)) {
         // The screen image keeps the last picture that could be made.
         m_services.ShowMessage(kCannotCreateBitmap);
+        return;
     }
+    // Without pixels to fill in, the composition only reads the display rows.
+    ComposeScreen({const_cast<uint8_t*>(displayBuffer), CFrameSource::DisplayStride(width), width,
+                   height},
+                  nullptr, false, m_zoom, ScreenRowsOf(*m_pBitmap), DisplayPool());
+    m_zoomBitmap = m_zoom;
 }
 
-bool CImbricaDlg::CreateScreenImage(const QImage& displayRows, QImage& screen) {
-    return UpdateScreenImage(displayRows, screen);
+bool CImbricaDlg::CreateScreenImage(QSize size, QImage& screen) {
+    return PrepareScreenImage(size, screen);
 }
 
 void CImbricaDlg::InvalidateImageArea() {
@@ -77,10 +103,15 @@ void CImbricaDlg::InvalidateImageArea() {
 void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     const QRect viewRect = m_pImageView->rect();
     QRect picture;
-    if (m_bImageReady && !m_pBitmap->isNull() && m_pFrameSource) {
-        // W x H pixels of the screen image at the image area's origin.
-        picture = QRect(0, 0, m_pFrameSource->Width(), m_pFrameSource->Height())
-                      .intersected(m_pBitmap->rect());
+    // A screen image made at a reducing zoom holds the picture as shown; one made at 100% is
+    // shown as it is or magnified a part at a time.
+    const Zoom zoom = m_zoomBitmap.Reduces() ? m_zoomBitmap : m_zoom.Reduces() ? Zoom{} : m_zoom;
+    if (m_bImageReady && !m_pBitmap->isNull() && m_pFrameSource && m_pFrameSource->HasFrame()) {
+        const QSize shown = zoom.Magnifies()
+                                ? QSize(ScreenLength(m_pFrameSource->Width(), zoom),
+                                        ScreenLength(m_pFrameSource->Height(), zoom))
+                                : m_pBitmap->size();
+        picture = QRect(QPoint(0, 0), shown);
     }
     for (const QRect& r : QRegion(exposed).subtracted(QRegion(picture))) {
         painter.fillRect(r, palette().window());
@@ -88,16 +119,95 @@ void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     if (picture.isEmpty()) {
         // Without a picture the image area shows its black frame.
         DrawFrameRect(painter, viewRect, QBrush(Qt::black));
+    } else if (zoom.Magnifies()) {
+        PaintMagnified(painter, exposed.intersected(picture), zoom);
     } else {
         const QRect source = exposed.intersected(picture);
         painter.drawImage(source.topLeft(), *m_pBitmap, source);
     }
+    if (!picture.isEmpty() && m_bBlockGrid) {
+        PaintBlockGrid(painter, exposed.intersected(picture));
+    }
     if (m_bSelecting || m_bSelectionShown) {
-        // The selection is kept in window coordinates; the view's origin is the area's.
-        const FrameRect r = m_rectSelection.Normalised();
-        DrawFrameRect(painter,
-                      QRect(r.left - m_nAreaLeft, r.top - m_nAreaTop, r.Width(), r.Height()),
-                      m_brushSelection);
+        // The rectangle is kept in frame pixels; it is drawn where they are shown.
+        const FrameRect r = CurrentSelectionScale().ToScreen(m_rectSelection.Normalised());
+        DrawFrameRect(painter, QRect(r.left, r.top, r.Width(), r.Height()), m_brushSelection);
+    }
+}
+
+void CImbricaDlg::PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom) {
+    if (exposed.isEmpty()) {
+        return;
+    }
+    // Each screen pixel shows the frame pixel that holds its centre: frame pixels become crisp
+    // squares (or near-squares at zooms that are not whole numbers).
+    const int32_t width = m_pFrameSource->Width();
+    const int32_t height = m_pFrameSource->Height();
+    std::vector<int32_t> columns(size_t(exposed.width()));
+    for (int i = 0; i < exposed.width(); ++i) {
+        columns[size_t(i)] = FramePixelAt(exposed.left() + i, width, zoom);
+    }
+    QImage part(exposed.size(), QImage::Format_RGB32);
+    if (part.isNull()) {
+        return;
+    }
+    int32_t previousRow = -1;
+    for (int j = 0; j < exposed.height(); ++j) {
+        const int32_t row = FramePixelAt(exposed.top() + j, height, zoom);
+        auto* out = reinterpret_cast<QRgb*>(part.scanLine(j));
+        if (row == previousRow) {
+            std::memcpy(out, part.constScanLine(j - 1), size_t(exposed.width()) * sizeof(QRgb));
+            continue;
+        }
+        const auto* in = reinterpret_cast<const QRgb*>(m_pBitmap->constScanLine(row));
+        for (int i = 0; i < exposed.width(); ++i) {
+            out[i] = in[columns[size_t(i)]];
+        }
+        previousRow = row;
+    }
+    painter.drawImage(exposed.topLeft(), part);
+}
+
+void CImbricaDlg::PaintBlockGrid(QPainter& painter, const QRect& exposed) {
+    const int32_t width = m_pFrameSource->Width();
+    const int32_t height = m_pFrameSource->Height();
+    // Lines only where blocks are at least 4 screen pixels across: below that they would
+    // cover the picture.
+    const double factor = m_zoom.Factor();
+    if (std::min(m_nBlockWidth, m_nBlockHeight) * factor < 4.0) {
+        return;
+    }
+    const BlockGrid grid =
+        BlockGrid::Of(width, height, m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX);
+    if (grid.Empty()) {
+        return;
+    }
+    // Lines on the first screen pixel of every block's left column and top row, and closing
+    // lines just past the last blocks; black dashes between white ones show on any picture.
+    const int left = ScreenEdge(grid.BlockLeft(0), width, m_zoom);
+    const int right = ScreenEdge(grid.BlockLeft(grid.columns), width, m_zoom);
+    const int top = ScreenEdge(grid.BandTop(0), height, m_zoom);
+    const int bottom = ScreenEdge(grid.BandTop(grid.bands), height, m_zoom);
+    const QRect span = QRect(QPoint(left, top), QPoint(right, bottom)).intersected(exposed);
+    if (span.isEmpty()) {
+        return;
+    }
+    QPen white(Qt::white, 0);
+    QPen black(Qt::black, 0, Qt::DashLine);
+    for (const QPen& pen : {white, black}) {
+        painter.setPen(pen);
+        for (int32_t column = 0; column <= grid.columns; ++column) {
+            const int x = ScreenEdge(grid.BlockLeft(column), width, m_zoom);
+            if (x >= span.left() && x <= span.right()) {
+                painter.drawLine(x, span.top(), x, span.bottom());
+            }
+        }
+        for (int32_t band = 0; band <= grid.bands; ++band) {
+            const int y = ScreenEdge(grid.BandTop(band), height, m_zoom);
+            if (y >= span.top() && y <= span.bottom()) {
+                painter.drawLine(span.left(), y, span.right(), y);
+            }
+        }
     }
 }
 

@@ -103,21 +103,16 @@ QSize CImbricaDlg::AvailableClientSize() const {
 }
 
 void CImbricaDlg::FitWindowToFrame() {
-    const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
-    const FittedSizes fitted = FitWindowSizes(
-        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
-    // The picture keeps its own size inside the image area, which scrolls where it is smaller.
-    // Scroll bars show only where the area is smaller than the picture.
-    const bool scrolls =
-        fitted.imageArea.width() < frame.width() || fitted.imageArea.height() < frame.height();
-    const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    m_pImageArea->setHorizontalScrollBarPolicy(policy);
-    m_pImageArea->setVerticalScrollBarPolicy(policy);
-    m_pImageView->setFixedSize(frame);
-    m_pImageArea->resize(fitted.imageArea);
-    setFixedSize(fitted.window);
-    KeepOnScreen();
-    update();
+    // A frame shows whole: at 100% where the image area can grow to hold it, else at the zoom
+    // that fits it.
+    const Zoom zoom = FitZoomLevel();
+    if (zoom != m_zoom) {
+        m_zoom = zoom;
+        if (m_bImageReady && m_pDisplayBuffer) {
+            RebuildBitmap(m_pDisplayBuffer.get());
+        }
+    }
+    FitWindowToShownPicture();
 }
 
 void CImbricaDlg::KeepOnScreen() {

@@ -1,11 +1,10 @@
 // Region selection and crop: the window's mouse handlers feed the selection state machine
 // and act on what it asks for (repaints, the cursor, the crop).
 //
-// Coordinates. The handlers take client coordinates. The selection is kept in client
-// coordinates of the picture at scroll position 0: frame pixel (x, y) is the point
-// (m_nAreaLeft + x, m_nAreaTop + y). A client point becomes a selection point by adding the
-// scroll offset, so a rectangle stays on its pixels while the image area scrolls, and the
-// crop subtracts the image origin alone.
+// Coordinates. The handlers take client coordinates; the machine takes the pointer in the
+// image view's pixels (the picture as shown, its top-left pixel at (0, 0) whatever the image
+// area has scrolled to) and keeps the rectangle in frame pixels, so a rectangle stays on its
+// pixels at every zoom and scroll, and the crop is the same frame rectangle at any zoom.
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -104,16 +103,27 @@ void CImbricaDlg::ApplySelection(CSelectionMachine& machine) {
     m_rectSelection = s.rect;
     // The image view is opaque: the repaint erases nothing, it draws the picture and the
     // outline of the current rectangle there.
-    for (const FrameRect& r : machine.TakeRepaints()) {
-        m_pImageView->update(
-            QRect(r.left - m_nAreaLeft, r.top - m_nAreaTop, r.Width(), r.Height()));
+    const SelectionScale scale = CurrentSelectionScale();
+    for (const FrameRect& frameRect : machine.TakeRepaints()) {
+        const FrameRect r = scale.ToScreen(frameRect);
+        m_pImageView->update(QRect(r.left, r.top, r.Width(), r.Height()));
     }
     OnSetCursor();
 }
 
 QPoint CImbricaDlg::ToSelection(QPoint client) const {
-    // The image view's own coordinates are frame pixels.
-    return m_pImageView->mapFrom(this, client) + AreaOrigin();
+    // The image view's own coordinates are the picture's screen pixels.
+    return m_pImageView->mapFrom(this, client);
+}
+
+SelectionScale CImbricaDlg::CurrentSelectionScale() const {
+    SelectionScale scale;
+    scale.zoom = m_zoom;
+    if (m_pFrameSource && m_pFrameSource->HasFrame()) {
+        scale.frameWidth = m_pFrameSource->Width();
+        scale.frameHeight = m_pFrameSource->Height();
+    }
+    return scale;
 }
 
 namespace {
@@ -128,7 +138,7 @@ FrameRect CImbricaDlg::SelectionArea() const {
     // The part of the picture the image area shows.
     const QWidget* viewport = m_pImageArea->viewport();
     QRect visible(m_pImageView->mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    visible = visible.intersected(m_pImageView->rect()).translated(AreaOrigin());
+    visible = visible.intersected(m_pImageView->rect());
     if (visible.isEmpty()) {
         return {};
     }
@@ -140,7 +150,7 @@ void CImbricaDlg::OnLButtonDown(QPoint point) {
     if (!m_pImageView) {
         return;
     }
-    CSelectionMachine machine(SelectionMembers());
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.LButtonDown(ToPoint(ToSelection(point)), SelectionArea(), IsButtonChecked(1008));
     ApplySelection(machine);
 }
@@ -149,7 +159,7 @@ void CImbricaDlg::OnLButtonUp(QPoint) {
     if (!m_pImageView) {
         return;
     }
-    CSelectionMachine machine(SelectionMembers());
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.LButtonUp();
     ApplySelection(machine);
 }
@@ -158,23 +168,24 @@ void CImbricaDlg::OnMouseMove(QPoint point) {
     if (!m_pImageView) {
         return;
     }
-    CSelectionMachine machine(SelectionMembers());
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.MouseMove(ToPoint(ToSelection(point)), SelectionArea(),
                       IsButtonChecked(1008) && !IsButtonChecked(1011));
     ApplySelection(machine);
+    UpdatePixelReadout(ToSelection(point));
 }
 
 void CImbricaDlg::OnRButtonDown(QPoint) {
     if (!m_pImageView) {
         return;
     }
-    CSelectionMachine machine(SelectionMembers());
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.RButtonDown();
     ApplySelection(machine);
 }
 
 void CImbricaDlg::MoveSelectionCorner(QPoint point, int corner) {
-    CSelectionMachine machine(SelectionMembers());
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.MoveSelectionCorner(ToPoint(point), corner);
     ApplySelection(machine);
 }
@@ -183,9 +194,8 @@ bool CImbricaDlg::OnLButtonDblClk(QPoint) {
     if (!m_pImageView || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return false;
     }
-    CSelectionMachine machine(SelectionMembers());
-    const FrameRect picture{m_nAreaLeft, m_nAreaTop, m_nAreaLeft + m_pFrameSource->Width(),
-                            m_nAreaTop + m_pFrameSource->Height()};
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
+    const FrameRect picture{0, 0, m_pFrameSource->Width(), m_pFrameSource->Height()};
     const std::optional<FrameRect> crop = machine.LButtonDblClk(picture);
     if (!crop) {
         return false;

@@ -39,6 +39,22 @@ bool UpdateScreenImage(const QImage& image, QImage& screen) {
     return true;
 }
 
+bool PrepareScreenImage(QSize size, QImage& screen) {
+    if (screen.size() == size && screen.format() == QImage::Format_RGB32 && screen.isDetached()) {
+        return true;
+    }
+    QImage fresh(size, QImage::Format_RGB32);
+    if (fresh.isNull()) {
+        return false;
+    }
+    screen = std::move(fresh);
+    return true;
+}
+
+ScreenRows ScreenRowsOf(QImage& screen) {
+    return {reinterpret_cast<uint32_t*>(screen.bits()), screen.bytesPerLine() / 4};
+}
+
 void CopyToBgrRows(const QImage& image, uint8_t* rows) {
     const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
     const size_t rowBytes = size_t(bgr.width()) * 3;

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <cstdint>
 
+#include "app/ScreenCompose.h"
+
 namespace imbrica {
 
 // The one place where plain pixel buffers meet Qt images.
@@ -19,6 +21,14 @@ QImage ToScreenImage(const QImage& image);
 // composition of a frame size reuses the memory of the last one. False when the memory for a
 // new image cannot be had; `screen` is then left as it was.
 bool UpdateScreenImage(const QImage& image, QImage& screen);
+
+// Makes `screen` a 32-bit RGB image of `size`, keeping it (and its memory) when it already is
+// one and is not shared. False when the memory for a new image cannot be had; `screen` is then
+// left as it was.
+bool PrepareScreenImage(QSize size, QImage& screen);
+
+// The rows of a 32-bit RGB image for the composition to write.
+ScreenRows ScreenRowsOf(QImage& screen);
 
 // Top-row-first blue-green-red rows without padding, copied out of any image.
 void CopyToBgrRows(const QImage& image, uint8_t* rows);

@@ -20,6 +20,20 @@ bool Near(int32_t a, int32_t b) {
 
 }  // namespace
 
+SelectionPoint SelectionScale::ToScreen(SelectionPoint frameEdge) const {
+    return {ScreenEdge(frameEdge.x, frameWidth, zoom), ScreenEdge(frameEdge.y, frameHeight, zoom)};
+}
+
+SelectionPoint SelectionScale::ToFrame(SelectionPoint screen) const {
+    return {FrameEdgeAt(screen.x, frameWidth, zoom), FrameEdgeAt(screen.y, frameHeight, zoom)};
+}
+
+FrameRect SelectionScale::ToScreen(const FrameRect& frameRect) const {
+    const SelectionPoint topLeft = ToScreen(SelectionPoint{frameRect.left, frameRect.top});
+    const SelectionPoint bottomRight = ToScreen(SelectionPoint{frameRect.right, frameRect.bottom});
+    return {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+}
+
 bool RectContains(const FrameRect& r, SelectionPoint p) {
     return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
@@ -65,7 +79,8 @@ void CSelectionMachine::LButtonDown(SelectionPoint p, const FrameRect& area, boo
                 if (m_state.shown) {
                     MoveSelectionCorner({m_state.rect.left, m_state.rect.top}, 1);
                 }
-                m_state.rect = {p.x, p.y, p.x, p.y};
+                const SelectionPoint f = m_scale.ToFrame(p);
+                m_state.rect = {f.x, f.y, f.x, f.y};
                 m_state.selecting = 1;
                 m_state.shown = 0;
             }
@@ -77,7 +92,7 @@ void CSelectionMachine::LButtonDown(SelectionPoint p, const FrameRect& area, boo
             ++m_state.selectState;  // the line under the pointer is grabbed
             break;
         case 9:
-            m_state.lastDrag = p;
+            m_state.lastDrag = m_scale.ToFrame(p);
             m_state.selectState = 10;
             break;
         default:
@@ -120,51 +135,59 @@ void CSelectionMachine::MouseMove(SelectionPoint p, const FrameRect& area, bool 
         m_state.selectState = 0;
     }
     FrameRect& r = m_state.rect;
+    // The pointer as a frame edge, and the rectangle's lines as drawn on the screen.
+    const SelectionPoint f = m_scale.ToFrame(p);
+    const FrameRect drawn = m_scale.ToScreen(r);
     if (m_state.shown) {
         switch (m_state.selectState) {
             case 1:
-                if (!Near(p.y, r.top)) {
+                if (!Near(p.y, drawn.top)) {
                     m_state.selectState = 0;
                 }
                 break;
             case 3:
-                if (!Near(p.y, r.bottom)) {
+                if (!Near(p.y, drawn.bottom)) {
                     m_state.selectState = 0;
                 }
                 break;
             case 5:
-                if (!Near(p.x, r.left)) {
+                if (!Near(p.x, drawn.left)) {
                     m_state.selectState = 0;
                 }
                 break;
             case 7:
-                if (!Near(p.x, r.right)) {
+                if (!Near(p.x, drawn.right)) {
                     m_state.selectState = 0;
                 }
                 break;
             case 2:
-                MoveSelectionCorner({r.left, p.y}, 1);
+                MoveSelectionCorner({r.left, f.y}, 1);
                 break;
             case 4:
-                MoveSelectionCorner({r.right, p.y}, 0);
+                MoveSelectionCorner({r.right, f.y}, 0);
                 break;
             case 6:
-                MoveSelectionCorner({p.x, r.top}, 1);
+                MoveSelectionCorner({f.x, r.top}, 1);
                 break;
             case 8:
-                MoveSelectionCorner({p.x, r.bottom}, 0);
+                MoveSelectionCorner({f.x, r.bottom}, 0);
                 break;
             case 10: {
                 // The whole rectangle moves only when both corners stay over the image area;
                 // otherwise it stays and the next move is measured from the same point.
-                const int32_t dx = p.x - m_state.lastDrag.x;
-                const int32_t dy = p.y - m_state.lastDrag.y;
-                if (RectContains(area, {r.left + dx, r.top + dy}) &&
-                    RectContains(area, {r.right + dx, r.bottom + dy})) {
+                const int32_t dx = f.x - m_state.lastDrag.x;
+                const int32_t dy = f.y - m_state.lastDrag.y;
+                const FrameRect moved{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+                // (Screen edges are clamped to the picture: a corner moved off its left or top
+                // side must not count as on its first pixel.)
+                const FrameRect movedOnScreen = m_scale.ToScreen(moved);
+                const bool onFrame = std::min({moved.left, moved.top, moved.right, moved.bottom}) >= 0;
+                if (onFrame && RectContains(area, {movedOnScreen.left, movedOnScreen.top}) &&
+                    RectContains(area, {movedOnScreen.right, movedOnScreen.bottom})) {
                     const FrameRect before = NormalisedRect();
-                    r = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+                    r = moved;
                     m_repaints.push_back(UnionRect(before, NormalisedRect()));
-                    m_state.lastDrag = p;
+                    m_state.lastDrag = f;
                 }
                 break;
             }
@@ -175,7 +198,7 @@ void CSelectionMachine::MouseMove(SelectionPoint p, const FrameRect& area, bool 
             HitTest(p);
         }
     } else if (m_state.selecting) {
-        MoveSelectionCorner(p, 0);
+        MoveSelectionCorner(f, 0);
     }
     if (m_state.selectState == 0) {
         m_state.crossCursor = 1;
@@ -183,7 +206,8 @@ void CSelectionMachine::MouseMove(SelectionPoint p, const FrameRect& area, bool 
 }
 
 void CSelectionMachine::HitTest(SelectionPoint p) {
-    const FrameRect n = NormalisedRect();
+    // In screen pixels: reach and lines are measured where the rectangle is drawn.
+    const FrameRect n = m_scale.ToScreen(NormalisedRect());
     const FrameRect reach{n.left - kEdgeReach, n.top - kEdgeReach, n.right + kEdgeReach,
                           n.bottom + kEdgeReach};
     if (!RectContains(reach, p)) {
@@ -192,7 +216,7 @@ void CSelectionMachine::HitTest(SelectionPoint p) {
     }
     // The lines are those of the members, corner 1 before corner 2; the horizontal lines
     // come first, so near a corner the horizontal line wins.
-    const FrameRect& r = m_state.rect;
+    const FrameRect r = m_scale.ToScreen(m_state.rect);
     if (Near(p.y, r.top)) {
         m_state.selectState = 1;
     } else if (Near(p.y, r.bottom)) {

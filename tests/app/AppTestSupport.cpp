@@ -10,8 +10,8 @@
 
 namespace imbrica::test {
 
-bool TestDlg::CreateScreenImage(const QImage& rows, QImage& screen) {
-    return !failScreenImage && CImbricaDlg::CreateScreenImage(rows, screen);
+bool TestDlg::CreateScreenImage(QSize size, QImage& screen) {
+    return !failScreenImage && CImbricaDlg::CreateScreenImage(size, screen);
 }
 
 std::unique_ptr<uint8_t[]> TestDlg::AllocateDisplayBytes(size_t bytes) {

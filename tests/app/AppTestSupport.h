@@ -24,7 +24,7 @@ public:
     bool failDisplayBuffer = false;
 
 protected:
-    bool CreateScreenImage(const QImage& rows, QImage& screen) override;
+    bool CreateScreenImage(QSize size, QImage& screen) override;
     std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes) override;
     QSize AvailableClientSize() const override { return screenRoom; }
 };

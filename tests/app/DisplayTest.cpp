@@ -230,15 +230,25 @@ void DisplayTest::largePhotoScrollsInsideTheScreen() {
     w.dlg->screenRoom = QSize(1200, 700);
     w.SetPicture(3000, 2000);
     w.Load();
+    const QSize startWindow = w.dlg->StartWindowRect().size();
+    const QSize startArea = w.dlg->StartAreaSize();
+    const QSize largestArea(1200 - (startWindow.width() - startArea.width()),
+                            700 - (startWindow.height() - startArea.height()));
+    // It opens whole, at the zoom that fits the largest area: its height limits it here.
+    QCOMPARE(w.dlg->ZoomLevel(), Zoom::Of(largestArea.height(), 2000));
+    QCOMPARE(w.dlg->ImageView()->size(),
+             QSize(ScreenLength(3000, w.dlg->ZoomLevel()), largestArea.height()));
+    QCOMPARE(w.dlg->ImageArea()->size(), w.dlg->ImageView()->size());
+    QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
+
+    // At 100% the picture scrolls inside the largest area.
+    w.dlg->OnZoomActual();
     QCOMPARE(w.dlg->size(), QSize(1200, 700));
     QCOMPARE(w.dlg->ImageView()->size(), QSize(3000, 2000));
     const QRect area = w.dlg->ImageArea()->geometry();
     QCOMPARE(area.topLeft(), w.dlg->AreaOrigin());
     // The area gives up what the window could not grow by.
-    const QSize startWindow = w.dlg->StartWindowRect().size();
-    const QSize startArea = w.dlg->StartAreaSize();
-    QCOMPARE(area.size(), QSize(1200 - (startWindow.width() - startArea.width()),
-                                700 - (startWindow.height() - startArea.height())));
+    QCOMPARE(area.size(), largestArea);
     QVERIFY(w.dlg->ImageArea()->horizontalScrollBar()->maximum() > 0);
     QVERIFY(w.dlg->ImageArea()->verticalScrollBar()->maximum() > 0);
     // Scrolled to the end, the area shows the picture's far corner.

@@ -1460,10 +1460,8 @@ private:
         const std::vector<uint8_t> frame = Frame();
         const int w = m_model.width, h = m_model.height;
         QTest::mouseDClick(Window(), Qt::LeftButton, {}, Client(p));
-        FrameRect crop = before.rect.Normalised();
-        const QPoint origin = m_dlg->AreaOrigin();
-        crop = {crop.left - origin.x(), crop.top - origin.y(), crop.right - origin.x(),
-                crop.bottom - origin.y()};
+        // The rectangle is kept in frame pixels.
+        const FrameRect crop = before.rect.Normalised();
         const bool promised = before.selectState == 9 && before.shown && crop.LiesWithin(w, h);
         if (promised) {
             ++m_counts[std::string("double-click to crop in view ") + ViewName(m_model.view) +

@@ -88,11 +88,10 @@ struct Mouse {
     }
 };
 
-// The selection rectangle relative to the image origin, corners as kept.
+// The selection rectangle in frame pixels, corners as kept.
 QRect RelativeRect(const CImbricaDlg& dlg) {
     const FrameRect r = dlg.Selection().rect;
-    const QPoint o = dlg.AreaOrigin();
-    return QRect(QPoint(r.left - o.x(), r.top - o.y()), QPoint(r.right - o.x(), r.bottom - o.y()));
+    return QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
 }
 
 Qt::CursorShape AreaCursor(const CImbricaDlg& dlg) {
@@ -329,6 +328,8 @@ void SelectionTest::scrolledAreaKeepsTheRectangleOnItsPixels() {
     w.dlg->screenRoom = QSize(900, 600);
     w.SetPicture(2000, 1500);
     w.Load();
+    // The photo opens whole, at Fit; at 100% the area scrolls over it.
+    w.dlg->OnZoomActual();
     QScrollArea* area = w.dlg->ImageArea();
     QVERIFY(area->viewport()->width() > 300 && area->viewport()->height() > 150);
     area->horizontalScrollBar()->setValue(500);

@@ -1,0 +1,229 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The zoom of the image area, the block grid over the picture and the readout of the pixel
+// under the pointer.
+#include <QAction>
+#include <QKeySequence>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "app/ImageView.h"
+#include "app/ImbricaDlg.h"
+#include "app/WindowFit.h"
+
+namespace imbrica {
+
+namespace {
+
+// One notch of a mouse wheel.
+constexpr int kWheelNotch = 120;
+
+}  // namespace
+
+QString CImbricaDlg::ZoomText(Zoom zoom) {
+    // Percent with at most two decimals: "100%", "33.33%", "6.25%", "3200%".
+    QString percent = QString::number(100.0 * zoom.num / zoom.den, 'f', 2);
+    while (percent.endsWith('0')) {
+        percent.chop(1);
+    }
+    if (percent.endsWith('.')) {
+        percent.chop(1);
+    }
+    return percent + '%';
+}
+
+void CImbricaDlg::CreateZoomActions() {
+    const auto make = [this](const QString& text, const QList<QKeySequence>& keys,
+                             void (CImbricaDlg::*handler)()) {
+        auto* action = new QAction(text, this);
+        action->setShortcuts(keys);
+        action->setEnabled(false);
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        addAction(action);
+        return action;
+    };
+    m_pActZoomFit = make(tr("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &CImbricaDlg::OnZoomFit);
+    m_pActZoomActual =
+        make(tr("&100%"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, &CImbricaDlg::OnZoomActual);
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    m_pActZoomIn = make(tr("Zoom &In"),
+                        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+                        &CImbricaDlg::OnZoomIn);
+    m_pActZoomOut =
+        make(tr("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)}, &CImbricaDlg::OnZoomOut);
+    m_pActBlockGrid = new QAction(tr("Show &Block Grid"), this);
+    m_pActBlockGrid->setCheckable(true);
+    connect(m_pActBlockGrid, &QAction::toggled, this, &CImbricaDlg::OnShowBlockGrid);
+    addAction(m_pActBlockGrid);
+
+    m_pZoomLabel = new QLabel(this);
+    m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    m_pZoomLabel->hide();
+    m_pReadoutLabel = new QLabel(this);
+    m_pReadoutLabel->setObjectName(QStringLiteral("pixelReadout"));
+    m_pReadoutLabel->hide();
+    m_pImageArea->viewport()->installEventFilter(this);
+}
+
+Zoom CImbricaDlg::FitZoomLevel() const {
+    if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return {};
+    }
+    const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
+    const FittedSizes largest = FitWindowSizes(
+        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
+    return FitZoom(frame.width(), frame.height(), largest.imageArea.width(),
+                   largest.imageArea.height());
+}
+
+QSize CImbricaDlg::ShownSize() const {
+    if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return {0, 0};
+    }
+    return {ScreenLength(m_pFrameSource->Width(), m_zoom),
+            ScreenLength(m_pFrameSource->Height(), m_zoom)};
+}
+
+void CImbricaDlg::FitWindowToShownPicture() {
+    const QSize shown = ShownSize();
+    const FittedSizes fitted = FitWindowSizes(
+        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), shown, AvailableClientSize());
+    // The picture keeps its own size inside the image area, which scrolls where it is smaller.
+    // Scroll bars show only where the area is smaller than the picture.
+    const bool scrolls =
+        fitted.imageArea.width() < shown.width() || fitted.imageArea.height() < shown.height();
+    const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    m_pImageArea->setHorizontalScrollBarPolicy(policy);
+    m_pImageArea->setVerticalScrollBarPolicy(policy);
+    m_pImageView->setFixedSize(shown);
+    m_pImageArea->resize(fitted.imageArea);
+    setFixedSize(fitted.window);
+    KeepOnScreen();
+    update();
+    const bool hasFrame = m_pFrameSource && m_pFrameSource->HasFrame();
+    m_pActZoomFit->setEnabled(hasFrame);
+    m_pActZoomActual->setEnabled(hasFrame);
+    m_pActZoomIn->setEnabled(hasFrame && m_zoom < kMaxZoom);
+    m_pActZoomOut->setEnabled(hasFrame && kMinZoom < m_zoom);
+    m_pZoomLabel->setText(hasFrame ? ZoomText(m_zoom) : QString());
+}
+
+void CImbricaDlg::SetZoom(Zoom zoom) {
+    const QSize viewport = m_pImageArea->viewport()->size();
+    SetZoom(zoom, QPoint(viewport.width() / 2, viewport.height() / 2));
+}
+
+void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
+    if (zoom < kMinZoom) {
+        zoom = kMinZoom;
+    } else if (kMaxZoom < zoom) {
+        zoom = kMaxZoom;
+    }
+    if (zoom == m_zoom || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return;
+    }
+    QScrollBar* horizontal = m_pImageArea->horizontalScrollBar();
+    QScrollBar* vertical = m_pImageArea->verticalScrollBar();
+    const QPoint scroll(horizontal->value(), vertical->value());
+    const Zoom from = m_zoom;
+    m_zoom = zoom;
+    if (m_bImageReady && m_pDisplayBuffer) {
+        RebuildBitmap(m_pDisplayBuffer.get());
+    }
+    FitWindowToShownPicture();
+    const QSize viewport = m_pImageArea->viewport()->size();
+    horizontal->setValue(AnchoredScroll(scroll.x(), anchor.x(), viewport.width(),
+                                        m_pFrameSource->Width(), from, zoom));
+    vertical->setValue(AnchoredScroll(scroll.y(), anchor.y(), viewport.height(),
+                                      m_pFrameSource->Height(), from, zoom));
+    m_pImageView->update();
+}
+
+void CImbricaDlg::OnZoomFit() {
+    SetZoom(FitZoomLevel());
+}
+
+void CImbricaDlg::OnZoomActual() {
+    SetZoom(Zoom{});
+}
+
+void CImbricaDlg::OnZoomIn() {
+    SetZoom(ZoomInStep(m_zoom));
+}
+
+void CImbricaDlg::OnZoomOut() {
+    SetZoom(ZoomOutStep(m_zoom));
+}
+
+bool CImbricaDlg::OnImageAreaWheel(QObject*, QEvent* event) {
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    if (!(wheel->modifiers() & Qt::ControlModifier)) {
+        return false;
+    }
+    // Ctrl+wheel zooms about the pointer, a step a notch; the area does not scroll.
+    // Fine-grained wheels send parts of a notch; they add up to steps.
+    m_nWheelPending += wheel->angleDelta().y();
+    const QPoint anchor = wheel->position().toPoint();
+    while (m_nWheelPending >= kWheelNotch) {
+        m_nWheelPending -= kWheelNotch;
+        SetZoom(ZoomInStep(m_zoom), anchor);
+    }
+    while (m_nWheelPending <= -kWheelNotch) {
+        m_nWheelPending += kWheelNotch;
+        SetZoom(ZoomOutStep(m_zoom), anchor);
+    }
+    return true;
+}
+
+void CImbricaDlg::OnShowBlockGrid(bool on) {
+    m_bBlockGrid = on;
+    if (m_pImageView) {
+        m_pImageView->update();
+    }
+}
+
+QPoint CImbricaDlg::FramePixelAtView(QPoint viewPoint) const {
+    const QSize shown = ShownSize();
+    if (!QRect(QPoint(0, 0), shown).contains(viewPoint)) {
+        return {-1, -1};
+    }
+    return {FramePixelAt(viewPoint.x(), m_pFrameSource->Width(), m_zoom),
+            FramePixelAt(viewPoint.y(), m_pFrameSource->Height(), m_zoom)};
+}
+
+std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
+    const QPoint pixel = FramePixelAtView(viewPoint);
+    if (pixel.x() < 0 || !m_pDisplayBuffer) {
+        return {};
+    }
+    PixelReadoutSource source;
+    source.x = pixel.x();
+    source.y = pixel.y();
+    source.frame = m_pFrameSource->Pixels();
+    source.width = m_pFrameSource->Width();
+    // The attribute images belong to this frame while their radio buttons can be used: every
+    // frame change disables them until "Create table" runs again.
+    const int64_t pixels = int64_t{source.width} * m_pFrameSource->Height();
+    bool table = Control(ColourModelRadio(1))->isEnabled();
+    for (const CAttributeImage& slot : m_slots) {
+        table = table && slot.GetData() && slot.PixelCount() == pixels;
+    }
+    if (table) {
+        for (size_t k = 0; k < m_slots.size(); ++k) {
+            source.attributes[k] = m_slots[k].GetData();
+        }
+    }
+    source.display = m_pDisplayBuffer.get();
+    source.displayStride = CFrameSource::DisplayStride(source.width);
+    source.shown = m_bImageReady ? m_shownKind : ShownKind::Nothing;
+    return PixelReadoutText(source);
+}
+
+void CImbricaDlg::UpdatePixelReadout(QPoint viewPoint) {
+    if (m_pReadoutLabel) {
+        m_pReadoutLabel->setText(QString::fromStdString(PixelReadoutAt(viewPoint)));
+    }
+}
+
+}  // namespace imbrica
