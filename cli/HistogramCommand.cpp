@@ -41,7 +41,7 @@ public:
         const Histogram counts = ComputeHistogram(slots[size_t(slot - 1)].GetData(),
                                                   size_t(source.Width()) * size_t(source.Height()));
         for (int v = 0; v < 256; ++v) {
-            std::printf("%d %" PRIu64 "\n", v, counts[size_t(v)]);
+            std::printf("%d %" PRId64 "\n", v, counts[size_t(v)]);
         }
         return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }

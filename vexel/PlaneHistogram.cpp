@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "colour/BlockPool.h"
+#include "vexel/ByteHistogram.h"
 
 namespace imbrica {
 
@@ -37,7 +38,7 @@ void CountBlock(const uint8_t* pixels, size_t n, Histogram& total) {
         ++tables[0][pixels[i]];
     }
     for (int v = 0; v < 256; ++v) {
-        total[size_t(v)] += uint64_t(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
+        total[size_t(v)] += int64_t(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
     }
 }
 
@@ -45,9 +46,7 @@ void CountBlock(const uint8_t* pixels, size_t n, Histogram& total) {
 
 Histogram PlainHistogram(const uint8_t* pixels, size_t pixelCount) {
     Histogram counts{};
-    for (size_t i = 0; i < pixelCount; ++i) {
-        ++counts[pixels[i]];
-    }
+    AddByteCounts(pixels, pixelCount, counts.data());
     return counts;
 }
 

@@ -24,7 +24,7 @@ TEST_P(PlaneHistogramSizes, CyclicValuesGiveKnownCounts) {
     }
     const Histogram counts = ComputeHistogram(plane.data(), n);
     for (size_t v = 0; v < 256; ++v) {
-        ASSERT_EQ(counts[v], n / 256 + (v < n % 256 ? 1 : 0)) << "value " << v;
+        ASSERT_EQ(counts[v], int64_t(n / 256 + (v < n % 256 ? 1 : 0))) << "value " << v;
     }
 }
 
@@ -39,7 +39,7 @@ TEST_P(PlaneHistogramSizes, RandomAndUniformMatchThePlainCount) {
     // One value everywhere: every count lands in the same bin of the partial tables.
     std::vector<uint8_t> uniform(n, 255);
     const Histogram counts = ComputeHistogram(uniform.data(), n);
-    EXPECT_EQ(counts[255], n);
+    EXPECT_EQ(counts[255], int64_t(n));
     EXPECT_EQ(counts, PlainHistogram(uniform.data(), n));
 }
 
