@@ -13,6 +13,7 @@
 #include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
+#include "app/HistogramController.h"
 #include "app/ImageView.h"
 #include "app/ProgressDlg.h"
 #include "app/Resources.h"
@@ -209,6 +210,7 @@ bool CImbricaDlg::OnInitDialog() {
     Check(1092, true);
     DoDataExchange(false);
     ConnectHandlers();
+    CreateHistogramView();
     Control(1001)->setFocus();
     return true;
 }

@@ -30,6 +30,7 @@ class QSlider;
 
 namespace imbrica {
 
+class CHistogramController;
 class CImageView;
 class CSelectionMachine;
 struct SelectionScale;
@@ -128,6 +129,14 @@ public:
 
     // The about box.
     void OnSysCommand(int commandId);
+
+    // The histogram window (Ctrl+H) and the measures of the view (ImbricaDlgHistogram.cpp).
+    void OnHistogram();
+    CHistogramController& HistogramView() const { return *m_pHistogram; }
+    // The histogram window's drags, as the threshold slider and a row's sliders set them: the
+    // member, its slider and edit, then the recomputation.
+    void SetThresholdFromHistogram(int threshold);
+    void SetRowRangeFromHistogram(int row, int centre, int width);
 
     // Control rules.
     void EnableAggregates(bool on);
@@ -257,6 +266,7 @@ private:
     void OnOK();
     void CreateControls();
     void ConnectHandlers();
+    void CreateHistogramView();
     void ShowAttributeSlot(int slot, int radioId);
     void SelectAggregate(int radioId, int32_t aggregate);
     void SelectApproximation(int radioId);
@@ -339,6 +349,7 @@ private:
     QAction* m_pActBlockGrid = nullptr;
     QLabel* m_pZoomLabel = nullptr;
     QLabel* m_pReadoutLabel = nullptr;
+    std::unique_ptr<CHistogramController> m_pHistogram;
 };
 
 }  // namespace imbrica

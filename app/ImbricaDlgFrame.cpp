@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QScrollArea>
 
+#include "app/HistogramController.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/ProgressDlg.h"
@@ -142,6 +143,9 @@ void CImbricaDlg::OnCreateTable() {
     CreateAttributeImages(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
                           m_pFrameSource->Height(), m_slots, &progress, m_services,
                           [this](int slot) { Enable(ColourModelRadio(slot), true); });
+    if (m_pHistogram) {
+        m_pHistogram->ForgetSlots();
+    }
     Enable(1050, true);
 }
 

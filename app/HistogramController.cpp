@@ -1,0 +1,231 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/HistogramController.h"
+
+#include <QLabel>
+
+#include "app/HistogramPlot.h"
+#include "app/HistogramWindow.h"
+#include "app/ImbricaDlg.h"
+#include "vexel/BinSnap.h"
+
+namespace imbrica {
+
+CHistogramController::CHistogramController(CImbricaDlg& dlg) : m_dlg(dlg) {
+    m_pMeasuresField = new QLabel;
+    m_pMeasuresField->setObjectName("measuresField");
+    m_refresh.setSingleShot(true);
+    m_refresh.setInterval(0);
+    connect(&m_refresh, &QTimer::timeout, this, &CHistogramController::Refresh);
+    // A slider step may show several pictures; the measures follow the last one.
+    connect(&m_dlg, &CImbricaDlg::ImageShown, &m_refresh, qOverload<>(&QTimer::start));
+}
+
+CHistogramController::~CHistogramController() {
+    if (!m_pMeasuresField->parent()) {
+        delete m_pMeasuresField;
+    }
+}
+
+void CHistogramController::ShowWindow() {
+    if (!m_pWindow) {
+        m_pWindow = new CHistogramWindow(&m_dlg);
+        connect(m_pWindow, &CHistogramWindow::ThresholdDragged, this, [this](int threshold) {
+            m_dlg.SetThresholdFromHistogram(threshold);
+            Refresh();
+        });
+        connect(m_pWindow, &CHistogramWindow::RangeDragged, this,
+                [this](int index, int centre, int width) {
+                    const int row = m_plotRows[size_t(index)];
+                    if (row != 0) {
+                        m_dlg.SetRowRangeFromHistogram(row, centre, width);
+                        Refresh();
+                    }
+                });
+    }
+    m_pWindow->show();
+    m_pWindow->raise();
+    Refresh();
+}
+
+void CHistogramController::ForgetSlots() {
+    for (std::optional<Histogram>& histogram : m_histograms) {
+        histogram.reset();
+    }
+}
+
+const Histogram& CHistogramController::SlotHistogram(int slot) {
+    std::optional<Histogram>& cached = m_histograms[size_t(slot - 1)];
+    if (!cached) {
+        const CAttributeImage& image = m_dlg.Slots()[size_t(slot - 1)];
+        cached = ComputeHistogram(image.GetData(), size_t(image.PixelCount()));
+    }
+    return *cached;
+}
+
+bool CHistogramController::SlotUsable(int slot) const {
+    const CFrameSource* frame = m_dlg.FrameSource();
+    const CAttributeImage& image = m_dlg.Slots()[size_t(slot - 1)];
+    return frame && image.GetData() &&
+           int64_t{image.PixelCount()} == int64_t{frame->Width()} * int64_t{frame->Height()};
+}
+
+int CHistogramController::ShownSlot() const {
+    if (m_dlg.IsChecked(ViewCheck::NewVexel) || m_dlg.IsChecked(ViewCheck::RgbImage)) {
+        return 0;
+    }
+    for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
+        if (m_dlg.IsButtonChecked(ColourModelRadio(slot))) {
+            return SlotUsable(slot) ? slot : 0;
+        }
+    }
+    return 0;
+}
+
+bool CHistogramController::InApproximationView() const {
+    return m_dlg.IsChecked(ViewCheck::Vexel) &&
+           (m_dlg.IsChecked(ViewCheck::Upper) || m_dlg.IsChecked(ViewCheck::Lower) ||
+            m_dlg.IsChecked(ViewCheck::Border));
+}
+
+QString CHistogramController::ApproximationText(const ApproximationMeasures& m) {
+    return tr("pixels %1 · dark %2 · lower %3 · upper %4 · boundary %5 · accuracy %6 · "
+              "roughness %7")
+        .arg(m.pixels)
+        .arg(m.dark)
+        .arg(m.lower)
+        .arg(m.upper)
+        .arg(m.Boundary())
+        .arg(m.Accuracy(), 0, 'f', 6)
+        .arg(m.Roughness(), 0, 'f', 6);
+}
+
+QString CHistogramController::NewVexelText(const NewVexelMeasures& m) {
+    const double inside = 100.0 * m.InsideShare();
+    return tr("inside %1 (%2%) · outside %3 (%4%)")
+        .arg(m.inside)
+        .arg(inside, 0, 'f', 2)
+        .arg(m.outside)
+        .arg(m.Pixels() == 0 ? 0.0 : 100.0 - inside, 0, 'f', 2);
+}
+
+QString CHistogramController::MeasuresText() const {
+    CVexelEngine& engine = m_dlg.Engine();
+    if (m_dlg.IsChecked(ViewCheck::NewVexel)) {
+        return engine.GetResult() ? NewVexelText(engine.GetNewVexelMeasures()) : QString();
+    }
+    const int slot = ShownSlot();
+    if (!InApproximationView() || slot == 0) {
+        return {};
+    }
+    const CFrameSource& frame = *m_dlg.FrameSource();
+    const ApproximationRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
+                                       frame.Width(),
+                                       frame.Height(),
+                                       m_dlg.BlockHeight(),
+                                       m_dlg.BlockWidth(),
+                                       m_dlg.ShiftY(),
+                                       m_dlg.ShiftX(),
+                                       m_dlg.Threshold(),
+                                       m_dlg.IsChecked(ViewCheck::AllShifts)};
+    ApproximationMeasures measures;
+    switch (MeasureApproximation(request, measures)) {
+        case MeasureStatus::Ok:
+            return ApproximationText(measures);
+        case MeasureStatus::LowMemory:
+            return tr("measures: not enough memory");
+        case MeasureStatus::BadRequest:
+            break;
+    }
+    return {};
+}
+
+void CHistogramController::Refresh() {
+    m_refresh.stop();
+    const QString measures = MeasuresText();
+    m_pMeasuresField->setText(measures);
+    // Until a status bar takes the field it has no parent, and showing it would open a window.
+    if (m_pMeasuresField->parentWidget()) {
+        m_pMeasuresField->setVisible(!measures.isEmpty());
+    }
+    if (!m_pWindow || !m_pWindow->isVisible()) {
+        return;
+    }
+    m_pWindow->SetMeasures(measures);
+    m_plotRows.fill(0);
+    if (m_dlg.IsChecked(ViewCheck::NewVexel)) {
+        ShowNewVexelRows();
+    } else if (const int slot = ShownSlot()) {
+        ShowSlot(slot);
+    } else {
+        m_pWindow->SetPlotCount(0);
+        m_pWindow->SetNote(
+            tr("Choose an attribute image, its vexel or the new vexel to see "
+               "histograms."));
+    }
+}
+
+void CHistogramController::ShowSlot(int slot) {
+    m_pWindow->SetPlotCount(1);
+    CHistogramPlot* plot = m_pWindow->Plot(0);
+    plot->SetCounts(SlotHistogram(slot));
+    plot->SetCaption(QString::fromStdString(m_dlg.Slots()[size_t(slot - 1)].Caption()));
+    plot->SetThreshold(InApproximationView() ? std::optional<int>(m_dlg.Threshold())
+                                             : std::nullopt);
+    plot->ClearRange();
+    plot->SetBins({});
+}
+
+void CHistogramController::ShowNewVexelRows() {
+    AttributeSelection selection;
+    m_dlg.GetAttributeRanges(selection);
+    const int32_t bins = m_dlg.Bins();
+    const bool kmeans = m_dlg.IsChecked(ViewCheck::KMeansBins);
+    const bool snaps = m_dlg.IsChecked(ViewCheck::NewUpper) || m_dlg.IsChecked(ViewCheck::NewLower);
+    const SnapMode mode = m_dlg.IsChecked(ViewCheck::NewUpper) ? SnapMode::Upper : SnapMode::Lower;
+    int shown = 0;
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        if (selection.pixels[size_t(row - 1)] == nullptr || !SlotUsable(row)) {
+            continue;
+        }
+        CHistogramPlot* plot = m_pWindow->Plot(shown);
+        m_plotRows[size_t(shown)] = row;
+        ++shown;
+        plot->SetCounts(SlotHistogram(row));
+        plot->SetCaption(
+            tr("Row %1: %2")
+                .arg(row)
+                .arg(QString::fromStdString(m_dlg.Slots()[size_t(row - 1)].Caption())));
+        plot->SetThreshold(std::nullopt);
+
+        // The bins the range snaps to: K-means bins as the engine cached them for this bin
+        // value, or fixed bins of width B (not marked for B = 1, where every value is one).
+        std::vector<std::pair<int32_t, int32_t>> marks;
+        BinSet set{std::make_unique<int32_t[]>(size_t(bins)),
+                   std::make_unique<int32_t[]>(size_t(bins))};
+        const bool haveKMeans = kmeans && m_dlg.Engine().LookupBins(bins, row, set);
+        if (haveKMeans) {
+            for (int32_t j = 0; j < bins; ++j) {
+                marks.emplace_back(set.pLow[size_t(j)], set.pHigh[size_t(j)]);
+            }
+        } else if (!kmeans && bins >= 2) {
+            for (int32_t low = 0; low < 256; low += bins) {
+                marks.emplace_back(low, std::min(low + bins - 1, 255));
+            }
+        }
+        plot->SetBins(std::move(marks));
+
+        const ValueRange range = selection.ranges[size_t(row - 1)];
+        std::optional<ValueRange> snapped;
+        if (snaps && (!kmeans || haveKMeans)) {
+            snapped = kmeans ? SnapToKMeansBins(range, bins, set.pLow.get(), set.pHigh.get(), mode)
+                             : SnapToFixedBins(range, bins, mode);
+        }
+        plot->SetRange(m_dlg.RowCentre(row), m_dlg.RowWidth(row), range, snapped);
+    }
+    m_pWindow->SetPlotCount(shown);
+    if (shown == 0) {
+        m_pWindow->SetNote(tr("Pick an attribute row of the new vexel to see its histogram."));
+    }
+}
+
+}  // namespace imbrica

@@ -1,0 +1,267 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/HistogramPlot.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace imbrica {
+
+namespace {
+
+// Margins of the bars: the caption above, the value labels below.
+constexpr int kMarginLeft = 6;
+constexpr int kMarginRight = 6;
+constexpr int kMarginTop = 18;
+constexpr int kMarginBottom = 16;
+// How near, in pixels, the pointer must be to a line or an edge to take it.
+constexpr int kGrab = 4;
+
+}  // namespace
+
+CHistogramPlot::CHistogramPlot(QWidget* parent) : QWidget(parent) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void CHistogramPlot::SetCounts(const Histogram& counts) {
+    m_counts = counts;
+    m_nMaxCount = *std::max_element(counts.begin(), counts.end());
+    update();
+}
+
+void CHistogramPlot::SetCaption(const QString& caption) {
+    m_strCaption = caption;
+    update();
+}
+
+void CHistogramPlot::SetLogScale(bool logScale) {
+    m_bLogScale = logScale;
+    update();
+}
+
+void CHistogramPlot::SetThreshold(std::optional<int> threshold) {
+    m_threshold = threshold;
+    update();
+}
+
+void CHistogramPlot::SetRange(int32_t centre, int32_t width, ValueRange shaded,
+                              std::optional<ValueRange> snapped) {
+    m_bHasRange = true;
+    m_nCentre = centre;
+    m_nWidth = width;
+    m_shaded = shaded;
+    m_snapped = snapped;
+    update();
+}
+
+void CHistogramPlot::ClearRange() {
+    m_bHasRange = false;
+    m_snapped.reset();
+    update();
+}
+
+void CHistogramPlot::SetBins(std::vector<std::pair<int32_t, int32_t>> bins) {
+    m_bins = std::move(bins);
+    update();
+}
+
+QRect CHistogramPlot::PlotRect() const {
+    return QRect(kMarginLeft, kMarginTop, std::max(1, width() - kMarginLeft - kMarginRight),
+                 std::max(1, height() - kMarginTop - kMarginBottom));
+}
+
+int CHistogramPlot::XOfValue(int v) const {
+    const QRect plot = PlotRect();
+    return plot.left() + int(int64_t(v) * plot.width() / 256);
+}
+
+int CHistogramPlot::ValueAt(int x) const {
+    const QRect plot = PlotRect();
+    const int64_t v = int64_t(x - plot.left()) * 256 / plot.width();
+    return int(std::clamp<int64_t>(x < plot.left() ? -1 : v, 0, 255));
+}
+
+int CHistogramPlot::BoundaryAt(int x) const {
+    const QRect plot = PlotRect();
+    const double v = double(x - plot.left()) * 256.0 / plot.width();
+    return std::clamp(int(std::lround(v)), 0, 256);
+}
+
+double CHistogramPlot::BarHeight(int64_t count, double plotHeight) const {
+    if (count == 0 || m_nMaxCount == 0) {
+        return 0.0;
+    }
+    // log(1 + n) keeps a single pixel visible beside millions.
+    const double share = m_bLogScale ? std::log1p(double(count)) / std::log1p(double(m_nMaxCount))
+                                     : double(count) / double(m_nMaxCount);
+    return std::max(1.0, share * plotHeight);
+}
+
+void CHistogramPlot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QPalette& pal = palette();
+    painter.fillRect(rect(), pal.base());
+    const QRect plot = PlotRect();
+    // The range's bins in alternating tints along the bottom, then the shaded range behind
+    // the bars.
+    QColor highlight = pal.highlight().color();
+    for (size_t j = 0; j < m_bins.size(); ++j) {
+        const auto [low, high] = m_bins[j];
+        if (low > high) {
+            continue;  // a bin that ended empty
+        }
+        const int left = XOfValue(std::clamp(low, 0, 256));
+        const int right = XOfValue(std::clamp(high + 1, 0, 256));
+        QColor tint = highlight;
+        tint.setAlpha(j % 2 == 0 ? 110 : 50);
+        painter.fillRect(QRect(left, plot.bottom() + 2, std::max(1, right - left), 5), tint);
+        painter.setPen(QPen(tint, 1, Qt::DotLine));
+        painter.drawLine(left, plot.top(), left, plot.bottom());
+    }
+    if (m_bHasRange) {
+        const int low = std::clamp(m_shaded.nLow, 0, 256);
+        const int high = std::clamp(m_shaded.nHigh, 0, 256);
+        QColor shade = highlight;
+        shade.setAlpha(70);
+        if (high > low) {
+            painter.fillRect(
+                QRect(XOfValue(low), plot.top(), XOfValue(high) - XOfValue(low), plot.height()),
+                shade);
+        }
+        if (m_snapped) {
+            const int snappedLow = std::clamp(m_snapped->nLow, 0, 256);
+            const int snappedHigh = std::clamp(m_snapped->nHigh, 0, 256);
+            if (snappedHigh > snappedLow) {
+                painter.setPen(QPen(highlight, 2));
+                painter.drawLine(XOfValue(snappedLow), plot.top() + 1, XOfValue(snappedHigh),
+                                 plot.top() + 1);
+            }
+        }
+    }
+
+    // The bars, one column band per value.
+    const QColor bar = pal.text().color();
+    for (int v = 0; v < 256; ++v) {
+        const double h = BarHeight(m_counts[size_t(v)], plot.height());
+        if (h <= 0.0) {
+            continue;
+        }
+        const int left = XOfValue(v);
+        const int right = std::max(left + 1, XOfValue(v + 1));
+        const int top = plot.bottom() + 1 - int(std::lround(h));
+        painter.fillRect(QRect(left, top, right - left, plot.bottom() + 1 - top), bar);
+    }
+    painter.setPen(pal.mid().color());
+    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+
+    if (m_bHasRange) {
+        painter.setPen(QPen(highlight, 2));
+        for (int edge : {m_shaded.nLow, m_shaded.nHigh}) {
+            const int x = XOfValue(std::clamp(edge, 0, 256));
+            painter.drawLine(x, plot.top(), x, plot.bottom());
+        }
+    }
+    if (m_threshold) {
+        painter.setPen(QPen(QColor(220, 40, 40), 2));
+        const int x = XOfValue(*m_threshold);
+        painter.drawLine(x, plot.top() - 4, x, plot.bottom() + 4);
+    }
+
+    painter.setPen(pal.text().color());
+    painter.drawText(QRect(kMarginLeft, 0, width() - kMarginLeft, kMarginTop),
+                     Qt::AlignLeft | Qt::AlignVCenter, m_strCaption);
+    const QRect labels(plot.left(), plot.bottom() + 3, plot.width(), kMarginBottom - 3);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
+    painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("255"));
+}
+
+CHistogramPlot::Drag CHistogramPlot::DragAt(int x) const {
+    if (m_threshold && std::abs(x - XOfValue(*m_threshold)) <= kGrab) {
+        return Drag::Threshold;
+    }
+    if (!m_bHasRange) {
+        return Drag::None;
+    }
+    const int lowX = XOfValue(std::clamp(m_shaded.nLow, 0, 256));
+    const int highX = XOfValue(std::clamp(m_shaded.nHigh, 0, 256));
+    const bool nearLow = std::abs(x - lowX) <= kGrab;
+    const bool nearHigh = std::abs(x - highX) <= kGrab;
+    if (nearLow && nearHigh) {
+        // A narrow range: the side of its middle the pointer is on.
+        return 2 * x < lowX + highX ? Drag::LowEdge : Drag::HighEdge;
+    }
+    if (nearLow) {
+        return Drag::LowEdge;
+    }
+    if (nearHigh) {
+        return Drag::HighEdge;
+    }
+    const int v = ValueAt(x);
+    return v >= m_shaded.nLow && v < m_shaded.nHigh ? Drag::Body : Drag::None;
+}
+
+void CHistogramPlot::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const int x = event->position().toPoint().x();
+    m_drag = DragAt(x);
+    m_nPressValue = ValueAt(x);
+    m_nPressCentre = m_nCentre;
+    m_nPressWidth = m_nWidth;
+}
+
+void CHistogramPlot::mouseMoveEvent(QMouseEvent* event) {
+    const int x = event->position().toPoint().x();
+    const int value = ValueAt(x);
+    emit Hovered(value, m_counts[size_t(value)]);
+    switch (m_drag) {
+        case Drag::None:
+            setCursor(DragAt(x) == Drag::Body   ? Qt::OpenHandCursor
+                      : DragAt(x) != Drag::None ? Qt::SizeHorCursor
+                                                : Qt::ArrowCursor);
+            return;
+        case Drag::Threshold: {
+            const int threshold = std::clamp(BoundaryAt(x), 0, 255);
+            if (threshold != m_threshold.value_or(-1)) {
+                emit ThresholdDragged(threshold);
+            }
+            return;
+        }
+        case Drag::Body: {
+            const int centre = std::clamp(m_nPressCentre + value - m_nPressValue, 0, 255);
+            if (centre != m_nCentre) {
+                emit RangeDragged(centre, m_nPressWidth);
+            }
+            return;
+        }
+        case Drag::LowEdge:
+        case Drag::HighEdge: {
+            // The edge follows the pointer: centre + width is the high bound, centre - width
+            // the low one (for an odd width exactly, for an even one one value below).
+            const int boundary = BoundaryAt(x);
+            const int width = std::clamp(
+                m_drag == Drag::HighEdge ? boundary - m_nPressCentre : m_nPressCentre - boundary, 0,
+                128);
+            if (width != m_nWidth) {
+                emit RangeDragged(m_nPressCentre, width);
+            }
+            return;
+        }
+    }
+}
+
+void CHistogramPlot::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        m_drag = Drag::None;
+    }
+}
+
+void CHistogramPlot::leaveEvent(QEvent*) {
+    emit Hovered(-1, 0);
+}
+
+}  // namespace imbrica

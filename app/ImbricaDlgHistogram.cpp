@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The histogram window and the measures field: created with the window, opened with Ctrl+H,
+// and the two drags that set the window's members as their sliders do.
+#include <QAction>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <algorithm>
+
+#include "app/DialogTemplate.h"
+#include "app/HistogramController.h"
+#include "app/ImbricaDlg.h"
+
+namespace imbrica {
+
+void CImbricaDlg::CreateHistogramView() {
+    m_pHistogram = std::make_unique<CHistogramController>(*this);
+    auto* action = new QAction(tr("&Histogram"), this);
+    action->setObjectName("histogramAction");
+    action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, &CImbricaDlg::OnHistogram);
+    addAction(action);
+}
+
+void CImbricaDlg::OnHistogram() {
+    m_pHistogram->ShowWindow();
+}
+
+void CImbricaDlg::SetThresholdFromHistogram(int threshold) {
+    m_nThreshold = uint8_t(std::clamp(threshold, 0, 255));
+    DoDataExchange(false);
+    {
+        const QSignalBlocker blocker(Slider(1021));
+        Slider(1021)->setValue(m_nThreshold);
+    }
+    m_engine.RecomputeApproximation();
+}
+
+void CImbricaDlg::SetRowRangeFromHistogram(int row, int centre, int width) {
+    RowCentre(row) = std::clamp(centre, 0, 255);
+    RowWidth(row) = std::clamp(width, 0, 128);
+    DoDataExchange(false);
+    const AttributeRowIds& ids = AttributeRow(row);
+    for (const auto& [sliderId, value] :
+         {std::pair{ids.centreSlider, RowCentre(row)}, std::pair{ids.widthSlider, RowWidth(row)}}) {
+        const QSignalBlocker blocker(Slider(sliderId));
+        Slider(sliderId)->setValue(value);
+    }
+    m_engine.Recompute();
+}
+
+}  // namespace imbrica

@@ -1,0 +1,263 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The histogram window over a real main window: what it plots for each view, the drags of the
+// threshold line and of a row's range with the sliders, edits and picture following, the
+// pointer readout, the scale, the measures field and the remembered place.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/DialogTemplate.h"
+#include "app/HistogramController.h"
+#include "app/HistogramPlot.h"
+#include "app/HistogramWindow.h"
+
+using namespace imbrica;
+
+namespace {
+
+constexpr int kWidth = 10;
+constexpr int kHeight = 7;
+
+struct HistogramFixture {
+    test::WindowFixture w;
+    HistogramFixture() {
+        w.SetFrame(test::NoiseFrame(kWidth, kHeight, 5), kWidth, kHeight);
+        w.Load();
+        test::Click(dlg().Button(1003));  // "Create table"
+    }
+    CImbricaDlg& dlg() { return *w.dlg; }
+    CHistogramWindow& Open() {
+        dlg().activateWindow();
+        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dlg());
+        QTest::keyClick(&dlg(), Qt::Key_H, Qt::ControlModifier);
+        CHistogramWindow* window = dlg().HistogramView().Window();
+        if (window) {
+            [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(window);
+        }
+        return *window;
+    }
+    const uint8_t* Slot(int slot) { return dlg().Slots()[size_t(slot - 1)].GetData(); }
+};
+
+// The middle of value v's bar, and the boundary before value v, in plot coordinates.
+QPoint BarMiddle(const CHistogramPlot& plot, int v) {
+    return {(plot.XOfValue(v) + plot.XOfValue(v + 1)) / 2, plot.height() / 2};
+}
+QPoint Boundary(const CHistogramPlot& plot, int v) {
+    return {plot.XOfValue(v), plot.height() / 2};
+}
+
+// The pointer over the plot without a button. Sent to the plot itself: a move of the test
+// cursor goes to whichever top-level window is under it, and the screen of the tests is small
+// enough for the main window to cover the histogram window.
+void Hover(CHistogramPlot& plot, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(plot.mapToGlobal(at)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plot, &move);
+}
+
+void Drag(CHistogramPlot& plot, QPoint from, QPoint to) {
+    QTest::mousePress(&plot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(&plot, (from + to) / 2);
+    QTest::mouseMove(&plot, to);
+    QTest::mouseRelease(&plot, Qt::LeftButton, {}, to);
+}
+
+}  // namespace
+
+class HistogramWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void attributeViewShowsTheSlotsCounts();
+    void thresholdDragSetsTheThreshold();
+    void rangeDragMovesCentreAndWidth_data();
+    void rangeDragMovesCentreAndWidth();
+    void newVexelPlotsEveryPickedRowWithItsBins();
+    void readoutAndScale();
+    void measuresFieldFollowsTheView();
+    void placeIsRemembered();
+
+private:
+    QTemporaryDir m_settings;
+};
+
+void HistogramWindowTest::initTestCase() {
+    QVERIFY(m_settings.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+}
+
+void HistogramWindowTest::attributeViewShowsTheSlotsCounts() {
+    HistogramFixture f;
+    test::Click(f.dlg().Button(1006));  // HSI intensity, slot 3
+    CHistogramWindow& window = f.Open();
+    QCOMPARE(window.PlotCount(), 1);
+    std::array<int64_t, 256> expected{};
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        ++expected[f.Slot(3)[i]];
+    }
+    QVERIFY(window.Plot(0)->Counts() == expected);
+    // The RGB image has no attribute histogram.
+    test::Click(f.dlg().Button(1008));
+    f.dlg().HistogramView().Refresh();
+    QCOMPARE(window.PlotCount(), 0);
+}
+
+void HistogramWindowTest::thresholdDragSetsTheThreshold() {
+    HistogramFixture f;
+    test::Click(f.dlg().Button(1006));
+    test::Click(f.dlg().Button(1011));  // "Vexel"
+    test::Click(f.dlg().Button(1022));  // "Upper"
+    CHistogramWindow& window = f.Open();
+    CHistogramPlot& plot = *window.Plot(0);
+    Drag(plot, Boundary(plot, 128), Boundary(plot, 60));
+    QCOMPARE(int(f.dlg().Threshold()), 60);
+    QCOMPARE(f.dlg().Slider(1021)->value(), 60);
+    QCOMPARE(f.dlg().Edit(1016)->text(), QStringLiteral("60"));
+    // The picture is the upper approximation at 60: a 2 x 2 block is black when one of its
+    // pixels is below 60.
+    const std::vector<uint8_t> shown = test::DisplayGrey(f.dlg());
+    int64_t dark = 0;
+    for (int t = 0; t + 2 < kHeight; t += 2) {
+        for (int l = 0; l + 2 < kWidth; l += 2) {
+            bool anyDark = false;
+            for (int y = t; y < t + 2; ++y) {
+                for (int x = l; x < l + 2; ++x) {
+                    anyDark = anyDark || f.Slot(3)[y * kWidth + x] < 60;
+                    dark += f.Slot(3)[y * kWidth + x] < 60;
+                }
+            }
+            QCOMPARE(int(shown[size_t(t * kWidth + l)]), anyDark ? 0 : 255);
+        }
+    }
+    // 2 x 2 blocks from 0 cover rows 0-5 and columns 0-7 of the 10 x 7 frame.
+    QVERIFY2(window.Measures().startsWith(QString("pixels 48 · dark %1 ·").arg(dark)),
+             qPrintable(window.Measures()));
+}
+
+void HistogramWindowTest::rangeDragMovesCentreAndWidth_data() {
+    QTest::addColumn<int>("fromValue");
+    QTest::addColumn<bool>("onEdge");
+    QTest::addColumn<int>("toValue");
+    QTest::addColumn<int>("centre");
+    QTest::addColumn<int>("width");
+    // Row 3 starts with centre 100 and width 20: values 81 to 119, nHigh 120.
+    QTest::newRow("body moves the centre") << 105 << false << 135 << 130 << 20;
+    QTest::newRow("body stops at 255") << 105 << false << 255 << 250 << 20;
+    QTest::newRow("high edge widens") << 120 << true << 150 << 100 << 50;
+    QTest::newRow("high edge narrows to nothing") << 120 << true << 90 << 100 << 0;
+    QTest::newRow("low edge widens") << 81 << true << 70 << 100 << 30;
+    QTest::newRow("low edge stops at 128") << 81 << true << 0 << 100 << 100;
+}
+
+void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
+    QFETCH(int, fromValue);
+    QFETCH(bool, onEdge);
+    QFETCH(int, toValue);
+    QFETCH(int, centre);
+    QFETCH(int, width);
+    HistogramFixture f;
+    test::Click(f.dlg().Button(1050));  // "New vexel"
+    test::Click(f.dlg().Button(AttributeRow(3).checkBox));
+    f.dlg().SetRowRangeFromHistogram(3, 100, 20);
+    CHistogramWindow& window = f.Open();
+    QCOMPARE(window.PlotCount(), 1);
+    CHistogramPlot& plot = *window.Plot(0);
+    const QPoint from = onEdge ? Boundary(plot, fromValue) : BarMiddle(plot, fromValue);
+    const QPoint to = onEdge ? Boundary(plot, toValue) : BarMiddle(plot, toValue);
+    Drag(plot, from, to);
+    QCOMPARE(f.dlg().RowCentre(3), centre);
+    QCOMPARE(f.dlg().RowWidth(3), width);
+    QCOMPARE(f.dlg().Slider(AttributeRow(3).centreSlider)->value(), centre);
+    QCOMPARE(f.dlg().Slider(AttributeRow(3).widthSlider)->value(), width);
+    QCOMPARE(f.dlg().Edit(AttributeRow(3).centreEdit)->text(), QString::number(centre));
+    QCOMPARE(f.dlg().Edit(AttributeRow(3).widthEdit)->text(), QString::number(width));
+    // The new vexel was recomputed for the dragged range.
+    const ValueRange range = RangeOfRow(centre, width);
+    const uint8_t* result = f.dlg().Engine().GetResult();
+    int64_t inside = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+        const bool in = f.Slot(3)[i] >= range.nLow && f.Slot(3)[i] < range.nHigh;
+        inside += in;
+        QCOMPARE(int(result[i]), in ? 0 : 255);
+    }
+    QVERIFY2(window.Measures().startsWith(QString("inside %1 (").arg(inside)),
+             qPrintable(window.Measures()));
+}
+
+void HistogramWindowTest::newVexelPlotsEveryPickedRowWithItsBins() {
+    HistogramFixture f;
+    test::Click(f.dlg().Button(1050));
+    for (int row : {2, 7}) {
+        test::Click(f.dlg().Button(AttributeRow(row).checkBox));
+    }
+    f.dlg().Slider(1051)->setSliderPosition(64);  // bins of width 64 ... clamped to 32
+    CHistogramWindow& window = f.Open();
+    QCOMPARE(window.PlotCount(), 2);
+    QVERIFY(window.Plot(0)->Counts() == f.dlg().HistogramView().SlotHistogram(2));
+    QVERIFY(window.Plot(1)->Counts() == f.dlg().HistogramView().SlotHistogram(7));
+    // A drag on the second plot changes row 7, not row 2.
+    const int centre2 = f.dlg().RowCentre(2);
+    f.dlg().SetRowRangeFromHistogram(7, 60, 11);
+    f.dlg().HistogramView().Refresh();
+    CHistogramPlot& plot = *window.Plot(1);
+    Drag(plot, BarMiddle(plot, 55), BarMiddle(plot, 75));
+    QCOMPARE(f.dlg().RowCentre(7), 80);
+    QCOMPARE(f.dlg().RowCentre(2), centre2);
+}
+
+void HistogramWindowTest::readoutAndScale() {
+    HistogramFixture f;
+    test::Click(f.dlg().Button(1006));
+    CHistogramWindow& window = f.Open();
+    CHistogramPlot& plot = *window.Plot(0);
+    const int value = f.Slot(3)[0];
+    Hover(plot, BarMiddle(plot, value));
+    const int64_t count = plot.Counts()[size_t(value)];
+    QCOMPARE(
+        window.Readout(),
+        QString(count == 1 ? "value %1: %2 pixel" : "value %1: %2 pixels").arg(value).arg(count));
+    QVERIFY(!plot.LogScale());
+    window.findChild<QCheckBox*>("logScale")->click();
+    QVERIFY(plot.LogScale());
+}
+
+void HistogramWindowTest::measuresFieldFollowsTheView() {
+    HistogramFixture f;
+    QLabel* field = f.dlg().HistogramView().MeasuresField();
+    test::Click(f.dlg().Button(1006));
+    test::Click(f.dlg().Button(1011));
+    test::Click(f.dlg().Button(1023));  // "Lower"
+    QTRY_VERIFY(field->text().startsWith("pixels 48 · "));
+    // All shifts: rows 0-5 and columns 0-8 lie inside a block of some shift.
+    test::Click(f.dlg().Button(1036));
+    QTRY_VERIFY2(field->text().startsWith("pixels 54 · "), qPrintable(field->text()));
+    test::Click(f.dlg().Button(1050));
+    QTRY_COMPARE(field->text(), QStringLiteral("inside 70 (100.00%) · outside 0 (0.00%)"));
+    test::Click(f.dlg().Button(1008));
+    QTRY_COMPARE(field->text(), QString());
+}
+
+void HistogramWindowTest::placeIsRemembered() {
+    QPoint placed;
+    {
+        HistogramFixture f;
+        CHistogramWindow& window = f.Open();
+        window.move(140, 90);
+        placed = window.pos();
+        window.hide();
+    }
+    HistogramFixture f;
+    CHistogramWindow& window = f.Open();
+    QCOMPARE(window.pos(), placed);
+}
+
+QTEST_MAIN(HistogramWindowTest)
+#include "HistogramWindowTest.moc"
