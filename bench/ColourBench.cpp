@@ -1,7 +1,11 @@
 // The nine colour conversions on photo-sized frames, beside their baselines in the same run:
 //   Plain      the scalar definitions looped pixel by pixel (ScalarConversions.h), one thread;
-//   Floor      one pass that reads the frame and writes nine planes of its size with no
-//              arithmetic to speak of: what memory alone costs;
+//   SplitInterleaved  one pass that reads the frame and writes nine planes of its size with
+//              no arithmetic to speak of, a byte at a time: taking the interleaved pixels
+//              apart, which on one thread costs more than the memory does;
+//   MemcpyNinePlanes  the same traffic as plain copies (each third of a block of the frame
+//              copied into three planes), in the same blocks and on the same threads: what
+//              memory alone costs;
 //   Portable   the look-up-table kernels any x86-64 runs, over short runs of the frame in turn;
 //   Avx2       the AVX2 kernel for all nine in one pass, on 1, 2, 4, 8 and every core (the
 //              threads argument, 0 = all); Avx2Separate the nine AVX2 kernels one pass each;
@@ -16,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -200,7 +205,7 @@ void BM_CreateTable(benchmark::State& state) {
 BENCHMARK(BM_CreateTable)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
 
 // Pointers that alias nothing, so the compiler keeps them in registers and vectorises.
-void FloorBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __restrict o1,
+void SplitBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __restrict o1,
                 uint8_t* __restrict o2, uint8_t* __restrict o3, uint8_t* __restrict o4,
                 uint8_t* __restrict o5, uint8_t* __restrict o6, uint8_t* __restrict o7,
                 uint8_t* __restrict o8, int64_t count) {
@@ -218,25 +223,15 @@ void FloorBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __
     }
 }
 
-// The floor: read each pixel once, write a byte to each of nine planes, in the same blocks and
-// on the same threads as the conversions.
-void BM_Floor(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const int32_t pixels = width * height;
-    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
-    Planes planes(pixels);
-    uint8_t* out[9];
-    for (int i = 0; i < 9; ++i) {
-        out[i] = planes.slots[i].GetData();
-    }
+// Runs block(first, count) over the pixels of a frame in the conversions' blocks, on the
+// threads of the bench's third argument, every iteration.
+void RunInConversionBlocks(benchmark::State& state, int32_t pixels,
+                           const std::function<void(int64_t, int64_t)>& block) {
     CBlockPool& pool = CorePool();
     pool.SetThreadCount(int(state.range(2)));
     const std::function<void(int64_t)> work = [&](int64_t j) {
         const int64_t first = j * kProgressBlock;
-        const int64_t count = std::min<int64_t>(kProgressBlock, pixels - first);
-        FloorBlock(frame.data() + 3 * first, out[0] + first, out[1] + first, out[2] + first,
-                   out[3] + first, out[4] + first, out[5] + first, out[6] + first, out[7] + first,
-                   out[8] + first, count);
+        block(first, std::min<int64_t>(kProgressBlock, pixels - first));
     };
     const std::function<void(int64_t)> done = [](int64_t) {};
     const int64_t blocks = (pixels + kProgressBlock - 1) / kProgressBlock;
@@ -248,7 +243,43 @@ void BM_Floor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(pixels));
     pool.SetThreadCount(0);
 }
-BENCHMARK(BM_Floor)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
+
+// Read each pixel once, write a byte to each of nine planes.
+void BM_SplitInterleaved(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int32_t pixels = width * height;
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    Planes planes(pixels);
+    uint8_t* out[9];
+    for (int i = 0; i < 9; ++i) {
+        out[i] = planes.slots[i].GetData();
+    }
+    RunInConversionBlocks(state, pixels, [&](int64_t first, int64_t count) {
+        SplitBlock(frame.data() + 3 * first, out[0] + first, out[1] + first, out[2] + first,
+                   out[3] + first, out[4] + first, out[5] + first, out[6] + first, out[7] + first,
+                   out[8] + first, count);
+    });
+}
+BENCHMARK(BM_SplitInterleaved)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
+
+// The same reads and writes with memcpy: plane k gets third k mod 3 of the block's bytes.
+void BM_MemcpyNinePlanes(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int32_t pixels = width * height;
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    Planes planes(pixels);
+    uint8_t* out[9];
+    for (int i = 0; i < 9; ++i) {
+        out[i] = planes.slots[i].GetData();
+    }
+    RunInConversionBlocks(state, pixels, [&](int64_t first, int64_t count) {
+        const uint8_t* block = frame.data() + 3 * first;
+        for (int k = 0; k < 9; ++k) {
+            std::memcpy(out[k] + first, block + (k % 3) * count, size_t(count));
+        }
+    });
+}
+BENCHMARK(BM_MemcpyNinePlanes)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
 
 // One attribute, one kernel, one thread, on the 4000 x 3000 frame: args slot 1..9 and kernel
 // 0 plain, 1 portable, 2 AVX2, 3 the AVX2 alternative (hues in double

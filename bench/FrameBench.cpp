@@ -1,6 +1,7 @@
 // "x 2" of a 4000 x 3000 frame (36 MB in, 144 MB out) beside a plain copy of the output size,
 // with and without a fresh destination (the enlargement allocates its block every time, so
-// the fresh copy is its fair baseline).
+// the fresh copy is its fair baseline). The fresh block is allocated as the enlargement's is,
+// with the same huge-page advice, so both pay the same page faults.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "frame/Allocate.h"
 #include "frame/FrameSource.h"
 
 namespace {
@@ -56,7 +58,7 @@ BENCHMARK(BM_DoubleSize)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_MemcpyOutputSizeIntoFreshBlock(benchmark::State& state) {
     const std::vector<uint8_t> source(kDoubledBytes, 1);
     for (auto _ : state) {
-        std::unique_ptr<uint8_t[]> target(new uint8_t[kDoubledBytes]);
+        std::unique_ptr<uint8_t[]> target = imbrica::AllocateBytes(kDoubledBytes);
         std::memcpy(target.get(), source.data(), kDoubledBytes);
         benchmark::DoNotOptimize(target.get());
         benchmark::ClobberMemory();

@@ -1,7 +1,8 @@
 // Writing the decision table of a 4000 x 3000 frame with all nine rows picked (about 430 MB),
 // beside writing the same bytes with one large write, and beside the plain way of formatting
 // (a buffered stream with printf-style integers). Every file goes to a folder on the same disk
-// ($IMBRICA_BENCH_DIR, else /work/tmp-bench, else $TMPDIR or /tmp) and is removed afterwards.
+// ($IMBRICA_BENCH_DIR, else the system's temporary folder: $TMPDIR or /tmp) and is removed
+// afterwards.
 // On a real disk the fsync dominates both; a tmpfs as IMBRICA_BENCH_DIR shows the cost of the
 // formatting itself.
 
@@ -55,8 +56,6 @@ std::string BenchFolder() {
     std::string folder;
     if (const char* chosen = std::getenv("IMBRICA_BENCH_DIR")) {
         folder = chosen;
-    } else if (fs::is_directory("/work")) {
-        folder = "/work/tmp-bench";
     } else {
         folder = fs::temp_directory_path().string() + "/imbrica-bench";
     }

@@ -1,5 +1,7 @@
 // The block computations of one slider step on photo-sized images, each fast path beside the
-// plain algorithm it replaces (the step-by-step transliteration kept with the tests).
+// plain algorithm it replaces (the step-by-step transliteration kept with the tests). The
+// plain "All shifts" redoes every shift; where OpenCV is found, PeerAllShifts puts the union's
+// morphological form beside it, the peer to beat.
 //
 // Arguments of every benchmark: image (0: 1920 x 1080, 1: 4000 x 3000), block size (square),
 // then the aggregate (0 average, 1 min, 2 max, 3 median) or the approximation (0 upper,
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "bench/BenchServices.h"
+#if defined(IMBRICA_BENCH_OPENCV)
+#include "bench/peer/MorphologyUnion.h"
+#endif
 #include "tests/vexel/PlainVexel.h"
 #include "vexel/VexelEngine.h"
 #include "vexel/VexelHost.h"
@@ -197,6 +202,26 @@ void BM_PlainAllShifts(benchmark::State& state) {
     SetPixels(state, size);
 }
 
+#if defined(IMBRICA_BENCH_OPENCV)
+// The same union with OpenCV's threshold, erosions and dilations on its default threads.
+void BM_PeerAllShifts(benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int block = int(state.range(1));
+    const int64_t kind = state.range(2);
+    const Approximation approximation = kind == 0   ? Approximation::Upper
+                                        : kind == 1 ? Approximation::Lower
+                                                    : Approximation::Border;
+    const std::vector<uint8_t>& picture = Picture(size, 1);
+    peer::MorphologyImages images;
+    for (auto _ : state) {
+        peer::MorphologyUnion(picture.data(), kWidths[size], kHeights[size], block, block, 128,
+                              approximation, images);
+        benchmark::DoNotOptimize(images.shiftUnion.data);
+    }
+    SetPixels(state, size);
+}
+#endif
+
 void MosaicArgs(benchmark::internal::Benchmark* b) {
     for (int64_t size : {0, 1}) {
         for (int64_t block : {2, 8, 16}) {
@@ -229,6 +254,9 @@ BENCHMARK(BM_PlainApproximation)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(0.1);
 BENCHMARK(BM_AllShifts)->Apply(ApproximationArgs)->Unit(benchmark::kMillisecond);
+#if defined(IMBRICA_BENCH_OPENCV)
+BENCHMARK(BM_PeerAllShifts)->Apply(ApproximationArgs)->Unit(benchmark::kMillisecond);
+#endif
 // At 4000 x 3000 and 16 x 16 one plain pass takes many seconds: one iteration each.
 BENCHMARK(BM_PlainAllShifts)
     ->Apply(ApproximationArgs)

@@ -11,6 +11,11 @@ packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
 )
+# The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is
+# found; IMBRICA_PEER_BENCH=1 installs it too.
+if [ "${IMBRICA_PEER_BENCH:-0}" = 1 ]; then
+  packages+=(libopencv-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -94,23 +94,20 @@ inline int RegisterPair(const std::string& op, Prepare imbrica, Prepare peer) {
                 continue;
             }
             const std::string name = (side == 0 ? "Imbrica" : "Peer") + suffix;
-            benchmark::RegisterBenchmark(
-                name.c_str(),
-                [prepare, threads](benchmark::State& state) {
-                    UseThreads(threads);
-                    const Body body = prepare();
-                    if (!body) {
-                        state.SkipWithError("input missing");
-                        return;
-                    }
-                    for (auto _ : state) {
-                        body();
-                        benchmark::ClobberMemory();
-                    }
-                    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
-                    UseThreads(0);
-                })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), [prepare, threads](benchmark::State& state) {
+                UseThreads(threads);
+                const Body body = prepare();
+                if (!body) {
+                    state.SkipWithError("input missing");
+                    return;
+                }
+                for (auto _ : state) {
+                    body();
+                    benchmark::ClobberMemory();
+                }
+                state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
+                UseThreads(0);
+            })->Unit(benchmark::kMillisecond);
         }
     }
     return 0;

@@ -1,12 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Block computations beside the OpenCV operations that do the same work:
 //   all-shifts-upper-16   the union of the Upper approximation over all 256 shifts of 16 x 16
-//                         blocks, beside its morphological form: the pixels that are not dark
-//                         (a threshold), eroded by the block (the positions whose block holds
-//                         no dark pixel), dilated by the block (the pixels such a block covers);
-//   all-shifts-border-16  the same for Border: a position is white when none of its 16 row
-//                         segments holds both kinds of pixel (a segment's 1 x 16 erosion equals
-//                         its dilation), eroded over 16 rows, then dilated by the block;
+//                         blocks, beside its morphological form (MorphologyUnion.h);
+//   all-shifts-border-16  the same for Border;
 //   mosaic-average-K      the K x K average mosaic of the colour photograph, beside an area
 //                         reduction to one pixel a block enlarged again by replication.
 // The attribute image is the photograph's HSI intensity, the threshold 128.
@@ -15,6 +11,7 @@
 
 #include <memory>
 
+#include "bench/peer/MorphologyUnion.h"
 #include "bench/peer/PeerBench.h"
 #include "vexel/BlockGrid.h"
 #include "vexel/MosaicKernels.h"
@@ -42,10 +39,6 @@ Prepare ImbricaAllShifts(Approximation kind) {
     };
 }
 
-struct MorphologyImages {
-    cv::Mat light, allLight, anyLight, unmixed, positions, shiftUnion;
-};
-
 Prepare PeerAllShifts(Approximation kind) {
     return [kind]() -> Body {
         const std::vector<uint8_t>& source = PhotoPlane(kIntensitySlot);
@@ -54,21 +47,7 @@ Prepare PeerAllShifts(Approximation kind) {
         }
         auto m = std::make_shared<MorphologyImages>();
         return [&source, m, kind] {
-            const cv::Mat image(kHeight, kWidth, CV_8UC1, const_cast<uint8_t*>(source.data()));
-            const cv::Mat block = cv::getStructuringElement(cv::MORPH_RECT, {kBlock, kBlock});
-            // Not dark: at least the threshold.
-            cv::threshold(image, m->light, kThreshold - 1, 255, cv::THRESH_BINARY);
-            if (kind == Approximation::Upper) {
-                cv::erode(m->light, m->positions, block, {0, 0});
-            } else {
-                const cv::Mat segment = cv::getStructuringElement(cv::MORPH_RECT, {kBlock, 1});
-                const cv::Mat column = cv::getStructuringElement(cv::MORPH_RECT, {1, kBlock});
-                cv::erode(m->light, m->allLight, segment, {0, 0});
-                cv::dilate(m->light, m->anyLight, segment, {0, 0});
-                cv::compare(m->allLight, m->anyLight, m->unmixed, cv::CMP_EQ);
-                cv::erode(m->unmixed, m->positions, column, {0, 0});
-            }
-            cv::dilate(m->positions, m->shiftUnion, block, {kBlock - 1, kBlock - 1});
+            MorphologyUnion(source.data(), kWidth, kHeight, kBlock, kBlock, kThreshold, kind, *m);
         };
     };
 }
