@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -33,10 +34,16 @@ constexpr int kIoBufferBytes = 64 * 1024;
 constexpr size_t kHeadBytes = 256 * 1024;
 
 int ReadFile(void* opaque, uint8_t* buffer, int size) {
-    const int file = *static_cast<int*>(opaque);
+    auto& reader = *static_cast<CFfmpegInput::Reader*>(opaque);
+    const int64_t left = reader.budget - reader.bytesRead;
+    if (left <= 0 || std::chrono::steady_clock::now() > reader.deadline) {
+        return AVERROR_EOF;
+    }
+    size = int(std::min<int64_t>(size, left));
     for (;;) {
-        const ssize_t n = read(file, buffer, size_t(size));
+        const ssize_t n = read(reader.file, buffer, size_t(size));
         if (n > 0) {
+            reader.bytesRead += n;
             return int(n);
         }
         if (n == 0) {
@@ -49,13 +56,53 @@ int ReadFile(void* opaque, uint8_t* buffer, int size) {
 }
 
 int64_t SeekFile(void* opaque, int64_t offset, int whence) {
-    const int file = *static_cast<int*>(opaque);
+    const int file = static_cast<CFfmpegInput::Reader*>(opaque)->file;
     if (whence & AVSEEK_SIZE) {
         struct stat info {};
         return fstat(file, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
     }
     const off_t position = lseek(file, off_t(offset), whence & ~AVSEEK_FORCE);
     return position < 0 ? AVERROR(errno) : int64_t(position);
+}
+
+// Opens the very file the name leads to now, for reading, and only if it is a regular file.
+// The name is resolved once, without opening anything (O_PATH opens no device and waits for no
+// FIFO); that handle is checked, and then reopened through /proc, which opens the same file
+// whatever the name leads to by then. Without /proc the name is opened again, non-blocking,
+// and must lead to the same file. -1 on failure.
+int OpenRegularFile(const std::string& path, int64_t& size) {
+    const int handle = open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (handle < 0) {
+        return -1;
+    }
+    struct stat checked {};
+    int file = -1;
+    if (fstat(handle, &checked) == 0 && S_ISREG(checked.st_mode)) {
+        const std::string self = "/proc/self/fd/" + std::to_string(handle);
+        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        file = open(self.c_str(), flags);
+        if (file < 0 && errno == ENOENT) {
+            file = open(path.c_str(), flags);
+        }
+    }
+    close(handle);
+    struct stat opened {};
+    if (file >= 0 &&
+        (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
+         opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)) {
+        close(file);
+        file = -1;
+    }
+    // Reads of a regular file never block; the flag only kept a wrong file from waiting.
+    if (file >= 0) {
+        const int flags = fcntl(file, F_GETFL);
+        if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            close(file);
+            file = -1;
+        }
+    }
+    size = file >= 0 ? int64_t(opened.st_size) : 0;
+    return file;
 }
 
 // A demuxer that wants another file (a playlist entry, a reference, a side file) gets none.
@@ -82,12 +129,16 @@ void CFfmpegInput::Close() {
         av_freep(&m_pIo->buffer);
         avio_context_free(&m_pIo);
     }
-    if (m_nFile >= 0) {
-        close(m_nFile);
-        m_nFile = -1;
+    if (m_reader.file >= 0) {
+        close(m_reader.file);
+        m_reader.file = -1;
     }
     m_declaredWidths.clear();
     m_declaredHeights.clear();
+}
+
+bool CFfmpegInput::IsStillImage() const {
+    return m_pFormat && IsPicturePipe(m_pFormat->iformat);
 }
 
 int32_t CFfmpegInput::StreamCount() const {
@@ -107,32 +158,18 @@ bool CFfmpegInput::Open(const std::string& path) {
     if (path.empty() || path.find('\0') != std::string::npos) {
         return false;
     }
-    // Devices, FIFOs and folders are refused before they are opened (opening some devices acts
-    // on them), and again on the opened descriptor, in case the name changed in between.
-    // O_NONBLOCK: opening a FIFO must not wait for a writer.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    m_reader.file = OpenRegularFile(path, m_nFileSize);
+    if (m_reader.file < 0) {
         return false;
     }
-    m_nFile = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (m_nFile < 0) {
-        return false;
-    }
-    if (fstat(m_nFile, &info) != 0 || !S_ISREG(info.st_mode)) {
-        Close();
-        return false;
-    }
-    m_nFileSize = int64_t(info.st_size);
-    const int flags = fcntl(m_nFile, F_GETFL);
-    if (flags < 0 || fcntl(m_nFile, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        Close();
-        return false;
-    }
+    m_reader.bytesRead = 0;
+    m_reader.budget = kScanBytes;
+    m_reader.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScanSeconds);
 
     auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
     if (buffer) {
         m_pIo =
-            avio_alloc_context(buffer, kIoBufferBytes, 0, &m_nFile, ReadFile, nullptr, SeekFile);
+            avio_alloc_context(buffer, kIoBufferBytes, 0, &m_reader, ReadFile, nullptr, SeekFile);
     }
     m_pFormat = m_pIo ? avformat_alloc_context() : nullptr;
     if (!m_pFormat) {
@@ -176,7 +213,7 @@ bool CFfmpegInput::Open(const std::string& path) {
 
     if (IsPicturePipe(m_pFormat->iformat)) {
         std::vector<uint8_t> head(size_t(std::min<int64_t>(m_nFileSize, kHeadBytes)));
-        const ssize_t n = pread(m_nFile, head.data(), head.size(), 0);
+        const ssize_t n = pread(m_reader.file, head.data(), head.size(), 0);
         int64_t width = 0;
         int64_t height = 0;
         if (streams == 1 && n > 0 &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,13 +34,28 @@ public:
     // declared size is not checked: it is what a refusal of an oversized picture reports.
     void DeclaredSize(int32_t stream, int64_t& width, int64_t& height) const;
 
+    // The file holds one still image (a picture pipe), not a stream of pictures.
+    bool IsStillImage() const;
+
     // Formats FFmpeg may use, as a format_whitelist.
     static const char* const kAllowedFormats;
+
+    // What FFmpeg has read of the file since it was opened, seeks included.
+    int64_t BytesRead() const { return m_reader.bytesRead; }
+
+    // The file as FFmpeg reads it: reads end (as at the end of the file) once the byte budget
+    // is spent or the deadline has passed, so no scan of a huge or hostile file runs long.
+    struct Reader {
+        int file = -1;
+        int64_t bytesRead = 0;
+        int64_t budget = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
 
 private:
     void Close();
 
-    int m_nFile = -1;
+    Reader m_reader;
     int64_t m_nFileSize = 0;
     AVIOContext* m_pIo = nullptr;
     AVFormatContext* m_pFormat = nullptr;

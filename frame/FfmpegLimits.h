@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "frame/FrameSource.h"
+#include "frame/PictureLimits.h"
 
 namespace imbrica {
 
@@ -10,9 +10,14 @@ namespace imbrica {
 inline constexpr int64_t kProbeBytes = 5'000'000;           // bytes read to find the format
 inline constexpr int64_t kAnalyzeMicroseconds = 5'000'000;  // stream time read for stream info
 inline constexpr int64_t kProbePackets = 2500;              // packets buffered for stream info
-// Largest picture a decoder may allocate, the same limit the frame source applies.
-inline constexpr int64_t kMaxDecodedPixels = kMaxPicturePixels;
+// Largest picture a decoder may allocate; the decoders' own row limit is tighter still.
+inline constexpr int64_t kMaxDecodedPixels = kDecoderAreaLimit;
 // Packets read, of any stream, while waiting for the first picture of one stream.
 inline constexpr int64_t kMaxPacketsToFirstPicture = 100'000;
+// Bytes and seconds of reading, from the open to the first picture, after which the file is
+// read as if it ended there: probing, stream info and the scan for the first picture of a huge
+// or hostile file stay bounded, and a parser never gathers a packet larger than this.
+inline constexpr int64_t kScanBytes = 64'000'000;
+inline constexpr int64_t kScanSeconds = 10;
 
 }  // namespace imbrica

@@ -3,13 +3,17 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/frame.h>
 #include <libavutil/log.h>
 }
 
+#include "frame/Allocate.h"
 #include "frame/FfmpegInput.h"
+#include "frame/FfmpegOrient.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/MediaDetector.h"
+#include "frame/PictureLimits.h"
 
 namespace imbrica {
 
@@ -32,6 +36,24 @@ void PutLittle16(uint8_t* p, uint16_t value) {
 bool FitsInt32(int64_t value) {
     return value > 0 && value <= INT32_MAX;
 }
+
+// A decoded picture kept upright in its own pixel format; the frame is one conversion of it.
+class CFfmpegPicture : public IDecodedPicture {
+public:
+    CFfmpegPicture(FramePointer upright, int32_t width, int32_t height)
+        : m_pUpright(std::move(upright)), m_nWidth(width), m_nHeight(height) {}
+
+    int32_t Width() const override { return m_nWidth; }
+    int32_t Height() const override { return m_nHeight; }
+    bool WriteFrame(uint8_t* rows) const override {
+        return WriteBgrRows(*m_pUpright, m_nWidth, m_nHeight, rows, ptrdiff_t(m_nWidth) * 3);
+    }
+
+private:
+    FramePointer m_pUpright;
+    int32_t m_nWidth;
+    int32_t m_nHeight;
+};
 
 // The media detector over FFmpeg: one file at a time, its streams as the demuxer and stream-
 // info probing give them, and the first picture of the current stream, decoded once for the
@@ -90,9 +112,9 @@ public:
     }
 
     // A video stream states its picture size as stream-info probing found it, else as its
-    // first picture has it; a picture too large to decode states the size its file declares,
-    // so that the load can refuse it by name. A video stream with no size at all has no usable
-    // media type; any other stream is not video-info.
+    // first picture has it, turned upright; a picture the decoders cannot take states the size
+    // its file declares and is not decoded, so that the load can refuse it by name. A video
+    // stream with no size at all has no usable media type; any other stream is not video-info.
     bool GetStreamMediaType(MediaType& type) override {
         const AVStream* stream = CurrentStream();
         if (!stream) {
@@ -107,19 +129,21 @@ public:
         int64_t width = stream->codecpar->width;
         int64_t height = stream->codecpar->height;
         if (width <= 0 || height <= 0) {
-            if (const AVFrame* picture = FirstPicture()) {
+            m_input.DeclaredSize(m_nCurrentStream, width, height);
+            const bool declaredTooLarge =
+                width > 0 && height > 0 && !PictureFitsDecoder(width, height);
+            if (const AVFrame* picture = declaredTooLarge ? nullptr : FirstPicture()) {
                 width = picture->width;
                 height = picture->height;
-            } else {
-                m_input.DeclaredSize(m_nCurrentStream, width, height);
             }
         }
         if (!FitsInt32(width) || !FitsInt32(height)) {
             return false;
         }
         type.formatType = FormatType::VideoInfo;
-        type.width = int32_t(width);
-        type.height = int32_t(height);
+        type.transposed = PictureOrientation().transpose;
+        type.width = int32_t(type.transposed ? height : width);
+        type.height = int32_t(type.transposed ? width : height);
         return true;
     }
 
@@ -139,8 +163,13 @@ public:
             bufferSize < byteCount) {
             return false;
         }
-        const AVFrame* picture = FirstPicture();
-        if (!picture || !WriteBottomUpBgr(*picture, width, height, buffer + kHeaderBytes)) {
+        std::unique_ptr<IDecodedPicture> picture;
+        if (TakePicture(width, height, picture) != PictureStatus::Ok) {
+            return false;
+        }
+        const size_t rowBytes = size_t(width) * 3;
+        std::unique_ptr<uint8_t[]> frame = AllocateBytes(rowBytes * size_t(height) + kFrameWriteSlack);
+        if (!frame || !picture->WriteFrame(frame.get())) {
             return false;
         }
         // BITMAPINFOHEADER: size, width, height (positive: bottom row first), one plane,
@@ -151,10 +180,21 @@ public:
         PutLittle32(buffer + 8, uint32_t(height));
         PutLittle16(buffer + 12, 1);
         PutLittle16(buffer + 14, 24);
-        // The decoded picture is not kept once handed over: another retrieval decodes afresh.
-        m_pPicture.reset();
-        m_bDecoded = false;
+        for (int32_t i = 0; i < height; ++i) {
+            std::memcpy(buffer + kHeaderBytes + size_t(i) * rowBytes,
+                        frame.get() + size_t(height - 1 - i) * rowBytes, rowBytes);
+        }
         return true;
+    }
+
+    // The decoded picture itself, turned upright, is what the frame is built from: no bitmap.
+    PictureStatus GetPicture(double streamTime, int32_t width, int32_t height, int64_t byteCount,
+                             std::unique_ptr<IDecodedPicture>& picture) override {
+        int64_t expected = 0;
+        if (!GetBitmapBitsSize(streamTime, width, height, expected) || byteCount != expected) {
+            return PictureStatus::Failed;
+        }
+        return TakePicture(width, height, picture);
     }
 
 private:
@@ -164,6 +204,51 @@ private:
             return nullptr;
         }
         return format->streams[m_nCurrentStream];
+    }
+
+    // The orientation the current stream asks for: a video stream's display matrix, else a
+    // still image's own (its EXIF orientation, which the decoder hands over as a display
+    // matrix with the picture). Pictures of a clip keep their own matrices out of it, as
+    // players do. None when pictures are wanted as stored.
+    Orientation PictureOrientation() {
+        const AVStream* stream = CurrentStream();
+        if (!m_bUpright || !stream) {
+            return {};
+        }
+        size_t size = 0;
+        const uint8_t* matrix =
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        if (!matrix && m_input.IsStillImage() && m_pPicture) {
+            if (const AVFrameSideData* side =
+                    av_frame_get_side_data(m_pPicture.get(), AV_FRAME_DATA_DISPLAYMATRIX)) {
+                matrix = side->data;
+                size = side->size;
+            }
+        }
+        if (!matrix || size < 9 * sizeof(int32_t)) {
+            return {};
+        }
+        int32_t values[9];
+        std::memcpy(values, matrix, sizeof values);
+        return OrientationFromDisplayMatrix(values);
+    }
+
+    // Hands the first picture over, upright, as what a frame of width x height is built from;
+    // the detector keeps nothing of it, so another retrieval decodes afresh.
+    PictureStatus TakePicture(int32_t width, int32_t height,
+                              std::unique_ptr<IDecodedPicture>& picture) {
+        const AVFrame* decoded = FirstPicture();
+        if (!decoded || !CanConvertToBgr(*decoded)) {
+            return PictureStatus::Failed;
+        }
+        const Orientation orientation = PictureOrientation();
+        FramePointer upright = OrientPicture(std::move(m_pPicture), orientation);
+        m_bDecoded = false;
+        if (!upright) {
+            return PictureStatus::NoMemory;
+        }
+        picture = std::make_unique<CFfmpegPicture>(std::move(upright), width, height);
+        return PictureStatus::Ok;
     }
 
     // Decodes the current stream's first picture once. Decoding reads packets on from the

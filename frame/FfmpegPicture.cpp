@@ -1,7 +1,5 @@
 #include "frame/FfmpegPicture.h"
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <cstring>
 
@@ -11,11 +9,13 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libavutil/mem.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include "frame/FfmpegLimits.h"
+#include "frame/FrameThreads.h"
 
 namespace imbrica {
 
@@ -34,9 +34,6 @@ struct PacketDeleter {
 struct ScalerDeleter {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
-struct BufferDeleter {
-    void operator()(uint8_t* buffer) const { av_free(buffer); }
-};
 
 std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream) {
     const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
@@ -54,17 +51,6 @@ std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream
     const int opened = avcodec_open2(codec.get(), decoder, &options);
     av_dict_free(&options);
     return opened < 0 ? nullptr : std::move(codec);
-}
-
-// A fresh block of tens of megabytes costs more in page faults than in the copying done into
-// it; transparent huge pages (where the system grants them on request) cut the faults 512-fold.
-void AdviseHugePages(uint8_t* block, size_t bytes) {
-    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
-    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
-    if (end > start) {
-        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
-    }
 }
 
 }  // namespace
@@ -118,15 +104,38 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
     }
 }
 
-bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows) {
+bool CanConvertToBgr(const AVFrame& picture) {
+    return sws_isSupportedInput(AVPixelFormat(picture.format)) > 0;
+}
+
+bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows,
+                  ptrdiff_t stride) {
     const auto format = AVPixelFormat(picture.format);
     if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0 ||
-        !sws_isSupportedInput(format)) {
+        !sws_isSupportedInput(format) || stride < ptrdiff_t(width) * 3 || stride > INT32_MAX) {
         return false;
     }
-    std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-        sws_getContext(picture.width, picture.height, format, width, height, AV_PIX_FMT_BGR24,
-                       BgrScalerFlags(), nullptr, nullptr, nullptr));
+    // The converter works in slices on its own threads; a context it cannot start them for
+    // (a process limit, memory) works on the calling thread alone.
+    std::unique_ptr<SwsContext, ScalerDeleter> scaler;
+    for (int threads : {FrameThreads(), 1}) {
+        scaler.reset(sws_alloc_context());
+        if (!scaler) {
+            return false;
+        }
+        av_opt_set_int(scaler.get(), "srcw", picture.width, 0);
+        av_opt_set_int(scaler.get(), "srch", picture.height, 0);
+        av_opt_set_int(scaler.get(), "src_format", format, 0);
+        av_opt_set_int(scaler.get(), "dstw", width, 0);
+        av_opt_set_int(scaler.get(), "dsth", height, 0);
+        av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
+        av_opt_set_int(scaler.get(), "sws_flags", BgrScalerFlags(), 0);
+        av_opt_set_int(scaler.get(), "threads", threads, 0);
+        if (sws_init_context(scaler.get(), nullptr, nullptr) >= 0) {
+            break;
+        }
+        scaler.reset();
+    }
     if (!scaler) {
         return false;
     }
@@ -145,27 +154,32 @@ bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uin
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
 
-    // libswscale may write past the end of a row for some formats, so it converts into rows
-    // with room to spare and the rows are then copied, bottom row first.
-    const size_t rowBytes = size_t(width) * 3;
-    const size_t stride = (rowBytes + 63) / 64 * 64 + 64;
-    std::unique_ptr<uint8_t, BufferDeleter> converted(
-        static_cast<uint8_t*>(av_malloc(stride * size_t(height) + 64)));
-    if (!converted || stride > size_t(INT32_MAX)) {
+    // The rows are handed over as a frame whose buffer the converter may not free.
+    const size_t bytes = size_t(stride) * size_t(height - 1) + size_t(width) * 3;
+    FramePointer target(av_frame_alloc());
+    if (!target) {
         return false;
     }
-    AdviseHugePages(converted.get(), stride * size_t(height));
-    uint8_t* target[4] = {converted.get(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {int(stride), 0, 0, 0};
-    if (sws_scale(scaler.get(), picture.data, picture.linesize, 0, picture.height, target,
-                  targetStride) != height) {
+    target->buf[0] = av_buffer_create(rows, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    if (!target->buf[0]) {
         return false;
     }
-    for (int32_t i = 0; i < height; ++i) {
-        std::memcpy(rows + size_t(i) * rowBytes, converted.get() + size_t(height - 1 - i) * stride,
-                    rowBytes);
+    target->data[0] = rows;
+    target->linesize[0] = int(stride);
+    target->format = AV_PIX_FMT_BGR24;
+    target->width = width;
+    target->height = height;
+    // The converter wants a counted reference to its source; a picture without one is wrapped.
+    FramePointer source;
+    const AVFrame* input = &picture;
+    if (!picture.buf[0]) {
+        source.reset(av_frame_alloc());
+        if (!source || av_frame_ref(source.get(), &picture) < 0) {
+            return false;
+        }
+        input = source.get();
     }
-    return true;
+    return sws_scale_frame(scaler.get(), target.get(), input) >= 0;
 }
 
 }  // namespace imbrica

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,10 +21,15 @@ using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
 // comes within the packet bound.
 FramePointer DecodeFirstPicture(AVFormatContext* format, int stream);
 
-// Writes the picture scaled to width x height as rows bottom row first, width x 3 bytes each
-// without padding, pixels blue, green, red: width x height x 3 bytes at rows. False when the
-// picture's pixel format cannot be converted or memory runs out.
-bool WriteBottomUpBgr(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows);
+// Writes the picture scaled to width x height as rows top row first, `stride` bytes apart,
+// width x 3 bytes each, pixels blue, green, red, in one pass on FrameThreads() threads (the
+// bytes are the same for every count). The block must have kFrameWriteSlack spare bytes after
+// its last row. False when the picture's pixel format cannot be converted or memory runs out.
+bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows,
+                  ptrdiff_t stride);
+
+// Whether WriteBgrRows can convert pictures of this one's pixel format.
+bool CanConvertToBgr(const AVFrame& picture);
 
 // The libswscale flags of that conversion: bilinear scaling, chroma interpolated to every
 // pixel and exact rounding (the fast paths place chroma of 4:2:0 pictures coarsely).

@@ -6,16 +6,11 @@
 #include <utility>
 
 #include "frame/Allocate.h"
+#include "frame/MemoryFit.h"
+#include "frame/PictureLimits.h"
+#include "frame/PixelDouble.h"
 
 namespace imbrica {
-
-namespace {
-
-uint32_t ReadLittleEndian32(const uint8_t* p) {
-    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-}  // namespace
 
 CFrameSource::CFrameSource(IUserServices& services, MediaDetectorFactory detectorFactory)
     : m_services(services), m_detectorFactory(std::move(detectorFactory)) {}
@@ -49,6 +44,7 @@ int CFrameSource::Load(const std::string& fileName) {
         }
     }
     IMediaDetector& detector = *m_pDetector;
+    detector.SetUpright(!m_bStoredOrientation);
     if (!detector.PutFilename(fileName)) {
         m_services.ShowMessage("Couldn't load the file!");
         return 0;
@@ -87,11 +83,11 @@ int CFrameSource::Load(const std::string& fileName) {
                                                          : mediaType.height;
     detector.FreeMediaType(mediaType);
 
-    if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        int64_t{width} * height > kMaxPicturePixels) {
-        m_services.ShowMessage("The picture is too large to load (" + std::to_string(width) +
-                               " x " + std::to_string(height) + " pixels; at most " +
-                               std::to_string(kMaxPicturePixels) + " pixels are supported).");
+    // The decoders' limit is on the picture as the file stores it.
+    const int32_t storedWidth = mediaType.transposed ? height : width;
+    const int32_t storedHeight = mediaType.transposed ? width : height;
+    if (width > 0 && height > 0 && !PictureFitsDecoder(storedWidth, storedHeight)) {
+        m_services.ShowMessage(PictureTooLargeText(storedWidth, storedHeight));
         return 0;
     }
     int64_t byteCount = 0;
@@ -99,27 +95,41 @@ int CFrameSource::Load(const std::string& fileName) {
         byteCount < 4) {
         return 0;
     }
+    // The frame, the decoded picture (at most as large as the frame) and the owner's views.
+    size_t frameBytes = 0;
+    FrameBytes(width, height, frameBytes);
+    const uint64_t pixels = uint64_t(width) * uint64_t(height);
+    if (!CheckMemoryFits(2 * uint64_t(frameBytes) + pixels * m_nViewBytesPerPixel, m_services)) {
+        return 0;
+    }
 
-    std::unique_ptr<uint8_t[]> decoded = AllocateBytes(size_t(byteCount));
-    if (!decoded) {
+    std::unique_ptr<IDecodedPicture> picture;
+    switch (detector.GetPicture(0.0, width, height, byteCount, picture)) {
+        case PictureStatus::Ok:
+            break;
+        case PictureStatus::NoMemory:
+            FatalLowMemory(m_services);
+        case PictureStatus::Failed:
+            m_services.ShowMessage("Error while retreiving BitmapBits.");
+            return 0;
+        case PictureStatus::UnexpectedDepth:
+            m_services.ShowMessage("Unexpected image colour depth.");
+            return 0;
+    }
+    std::unique_ptr<uint8_t[]> frame = AllocateBytes(frameBytes + kFrameWriteSlack);
+    if (!frame) {
         FatalLowMemory(m_services);
     }
-    if (!detector.GetBitmapBits(0.0, decoded.get(), byteCount, width, height)) {
+    if (!picture->WriteFrame(frame.get())) {
         m_services.ShowMessage("Error while retreiving BitmapBits.");
         return 0;
     }
-    const uint32_t headerSize = ReadLittleEndian32(decoded.get());
-    size_t rowBytes = 0;
-    FrameBytes(width, height, rowBytes);
-    if (headerSize > uint64_t(byteCount) || uint64_t(byteCount) - headerSize != rowBytes) {
-        m_services.ShowMessage("Unexpected image colour depth.");
-        return 0;
-    }
-
-    m_pDecoded = std::move(decoded);
+    m_pDecoded = std::move(picture);
     m_nDecodedWidth = width;
     m_nDecodedHeight = height;
-    Reload();
+    m_pPixels = std::move(frame);
+    m_nWidth = width;
+    m_nHeight = height;
     return 1;
 }
 
@@ -130,16 +140,10 @@ void CFrameSource::Reload() {
     m_pPixels.reset();
     size_t bytes = 0;
     FrameBytes(m_nDecodedWidth, m_nDecodedHeight, bytes);
-    std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes);
-    if (!pixels) {
+    std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes + kFrameWriteSlack);
+    // The picture was converted once already: only memory can fail it now.
+    if (!pixels || !m_pDecoded->WriteFrame(pixels.get())) {
         FatalLowMemory(m_services);
-    }
-    const size_t rowBytes = size_t(m_nDecodedWidth) * 3;
-    const uint8_t* rows = m_pDecoded.get() + ReadLittleEndian32(m_pDecoded.get());
-    // The decoded rows run bottom row first; the frame's row 0 is the top row.
-    for (int32_t i = 0; i < m_nDecodedHeight; ++i) {
-        std::memcpy(pixels.get() + size_t(m_nDecodedHeight - 1 - i) * rowBytes,
-                    rows + size_t(i) * rowBytes, rowBytes);
     }
     m_pPixels = std::move(pixels);
     m_nWidth = m_nDecodedWidth;
@@ -157,23 +161,18 @@ bool CFrameSource::DoubleSize() {
                                " x " + std::to_string(m_nHeight) + " pixels).");
         return false;
     }
+    const uint64_t pixels = uint64_t(m_nWidth) * uint64_t(m_nHeight) * 4;
+    if (!CheckMemoryFits(uint64_t(bytes) + pixels * m_nViewBytesPerPixel, m_services,
+                         "The enlarged picture needs")) {
+        return false;
+    }
     std::unique_ptr<uint8_t[]> doubled = AllocateBytes(bytes);
     if (!doubled) {
         FatalLowMemory(m_services);
     }
-    const int32_t width = m_nWidth;
-    const size_t outRowBytes = size_t(width) * 6;
-    for (int32_t y = 0; y < m_nHeight; ++y) {
-        const uint8_t* in = m_pPixels.get() + size_t(y) * width * 3;
-        uint8_t* out = doubled.get() + size_t(2 * y) * outRowBytes;
-        for (int32_t x = 0; x < width; ++x) {
-            std::memcpy(out + 6 * size_t(x), in + 3 * size_t(x), 3);
-            std::memcpy(out + 6 * size_t(x) + 3, in + 3 * size_t(x), 3);
-        }
-        std::memcpy(out + outRowBytes, out, outRowBytes);
-    }
+    DoublePixels(m_pPixels.get(), m_nWidth, m_nHeight, doubled.get());
     m_pPixels = std::move(doubled);
-    m_nWidth = width * 2;
+    m_nWidth *= 2;
     m_nHeight *= 2;
     return true;
 }

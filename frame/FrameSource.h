@@ -5,18 +5,15 @@
 #include <memory>
 #include <string>
 
+#include "frame/DecodedPicture.h"
 #include "frame/MediaDetector.h"
 #include "frame/UserServices.h"
 
 namespace imbrica {
 
-// Largest decoded picture a load accepts; anything larger is refused before it is allocated.
-inline constexpr int32_t kMaxPictureSide = 65535;
-inline constexpr int64_t kMaxPicturePixels = int64_t{1} << 28;
-
 // Owns the current RGB frame (top row first, rows of width x 3 bytes without padding, pixels
-// blue, green, red) and the decoded picture it was last built from (a bitmap header followed by
-// the rows bottom row first).
+// blue, green, red) and the decoded picture it was last built from, upright (as the file's
+// orientation asks, unless pictures are loaded as stored).
 class CFrameSource {
 public:
     explicit CFrameSource(IUserServices& services,
@@ -26,14 +23,22 @@ public:
     CFrameSource& operator=(const CFrameSource&) = delete;
 
     // Decodes the picture at time 0 of the file's first stream and rebuilds the frame from it.
-    // 1 when a new picture is stored, 0 otherwise (the frame and the picture are kept).
+    // 1 when a new picture is stored, 0 otherwise (the frame and the picture are kept). A
+    // picture the decoders cannot take, or one that does not fit the memory the process can
+    // get, is refused with a message before anything large is allocated.
     int Load(const std::string& fileName);
+
+    // Later loads give pictures as the file stores them, ignoring its orientation.
+    void SetStoredOrientation(bool stored) { m_bStoredOrientation = stored; }
+    // Bytes a pixel that the owner allocates with every new frame (its display copies), so
+    // that a load or "x 2" counts them before it starts.
+    void SetViewBytesPerPixel(uint32_t bytes) { m_nViewBytesPerPixel = bytes; }
 
     // Rebuilds the frame from the decoded picture at its full size.
     void Reload();
 
     // Replaces the frame by its 2 x 2 enlargement. False, with a message and the frame kept,
-    // when the enlarged size cannot be represented.
+    // when the enlarged size cannot be represented or does not fit the memory there is.
     bool DoubleSize();
 
     // Takes a complete frame of width x height x 3 bytes.
@@ -63,10 +68,13 @@ private:
     int32_t m_nHeight = 0;
     std::unique_ptr<uint8_t[]> m_pPixels;
     // The last picture a load accepted, with its size; a failed load leaves all three alone.
+    // It is the decoder's own picture, so the frame is its only full-size copy.
     int32_t m_nDecodedWidth = 0;
     int32_t m_nDecodedHeight = 0;
-    std::unique_ptr<uint8_t[]> m_pDecoded;
+    std::unique_ptr<IDecodedPicture> m_pDecoded;
     std::unique_ptr<IMediaDetector> m_pDetector;
+    bool m_bStoredOrientation = false;
+    uint32_t m_nViewBytesPerPixel = 0;
 };
 
 }  // namespace imbrica

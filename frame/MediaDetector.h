@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "frame/DecodedPicture.h"
+
 namespace imbrica {
 
 enum class MajorType { Unknown, Video, Audio, Other };
@@ -17,7 +19,12 @@ struct MediaType {
     FormatType formatType = FormatType::None;
     int32_t width = 0;
     int32_t height = 0;
+    // The picture is stored with width and height swapped and turned upright when decoded.
+    bool transposed = false;
 };
+
+// How a picture retrieval ended.
+enum class PictureStatus { Ok, Failed, UnexpectedDepth, NoMemory };
 
 // Opens a media file and delivers the picture at stream time 0 of its current stream as a
 // 24-bit bitmap: a 40-byte header whose first 32-bit little-endian word is its own size, then
@@ -40,6 +47,21 @@ public:
     // Writes header and rows of the picture at that time, scaled to that size, into buffer.
     virtual bool GetBitmapBits(double streamTime, uint8_t* buffer, int64_t bufferSize,
                                int32_t width, int32_t height) = 0;
+
+    // Whether pictures are turned upright as the file asks (the EXIF orientation of a still
+    // image, the display matrix of a video stream) or given as stored. Applies from the next
+    // PutFilename on; the default is upright.
+    virtual void SetUpright(bool upright) { m_bUpright = upright; }
+
+    // The picture at that time, scaled to that size, kept as what the frame is built from.
+    // byteCount is what the size query reported. This one retrieves the bitmap into a block of
+    // byteCount bytes and keeps it; a detector that can hand over its decoded picture itself
+    // does so instead, without the bitmap.
+    virtual PictureStatus GetPicture(double streamTime, int32_t width, int32_t height,
+                                     int64_t byteCount, std::unique_ptr<IDecodedPicture>& picture);
+
+protected:
+    bool m_bUpright = true;
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<IMediaDetector>()>;

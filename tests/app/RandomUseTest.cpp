@@ -87,11 +87,13 @@ const PictureFile kBadFiles[] = {
     {"truncated_before_scan.jpg", 0, 0, "Error while retreiving BitmapBits."},
     {"truncated_inside_image_data.png", 0, 0, "Error while retreiving BitmapBits."},
     {"oversize_declared_60000x60000.bmp", 0, 0,
-     "The picture is too large to load (60000 x 60000 pixels; at most 268435456 pixels are "
-     "supported)."},
+     "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
+     "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
+     "multiple of 64."},
     {"oversize_declared_60000x60000.png", 0, 0,
-     "The picture is too large to load (60000 x 60000 pixels; at most 268435456 pixels are "
-     "supported)."},
+     "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
+     "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
+     "multiple of 64."},
     {"audio_only.wav", 0, 0, ""},
     {"audio_first_stream.mkv", 0, 0, ""},
     {"no such file.jpg", 0, 0, "Couldn't load the file!"},

@@ -13,8 +13,10 @@ namespace {
 
 constexpr uint64_t kMiB = uint64_t{1} << 20;
 
-// Runs under a capped address space end either with their normal result or with "Low memory!"
-// and exit code 1: never a crash, never a failure that exits with 0.
+// Runs under a capped address space end either with their normal result or with exit code 1
+// and a refusal: the work that cannot fit refused before it starts ("... needs about ...; about
+// ... is available."), or "Low memory!" where an allocation fails all the same. Never a crash,
+// never a failure that exits with 0.
 class MemoryLimitTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,8 +45,7 @@ protected:
                 sawSuccess = true;
             } else {
                 EXPECT_EQ(result.exitCode, 1) << mib << " MiB: " << result.err;
-                EXPECT_NE(result.err.find("Low memory!"), std::string::npos)
-                    << mib << " MiB: " << result.err;
+                EXPECT_TRUE(ReportsLackOfMemory(result.err)) << mib << " MiB: " << result.err;
                 EXPECT_FALSE(sawSuccess) << mib << " MiB failed after a smaller cap succeeded";
                 sawLowMemory = true;
             }
@@ -53,12 +54,18 @@ protected:
         EXPECT_TRUE(sawSuccess);
     }
 
+    static bool ReportsLackOfMemory(const std::string& err) {
+        return err.find("Low memory!") != std::string::npos ||
+               (err.find(" needs about ") != std::string::npos &&
+                err.find(" is available.") != std::string::npos);
+    }
+
     static constexpr int kWidth = 500, kHeight = 375;
     TempDir dir;
     std::string input = dir.File("gradient_500x375.ppm");
 };
 
-TEST_F(MemoryLimitTest, DoublingUntilTheFrameNoLongerFitsEndsWithLowMemory) {
+TEST_F(MemoryLimitTest, DoublingBeyondTheMemoryIsRefusedBeforeItStarts) {
     std::vector<std::string> args{"info", input};
     for (int i = 0; i < 8; ++i) {
         args.push_back("--double");  // 128000 x 96000 pixels: far beyond any cap below
@@ -66,7 +73,8 @@ TEST_F(MemoryLimitTest, DoublingUntilTheFrameNoLongerFitsEndsWithLowMemory) {
     for (uint64_t mib : {256, 1024}) {
         const CliResult result = RunCli(args, mib * kMiB);
         EXPECT_EQ(result.exitCode, 1) << result.err;
-        EXPECT_NE(result.err.find("Low memory!"), std::string::npos) << result.err;
+        EXPECT_NE(result.err.find("The enlarged picture needs about "), std::string::npos)
+            << result.err;
         EXPECT_TRUE(result.out.empty());
     }
 }

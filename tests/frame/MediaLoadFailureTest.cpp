@@ -79,8 +79,9 @@ constexpr const char* kCannotLoad = "Couldn't load the file!";
 constexpr const char* kNoMediaType = "Couldn't get stream media type!";
 constexpr const char* kRetrievalFailed = "Error while retreiving BitmapBits.";
 constexpr const char* kTooLarge =
-    "The picture is too large to load (60000 x 60000 pixels; at most 268435456 pixels are "
-    "supported).";
+    "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
+     "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
+     "multiple of 64.";
 
 struct FailureCase {
     const char* name;
