@@ -33,25 +33,26 @@ protected:
     }
 
     // Every run either succeeds (as `succeeded` judges it) or reports the lack of memory; the
-    // smallest cap must fail that way and the largest must succeed, so both paths are seen. The
-    // program itself, with FFmpeg's libraries mapped, needs about 200 MiB of address space.
+    // smallest cap must fail that way and the largest must succeed, so both paths are seen. In
+    // between, a larger cap may fail where a smaller one passed: with more room the allocator
+    // reserves an arena of address space for each worker thread. The program itself, with FFmpeg's libraries mapped, needs about 200 MiB of address space.
     void Sweep(const std::vector<std::string>& args,
                const std::function<bool(const CliResult&)>& succeeded) {
-        bool sawLowMemory = false, sawSuccess = false;
-        for (uint64_t mib : {224, 256, 288, 320, 384, 512, 768, 1024, 2048}) {
+        const std::vector<uint64_t> caps{224, 256, 288, 320, 384, 512, 768, 1024, 2048};
+        for (uint64_t mib : caps) {
             const CliResult result = RunCli(args, mib * kMiB);
             if (result.exitCode == 0) {
                 EXPECT_TRUE(succeeded(result)) << mib << " MiB: " << result.out;
-                sawSuccess = true;
             } else {
                 EXPECT_EQ(result.exitCode, 1) << mib << " MiB: " << result.err;
                 EXPECT_TRUE(ReportsLackOfMemory(result.err)) << mib << " MiB: " << result.err;
-                EXPECT_FALSE(sawSuccess) << mib << " MiB failed after a smaller cap succeeded";
-                sawLowMemory = true;
+            }
+            if (mib == caps.front()) {
+                EXPECT_NE(result.exitCode, 0) << "the smallest cap succeeded";
+            } else if (mib == caps.back()) {
+                EXPECT_EQ(result.exitCode, 0) << "the largest cap failed: " << result.err;
             }
         }
-        EXPECT_TRUE(sawLowMemory);
-        EXPECT_TRUE(sawSuccess);
     }
 
     static bool ReportsLackOfMemory(const std::string& err) {
