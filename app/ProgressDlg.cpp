@@ -41,6 +41,10 @@ CProgressDlg::~CProgressDlg() {
 bool CProgressDlg::Create(QWidget* owner) {
     // The window is not a child of its owner, so disabling the owner leaves it usable.
     m_pOwner = owner ? owner->window() : nullptr;
+    if (m_pOwner) {
+        m_pOwnerFocus = m_pOwner->focusWidget();
+        m_bOwnerWasActive = m_pOwner->isActiveWindow();
+    }
     if (m_pOwner && m_pOwner->isEnabled()) {
         m_pOwner->setEnabled(false);
         m_bOwnerDisabled = true;
@@ -164,6 +168,14 @@ void CProgressDlg::PumpWaitingMessages() {
 void CProgressDlg::ReEnableOwner() {
     if (m_bOwnerDisabled && m_pOwner) {
         m_pOwner->setEnabled(true);
+        // The progress window took the activation when it was shown; the owner takes it
+        // back, so its shortcuts and its keyboard focus work again at once.
+        if (m_bOwnerWasActive) {
+            m_pOwner->activateWindow();
+        }
+        if (m_pOwnerFocus && m_pOwnerFocus->isEnabled() && m_pOwnerFocus->window() == m_pOwner) {
+            m_pOwnerFocus->setFocus(Qt::OtherFocusReason);
+        }
     }
     m_bOwnerDisabled = false;
 }

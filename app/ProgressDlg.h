@@ -71,6 +71,10 @@ private:
     double m_dAccumulatedAtStep = 0.0;
 
     QPointer<QWidget> m_pOwner;
+    // What had the keyboard when the work began: disabling the owner takes the focus away,
+    // and it comes back there when the owner is enabled again.
+    QPointer<QWidget> m_pOwnerFocus;
+    bool m_bOwnerWasActive = false;
     QLabel* m_pPercent = nullptr;
     QLabel* m_pStatus = nullptr;
     bool m_bCreated = false;
