@@ -2,7 +2,6 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -10,7 +9,6 @@
 #include <QTimer>
 #include <new>
 
-#include "app/AboutDlg.h"
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
@@ -19,25 +17,6 @@
 #include "app/Resources.h"
 
 namespace imbrica {
-
-namespace {
-
-// The command id of the about entry.
-constexpr int kAboutCommand = 16;
-
-// The about button sits in the free space right of "x 2", on the line of the frame buttons.
-ControlTemplate AboutButtonTemplate() {
-    return {kAboutCommand,
-            ControlKind::PushButton,
-            LoadResourceString(101).toStdString(),
-            192,
-            11,
-            53,
-            11,
-            kTabStop};
-}
-
-}  // namespace
 
 CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -59,19 +38,23 @@ CImbricaDlg::~CImbricaDlg() {
 }
 
 void CImbricaDlg::CreateControls() {
-    DialogTemplate t = MainWindowTemplate();
-    if (!LoadResourceString(101).isEmpty()) {
-        t.controls.push_back(AboutButtonTemplate());
-    }
+    const DialogTemplate& t = MainWindowTemplate();
     setWindowTitle(QString::fromStdString(t.caption));
-    const BuiltDialog built = BuildDialog(this, t);
+    // The template's controls sit on the control panel at their template places; the image
+    // area leaves the panel for the window's own layout, where it takes the rest.
+    m_pPanel = new QWidget(this);
+    m_pPanel->setObjectName(QStringLiteral("controlPanel"));
+    const BuiltDialog built = BuildDialog(m_pPanel, t);
     m_controls = built.byId;
-    setFixedSize(built.clientSize);
-
     m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(1000));
+    const QRect area = m_pImageArea->geometry();
+    m_pPanel->setFixedSize(built.clientSize.width(), area.top());
+    CreateFrame(built.clientSize, area);
+    ConnectActions();
+
     m_pImageView = new CImageView(
         [this](QPainter& painter, const QRect& exposed) { OnPaint(painter, exposed); });
-    m_pImageView->setFixedSize(m_pImageArea->size());
+    m_pImageView->setFixedSize(area.size());
     m_pImageArea->setWidget(m_pImageView);
     RouteSelectionMouse();
     CreateZoomActions();
@@ -126,9 +109,6 @@ void CImbricaDlg::ConnectHandlers() {
                 (this->*handler)();
             }
         });
-    }
-    if (QAbstractButton* about = Button(kAboutCommand)) {
-        connect(about, &QAbstractButton::clicked, this, [this] { OnSysCommand(kAboutCommand); });
     }
 
     // Slider movements by the user (not positions set by the program) are scroll events.
@@ -244,60 +224,6 @@ QLineEdit* CImbricaDlg::Edit(int id) const {
 bool CImbricaDlg::IsButtonChecked(int id) const {
     const QAbstractButton* button = Button(id);
     return button && button->isChecked();
-}
-
-void CImbricaDlg::Enable(int id, bool on) {
-    if (QWidget* control = Control(id)) {
-        control->setEnabled(on);
-    }
-}
-
-void CImbricaDlg::Check(int id, bool on) {
-    if (QAbstractButton* button = Button(id)) {
-        button->setChecked(on);
-    }
-}
-
-void CImbricaDlg::keyPressEvent(QKeyEvent* event) {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        QDialog::keyPressEvent(event);
-        return;
-    }
-    switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: {
-            // A focused push button takes Enter as a click; elsewhere Enter closes the window
-            // once every value has passed its check.
-            auto* button = qobject_cast<QPushButton*>(focusWidget());
-            if (button && button->isEnabled()) {
-                button->click();
-            } else {
-                OnOK();
-            }
-            return;
-        }
-        case Qt::Key_Escape:
-            reject();
-            return;
-        case Qt::Key_F1:
-            OnSysCommand(kAboutCommand);
-            return;
-        default:
-            QDialog::keyPressEvent(event);
-    }
-}
-
-void CImbricaDlg::OnOK() {
-    if (UpdateData(true)) {
-        accept();
-    }
-}
-
-void CImbricaDlg::OnSysCommand(int commandId) {
-    if ((commandId & ~0xF) == kAboutCommand) {
-        CAboutDlg about(this);
-        about.exec();
-    }
 }
 
 bool CImbricaDlg::IsChecked(ViewCheck check) const {

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/MainMenu.h"
 #include "app/PixelReadout.h"
 #include "app/ZoomModel.h"
 #include "colour/AttributeSlots.h"
@@ -25,8 +27,10 @@ class QAbstractButton;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMenuBar;
 class QScrollArea;
 class QSlider;
+class QStatusBar;
 
 namespace imbrica {
 
@@ -47,7 +51,11 @@ struct ImbricaServices {
 
 // The main window (template 102): the frame source, the nine attribute slots, the vexel engine,
 // the display buffer and screen image, and every user parameter. Each control is reachable by
-// the object name "id" + its id ("id1001"); the about button is "id16".
+// the object name "id" + its id ("id1001").
+//
+// Frame: the menu bar on top, the control panel (the template's controls at their template
+// places), the image area, which takes the rest of the window, and the status bar. Client
+// coordinates are the window's own, menu bar included.
 //
 // The window's code is split by subject: ImbricaDlg.cpp (start, routing, engine host),
 // ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (every enable and check rule
@@ -56,7 +64,8 @@ struct ImbricaServices {
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
 // ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
 // ImbricaDlgSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
-// the block grid and the pixel readout).
+// the block grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status
+// bar and the keys).
 class CImbricaDlg : public QDialog, public IVexelHost {
     Q_OBJECT
 public:
@@ -137,6 +146,20 @@ public:
     // member, its slider and edit, then the recomputation.
     void SetThresholdFromHistogram(int threshold);
     void SetRowRangeFromHistogram(int row, int centre, int width);
+    // The menu bar's entries, and the status bar: a short message on the left, and a
+    // permanent area on the right whose fields are added in order, left to right.
+    const MenuActions& Actions() const { return m_actions; }
+    QMenuBar* MenuBar() const { return m_pMenuBar; }
+    QStatusBar* StatusBar() const { return m_pStatusBar; }
+    void ShowStatusMessage(const QString& text);
+    void AddStatusField(QWidget* field);
+    // "what: W × H pixels" of the current frame.
+    void ReportFrame(const QString& what);
+    // Crops the frame to the shown selection, as the double-click inside it does; false when
+    // nothing was cropped.
+    bool CropToSelection();
+    // Discards the selection being drawn or shown, as the right button does.
+    void DiscardSelection();
 
     // Control rules.
     void EnableAggregates(bool on);
@@ -148,6 +171,8 @@ public:
     void ClearViewChecks();
     void ResetColourModels();
     void PrepareAttributeView();
+    // The menu entries that follow the selection rather than a push button.
+    void UpdateSelectionActions();
 
     // Display composition.
     void ShowFrame();
@@ -263,8 +288,15 @@ protected:
 private:
     static int32_t CImbricaDlg::*WidthMember(int row);
     static int32_t CImbricaDlg::*CentreMember(int row);
-    void OnOK();
     void CreateControls();
+    void CreateFrame(QSize templateClient, const QRect& imageArea);
+    void ConnectActions();
+    void ConnectMenuButtons();
+    // The shown selection as a crop in frame pixels, when the colour frame is on view and the
+    // rectangle is not empty and lies inside the frame.
+    std::optional<FrameRect> SelectionCrop() const;
+    void CropFrame(const FrameRect& crop, CSelectionMachine& machine);
+    void CommitEdit(QLineEdit* edit);
     void ConnectHandlers();
     void CreateHistogramView();
     void ShowAttributeSlot(int slot, int radioId);
@@ -350,6 +382,11 @@ private:
     QLabel* m_pZoomLabel = nullptr;
     QLabel* m_pReadoutLabel = nullptr;
     std::unique_ptr<CHistogramController> m_pHistogram;
+    QWidget* m_pPanel = nullptr;
+    QMenuBar* m_pMenuBar = nullptr;
+    MenuActions m_actions;
+    QStatusBar* m_pStatusBar = nullptr;
+    QWidget* m_pStatusFields = nullptr;
 };
 
 }  // namespace imbrica

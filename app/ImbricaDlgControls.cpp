@@ -1,8 +1,11 @@
 // Every rule that enables, disables, checks or unchecks controls of the main window, and the
 // view radio buttons that use them.
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QSlider>
 #include <array>
+#include <utility>
 
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
@@ -22,10 +25,66 @@ constexpr std::array<int, 17> kVexelControls = {1040, 1011, 1012, 1013, 1014, 10
 constexpr std::array<int, 8> kApproximationControls = {1026, 1027, 1016, 1021,
                                                        1022, 1023, 1024, 1036};
 
+// The menu entries that stand for a push button: each is on exactly when its button is, and
+// choosing it clicks the button.
+constexpr std::pair<QAction * MenuActions::*, int> kButtonEntries[] = {
+    {&MenuActions::open, 1001},      {&MenuActions::reload, 1002},
+    {&MenuActions::saveTable, 1091}, {&MenuActions::createTable, 1003},
+    {&MenuActions::enlarge, 1029},
+};
+// "Save View As" is on from the first picture shown, as "RGB image" is.
+constexpr int kSaveViewControl = 1008;
+
 }  // namespace
 
 int ColourModelRadio(int slot) {
     return kColourModelRadios[slot - 1];
+}
+
+void CImbricaDlg::Enable(int id, bool on) {
+    if (QWidget* control = Control(id)) {
+        control->setEnabled(on);
+    }
+    for (const auto& [entry, buttonId] : kButtonEntries) {
+        if (buttonId == id && m_actions.*entry) {
+            (m_actions.*entry)->setEnabled(on);
+        }
+    }
+    if (id == 1001 && m_actions.openRecent) {
+        m_actions.openRecent->setEnabled(on && !m_actions.openRecent->isEmpty());
+    }
+    if (id == kSaveViewControl && m_actions.saveViewAs) {
+        m_actions.saveViewAs->setEnabled(on);
+    }
+}
+
+void CImbricaDlg::Check(int id, bool on) {
+    if (QAbstractButton* button = Button(id)) {
+        button->setChecked(on);
+    }
+    // Cropping needs the plain colour frame on view.
+    if (id == 1008 || id == 1011) {
+        UpdateSelectionActions();
+    }
+}
+
+void CImbricaDlg::ConnectMenuButtons() {
+    for (const auto& [entry, id] : kButtonEntries) {
+        QAbstractButton* button = Button(id);
+        (m_actions.*entry)->setEnabled(button->isEnabled());
+        connect(m_actions.*entry, &QAction::triggered, button, &QAbstractButton::click);
+    }
+    m_actions.saveViewAs->setEnabled(Control(kSaveViewControl)->isEnabled());
+    m_actions.openRecent->setEnabled(Control(1001)->isEnabled() &&
+                                     !m_actions.openRecent->isEmpty());
+    UpdateSelectionActions();
+}
+
+void CImbricaDlg::UpdateSelectionActions() {
+    if (m_actions.crop) {
+        m_actions.crop->setEnabled(SelectionCrop().has_value());
+        m_actions.discardSelection->setEnabled(m_bSelecting || m_bSelectionShown);
+    }
 }
 
 void CImbricaDlg::EnableVexelControls(bool enable) {
@@ -123,11 +182,13 @@ void CImbricaDlg::ResetColourModels() {
     }
     ClearViewChecks();
     Check(1008, true);
+    UpdateSelectionActions();
 }
 
 void CImbricaDlg::PrepareAttributeView() {
     ClearViewChecks();
     m_bSelectionShown = 0;
+    UpdateSelectionActions();
     Enable(1003, false);
     Enable(1029, false);
     m_engine.EnableVexelControls(true);

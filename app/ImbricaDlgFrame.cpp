@@ -1,5 +1,6 @@
 // The frame commands ("Load Image", "Reload Image", "x 2"), fitting the window to the frame,
 // and "Create table".
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,6 +44,7 @@ void CImbricaDlg::LoadFile(const std::string& fileName) {
     EnableNewVexelControls(false);
     Enable(1008, true);
     Check(1008, true);
+    ReportFrame(tr("Loaded %1").arg(QFileInfo(QString::fromStdString(fileName)).fileName()));
 }
 
 void CImbricaDlg::OnReloadImage() {
@@ -55,6 +57,7 @@ void CImbricaDlg::OnReloadImage() {
     Enable(1003, true);
     Enable(1050, false);
     EnableNewVexelControls(false);
+    ReportFrame(tr("Reloaded %1").arg(QFileInfo(QString::fromStdString(m_strFileName)).fileName()));
 }
 
 void CImbricaDlg::OnDoubleSize() {
@@ -65,6 +68,7 @@ void CImbricaDlg::OnDoubleSize() {
     AllocateDisplayBuffer();
     OnFrameChanged();
     Enable(1050, false);
+    ReportFrame(tr("Enlarged"));
 }
 
 std::unique_ptr<uint8_t[]> CImbricaDlg::AllocateDisplayBytes(size_t bytes) {
@@ -147,6 +151,7 @@ void CImbricaDlg::OnCreateTable() {
         m_pHistogram->ForgetSlots();
     }
     Enable(1050, true);
+    ShowStatusMessage(tr("Created the nine attribute images"));
 }
 
 }  // namespace imbrica

@@ -2,6 +2,8 @@
 // The histogram window and the measures field: created with the window, opened with Ctrl+H,
 // and the two drags that set the window's members as their sliders do.
 #include <QAction>
+#include <QLabel>
+#include <QMenu>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <algorithm>
@@ -20,6 +22,9 @@ void CImbricaDlg::CreateHistogramView() {
     action->setShortcutContext(Qt::WindowShortcut);
     connect(action, &QAction::triggered, this, &CImbricaDlg::OnHistogram);
     addAction(action);
+    m_actions.view->addSeparator();
+    m_actions.view->addAction(action);
+    AddStatusField(m_pHistogram->MeasuresField());
 }
 
 void CImbricaDlg::OnHistogram() {

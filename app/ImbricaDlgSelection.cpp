@@ -109,6 +109,7 @@ void CImbricaDlg::ApplySelection(CSelectionMachine& machine) {
         m_pImageView->update(QRect(r.left, r.top, r.Width(), r.Height()));
     }
     OnSetCursor();
+    UpdateSelectionActions();
 }
 
 QPoint CImbricaDlg::ToSelection(QPoint client) const {
@@ -200,7 +201,42 @@ bool CImbricaDlg::OnLButtonDblClk(QPoint) {
     if (!crop) {
         return false;
     }
-    m_pFrameSource->ReplacePixels(CopySelection(*crop), crop->Width(), crop->Height());
+    CropFrame(*crop, machine);
+    return true;
+}
+
+std::optional<FrameRect> CImbricaDlg::SelectionCrop() const {
+    if (!m_bSelectionShown || !m_pFrameSource || !m_pFrameSource->HasFrame() ||
+        !IsButtonChecked(1008) || IsButtonChecked(1011)) {
+        return std::nullopt;
+    }
+    // The rectangle is kept in frame pixels.
+    const FrameRect crop = m_rectSelection.Normalised();
+    if (crop.Width() <= 0 || crop.Height() <= 0 ||
+        !crop.LiesWithin(m_pFrameSource->Width(), m_pFrameSource->Height())) {
+        return std::nullopt;
+    }
+    return crop;
+}
+
+bool CImbricaDlg::CropToSelection() {
+    const std::optional<FrameRect> crop = SelectionCrop();
+    if (!crop) {
+        return false;
+    }
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
+    CropFrame(*crop, machine);
+    return true;
+}
+
+void CImbricaDlg::DiscardSelection() {
+    if (m_bSelecting || m_bSelectionShown) {
+        OnRButtonDown(QPoint());
+    }
+}
+
+void CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
+    m_pFrameSource->ReplacePixels(CopySelection(crop), crop.Width(), crop.Height());
     // The display buffer of the larger frame this one came from holds it.
     ShowImage(m_pFrameSource->Pixels(), false);
     machine.CropDone();
@@ -212,7 +248,7 @@ bool CImbricaDlg::OnLButtonDblClk(QPoint) {
     // new vexel view (its view changed from the keyboard) would otherwise leave "Vexel" off.
     m_engine.EnableVexelControls(true);
     FitWindowToFrame();
-    return true;
+    ReportFrame(tr("Cropped"));
 }
 
 std::unique_ptr<uint8_t[]> CImbricaDlg::CopySelection(const FrameRect& rect) {

@@ -10,7 +10,9 @@ void CImbricaDlg::OnSaveTable() {
     if (fileName.empty()) {
         return;  // cancelled
     }
-    m_engine.WriteDecisionTable(fileName);
+    if (m_engine.WriteDecisionTable(fileName)) {
+        ShowStatusMessage(tr("Saved the table %1").arg(QString::fromStdString(fileName)));
+    }
 }
 
 }  // namespace imbrica

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -41,6 +42,7 @@ void CImbricaDlg::CreateZoomActions() {
         action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         addAction(action);
+        m_actions.view->addAction(action);
         return action;
     };
     m_pActZoomFit = make(tr("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &CImbricaDlg::OnZoomFit);
@@ -56,13 +58,16 @@ void CImbricaDlg::CreateZoomActions() {
     m_pActBlockGrid->setCheckable(true);
     connect(m_pActBlockGrid, &QAction::toggled, this, &CImbricaDlg::OnShowBlockGrid);
     addAction(m_pActBlockGrid);
+    m_actions.view->addSeparator();
+    m_actions.view->addAction(m_pActBlockGrid);
 
-    m_pZoomLabel = new QLabel(this);
-    m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
-    m_pZoomLabel->hide();
+    // The status bar's permanent area: the pixel under the pointer, then the zoom.
     m_pReadoutLabel = new QLabel(this);
     m_pReadoutLabel->setObjectName(QStringLiteral("pixelReadout"));
-    m_pReadoutLabel->hide();
+    AddStatusField(m_pReadoutLabel);
+    m_pZoomLabel = new QLabel(this);
+    m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    AddStatusField(m_pZoomLabel);
     m_pImageArea->viewport()->installEventFilter(this);
 }
 
@@ -89,16 +94,11 @@ void CImbricaDlg::FitWindowToShownPicture() {
     const QSize shown = ShownSize();
     const FittedSizes fitted = FitWindowSizes(
         m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), shown, AvailableClientSize());
-    // The picture keeps its own size inside the image area, which scrolls where it is smaller.
-    // Scroll bars show only where the area is smaller than the picture.
-    const bool scrolls =
-        fitted.imageArea.width() < shown.width() || fitted.imageArea.height() < shown.height();
-    const Qt::ScrollBarPolicy policy = scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
-    m_pImageArea->setHorizontalScrollBarPolicy(policy);
-    m_pImageArea->setVerticalScrollBarPolicy(policy);
+    // The picture keeps its own size inside the image area, which takes the rest of the
+    // window and scrolls where it is smaller than the picture. The window changes first, so
+    // the area never shows scroll bars for a moment that the new sizes do not need.
+    resize(fitted.window);
     m_pImageView->setFixedSize(shown);
-    m_pImageArea->resize(fitted.imageArea);
-    setFixedSize(fitted.window);
     KeepOnScreen();
     update();
     const bool hasFrame = m_pFrameSource && m_pFrameSource->HasFrame();

@@ -79,7 +79,8 @@ public:
     const NewVexelMeasures& GetNewVexelMeasures() const { return m_newVexelMeasures; }
 
     // Writes the decision table of the picked rows with progress.
-    void WriteDecisionTable(std::string fileName);
+    // True when the whole table was written.
+    bool WriteDecisionTable(std::string fileName);
 
     // Enables or disables the vexel controls of the host.
     void EnableVexelControls(bool enable);

@@ -5,7 +5,7 @@
 
 namespace imbrica {
 
-void CVexelEngine::WriteDecisionTable(std::string fileName) {
+bool CVexelEngine::WriteDecisionTable(std::string fileName) {
     IVexelHost& host = *m_pDlg;
     const int64_t pixelCount = int64_t(m_nWidth) * int64_t(m_nHeight);
 
@@ -23,8 +23,9 @@ void CVexelEngine::WriteDecisionTable(std::string fileName) {
     const CDecisionTableWriter writer(selection, pixelCount);
     progress->SetStatusText(DecisionTableStatus(pixelCount, writer.AttributeCount(), fileName));
 
-    writer.Write(fileName, *progress, host.Services());
+    const bool written = writer.Write(fileName, *progress, host.Services());
     progress.reset();  // closes the window, which enables the main window again
+    return written;
 }
 
 }  // namespace imbrica

@@ -220,7 +220,9 @@ void DisplayTest::fitWindowToFrame() {
     w.SetPicture(area.width() + dw, area.height() + dh);
     w.Load();
     QCOMPARE(w.dlg->size(), start + growth);
-    QCOMPARE(w.dlg->ImageArea()->size(), QSize(area.width() + dw, area.height() + dh));
+    // The area takes what the window grew by; the picture keeps its own size inside it.
+    QCOMPARE(w.dlg->ImageArea()->size(), area + growth);
+    QCOMPARE(w.dlg->ImageView()->size(), QSize(area.width() + dw, area.height() + dh));
     QCOMPARE(w.dlg->ImageArea()->pos(), w.dlg->AreaOrigin());
     QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
 }
@@ -238,7 +240,9 @@ void DisplayTest::largePhotoScrollsInsideTheScreen() {
     QCOMPARE(w.dlg->ZoomLevel(), Zoom::Of(largestArea.height(), 2000));
     QCOMPARE(w.dlg->ImageView()->size(),
              QSize(ScreenLength(3000, w.dlg->ZoomLevel()), largestArea.height()));
-    QCOMPARE(w.dlg->ImageArea()->size(), w.dlg->ImageView()->size());
+    // The area takes the rest of the window: as high as the picture, at least as wide.
+    QCOMPARE(w.dlg->ImageArea()->height(), w.dlg->ImageView()->height());
+    QVERIFY(w.dlg->ImageArea()->width() >= w.dlg->ImageView()->width());
     QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
 
     // At 100% the picture scrolls inside the largest area.

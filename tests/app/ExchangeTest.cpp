@@ -1,6 +1,7 @@
 // The data exchange between the window's members and its edits, with its range checks.
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -16,9 +17,9 @@ private slots:
     void firstFailureStopsTheExchange();
     void validValuesReachTheMembers();
     void writingControlsRunsNoHandler();
-    void enterClosesOnlyWithValidValues_data();
-    void enterClosesOnlyWithValidValues();
-    void escapeClosesWithoutChecking();
+    void enterCommitsTheEdit_data();
+    void enterCommitsTheEdit();
+    void escapeKeepsTheWindowOpen();
 };
 
 void ExchangeTest::outOfRange_data() {
@@ -107,16 +108,18 @@ void ExchangeTest::writingControlsRunsNoHandler() {
     QCOMPARE(w.dlg->Edit(1016)->text(), QStringLiteral("77"));
 }
 
-void ExchangeTest::enterClosesOnlyWithValidValues_data() {
+void ExchangeTest::enterCommitsTheEdit_data() {
     QTest::addColumn<QString>("centre");
-    QTest::addColumn<bool>("closes");
-    QTest::newRow("300 keeps the window open") << "300" << false;
-    QTest::newRow("200 closes it") << "200" << true;
+    QTest::addColumn<int>("member");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("300 is refused, 127 restored") << "300" << 127 << true;
+    QTest::newRow("200 is taken") << "200" << 200 << false;
 }
 
-void ExchangeTest::enterClosesOnlyWithValidValues() {
+void ExchangeTest::enterCommitsTheEdit() {
     QFETCH(QString, centre);
-    QFETCH(bool, closes);
+    QFETCH(int, member);
+    QFETCH(bool, message);
     test::WindowFixture w;
     QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
     QLineEdit* edit = w.dlg->Edit(AttributeRow(1).centreEdit);
@@ -124,21 +127,20 @@ void ExchangeTest::enterClosesOnlyWithValidValues() {
     edit->setFocus();
     edit->setText(centre);
     QTest::keyClick(edit, Qt::Key_Return);
-    QCOMPARE(w.dlg->isVisible(), !closes);
-    QCOMPARE(w.services.messages.empty(), closes);
-    if (closes) {
-        QCOMPARE(w.dlg->result(), int(QDialog::Accepted));
-        QCOMPARE(w.dlg->RowCentre(1), 200);
-    }
+    // Enter ends the input as leaving the edit does, and never closes the window.
+    QVERIFY(w.dlg->isVisible());
+    QCOMPARE(w.services.messages.empty(), !message);
+    QCOMPARE(w.dlg->RowCentre(1), member);
+    QCOMPARE(w.dlg->Slider(AttributeRow(1).centreSlider)->value(), member);
+    QCOMPARE(edit->text(), QString::number(member));
 }
 
-void ExchangeTest::escapeClosesWithoutChecking() {
+void ExchangeTest::escapeKeepsTheWindowOpen() {
     test::WindowFixture w;
     QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
     w.dlg->Edit(1016)->setText("999");
     QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
-    QVERIFY(!w.dlg->isVisible());
-    QCOMPARE(w.dlg->result(), int(QDialog::Rejected));
+    QVERIFY(w.dlg->isVisible());
     QVERIFY(w.services.messages.empty());
 }
 

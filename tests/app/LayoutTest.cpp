@@ -4,11 +4,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTest>
 #include <QValidator>
 
@@ -333,8 +335,13 @@ void LayoutTest::geometryFromDialogUnits() {
     const double cx = area->width() * 4.0 / 492;
     QVERIFY(cx >= font.averageCharWidth - 0.01);
     DialogUnits units{std::round(cx * 4) / 4, font.fontHeight};
-    QCOMPARE(dlg.size(), QSize(units.X(496), units.Y(253)));
-    QCOMPARE(area->geometry(), units.Rect(2, 184, 492, 67));
+    // The template's client area lies between the menu bar and the status bar; the controls
+    // sit on the panel at its top, the image area below it in the window itself.
+    const QWidget* panel = dlg.Control(1001)->parentWidget();
+    QCOMPARE(panel->pos(), QPoint(0, dlg.MenuBar()->height()));
+    QCOMPARE(dlg.size(), QSize(units.X(496),
+                               dlg.MenuBar()->height() + units.Y(253) + dlg.StatusBar()->height()));
+    QCOMPARE(area->geometry(), units.Rect(2, 184, 492, 67).translated(panel->pos()));
     QCOMPARE(group->geometry(), units.Rect(249, 0, 245, 182));
     QCOMPARE(dlg.Control(1021)->geometry(), units.Rect(64, 99, 104, 8));
     QCOMPARE(dlg.Control(1012)->geometry(), units.Rect(129, 129, 13, 33));
@@ -369,8 +376,7 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
         }
     }
     // Controls apart in the template stay apart on the screen ("Upper" and "Lower" of the
-    // approximation group overlap by two units in the template itself). The about button has
-    // the free space right of "x 2" to itself.
+    // approximation group overlap by two units in the template itself).
     const std::vector<ControlTemplate>& controls = MainWindowTemplate().controls;
     auto duRect = [](const ControlTemplate& c) { return QRect(c.x, c.y, c.w, c.h); };
     for (size_t i = 0; i < controls.size(); ++i) {
@@ -386,10 +392,6 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
                      qPrintable(QString::number(controls[i].id) + " " +
                                 QString::number(controls[j].id)));
         }
-        if (controls[i].kind != ControlKind::GroupBox) {
-            QVERIFY(
-                !dlg.Control(16)->geometry().intersects(dlg.Control(controls[i].id)->geometry()));
-        }
     }
 }
 
@@ -398,7 +400,8 @@ void LayoutTest::imageAreaIsLowestAndSpansWidth() {
     const QRect area = dlg.Control(1000)->geometry();
     for (const ControlTemplate& c : MainWindowTemplate().controls) {
         if (c.id != 1000) {
-            QVERIFY(dlg.Control(c.id)->geometry().bottom() < area.top());
+            const QWidget* control = dlg.Control(c.id);
+            QVERIFY(control->mapTo(&dlg, QPoint(0, control->height() - 1)).y() < area.top());
         }
     }
     QCOMPARE(dlg.AreaOrigin(), area.topLeft());
@@ -452,10 +455,6 @@ void LayoutTest::resourceStrings() {
     QCOMPARE(AboutPicture().size(), QSize(160, 160));
     QCOMPARE(ApplicationIcon().pixmap(32, 32).size(), QSize(32, 32));
     QVERIFY(ApplicationIcon().availableSizes().contains(QSize(16, 16)));
-    // The about entry: a button with string 101 as its caption.
-    auto* about = qobject_cast<QPushButton*>(m_window->dlg->Control(16));
-    QVERIFY(about && about->isEnabled());
-    QCOMPARE(about->text(), LoadResourceString(101));
 }
 
 QTEST_MAIN(LayoutTest)

@@ -8,6 +8,7 @@
 // (one seed or an inclusive range). A failure prints the seed and the last actions; the same
 // seed and action count replay it.
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -718,6 +719,26 @@ private:
                 return out.str();
             }
         }
+        // Each menu entry of a push button is on exactly when the button is; the selection's
+        // entries follow the selection.
+        for (int id : {1001, 1002, 1003, 1029, 1091}) {
+            if (MenuEntry(id)->isEnabled() != m.Enabled(id)) {
+                return "the menu entry of " + std::to_string(id) + " is " +
+                       (MenuEntry(id)->isEnabled() ? "enabled" : "disabled");
+            }
+        }
+        if (dlg.Actions().saveViewAs->isEnabled() != m.Enabled(1008)) {
+            return "Save View As does not follow the frame";
+        }
+        {
+            const SelectionState s = dlg.Selection();
+            if (dlg.Actions().discardSelection->isEnabled() != bool(s.shown || s.selecting)) {
+                return "Discard Selection does not follow the selection";
+            }
+            if (dlg.Actions().crop->isEnabled() && (!s.shown || m.view != View::Rgb)) {
+                return "Crop to Selection is on without a shown rectangle in the frame view";
+            }
+        }
         int modes = 0;
         for (int id : kNewModes) {
             modes += dlg.IsButtonChecked(id) ? 1 : 0;
@@ -1022,6 +1043,40 @@ private:
         }
     }
 
+    // The menu entry that stands for a push button.
+    QAction* MenuEntry(int id) const {
+        const MenuActions& a = m_dlg->Actions();
+        switch (id) {
+            case 1001:
+                return a.open;
+            case 1002:
+                return a.reload;
+            case 1003:
+                return a.createTable;
+            case 1029:
+                return a.enlarge;
+            case 1091:
+                return a.saveTable;
+            default:
+                return nullptr;
+        }
+    }
+
+    // A push button clicked, or its menu entry chosen, or the entry's shortcut pressed.
+    void Command(int id) {
+        QAction* entry = MenuEntry(id);
+        const uint32_t how = Pick(100);
+        if (entry && how < 20) {
+            Log("  from the menu: " + entry->text().toStdString());
+            entry->trigger();
+        } else if (entry && how < 30 && !entry->shortcut().isEmpty()) {
+            Log("  by its shortcut " + entry->shortcut().toString().toStdString());
+            QTest::keySequence(m_dlg.get(), entry->shortcut());
+        } else {
+            Press(m_dlg->Button(id), "button");
+        }
+    }
+
     // A click with the mouse or the space bar.
     void Press(QAbstractButton* button, const char* what) {
         const bool key = Chance(25);
@@ -1118,7 +1173,7 @@ private:
         }
         const int id = enabled[Pick(uint32_t(enabled.size()))];
         const std::vector<uint8_t> before = Frame();
-        Press(m_dlg->Button(id), "button");
+        Command(id);
         Model& m = m_model;
         if (id == 1002) {
             m.FrameChanged(m.decodedWidth, m.decodedHeight);
@@ -1154,7 +1209,7 @@ private:
         const uint32_t kind = Pick(100);
         if (kind < 8) {
             Log("Load Image, chooser cancelled");
-            test::Click(m_dlg->Button(1001));
+            Command(1001);
             return;
         }
         const bool good = kind < 70;
@@ -1164,7 +1219,7 @@ private:
             file.name[0] ? DataPath(file.name) : QString::fromUtf8(IMBRICA_TEST_DATA);
         Log(std::string("Load Image ") + (file.name[0] ? file.name : "(the fixture folder)"));
         m_services.chooserAnswers.push_back(path.toStdString());
-        test::Click(m_dlg->Button(1001));
+        Command(1001);
         if (file.message[0]) {
             m_expected.push_back(file.message);
         }
@@ -1450,8 +1505,49 @@ private:
                 MoveTo(p);
             }
             DoubleClick(p, !still);
+        } else if (what < 83) {
+            SelectionEntry();
         } else {
             CropGesture();
+        }
+    }
+
+    // Image > Crop to Selection, Image > Discard Selection, or the Escape key.
+    void SelectionEntry() {
+        const SelectionState before = m_dlg->Selection();
+        const uint32_t how = Pick(3);
+        if (how < 2) {
+            Log(how == 0 ? "Image > Discard Selection" : "Escape");
+            if (how == 0) {
+                m_dlg->Actions().discardSelection->trigger();
+            } else {
+                QTest::keyClick(m_dlg.get(), Qt::Key_Escape);
+            }
+            const SelectionState after = m_dlg->Selection();
+            if (after.shown || after.selecting || after.selectState != 0) {
+                Fail("the selection is still there after it was discarded");
+            }
+            return;
+        }
+        Log("Image > Crop to Selection");
+        const std::vector<uint8_t> frame = Frame();
+        const int w = m_model.width, h = m_model.height;
+        // The rectangle is kept in frame pixels.
+        const FrameRect crop = before.rect.Normalised();
+        // The shown rectangle of the plain colour frame, with some area, inside the frame.
+        const bool promised = before.shown && m_model.view == View::Rgb && crop.Width() > 0 &&
+                              crop.Height() > 0 && crop.LiesWithin(w, h);
+        m_dlg->Actions().crop->trigger();
+        const bool cropped = m_dlg->FrameSource()->Width() != w ||
+                             m_dlg->FrameSource()->Height() != h || Frame() != frame;
+        if (cropped != promised) {
+            Fail(cropped ? "Crop to Selection cropped without a rectangle to crop"
+                         : "Crop to Selection did not crop the shown rectangle");
+            return;
+        }
+        if (cropped) {
+            ++m_counts["Crop to Selection"];
+            CroppedTo(crop, frame, w);
         }
     }
 
@@ -1476,9 +1572,13 @@ private:
                          : "a double-click in state 9 of a shown rectangle did not crop");
             return;
         }
-        if (!cropped) {
-            return;
+        if (cropped) {
+            CroppedTo(crop, frame, w);
         }
+    }
+
+    // The frame is now `crop` of `frame` (w pixels wide): checks it and follows it.
+    void CroppedTo(const FrameRect& crop, const std::vector<uint8_t>& frame, int w) {
         ++m_crops;
         ++m_counts[std::string("crop in view ") + ViewName(m_model.view)];
         std::vector<uint8_t> block;
@@ -1538,7 +1638,7 @@ private:
         const uint32_t kind = Pick(100);
         if (kind < 10) {
             Log("Save Table, chooser cancelled");
-            test::Click(m_dlg->Button(1091));
+            Command(1091);
             return;
         }
         const bool missing = kind < 30;
@@ -1547,7 +1647,7 @@ private:
         Log("Save Table to " + name.toStdString());
         ++m_counts[missing ? "Save Table to a missing folder" : "Save Table"];
         m_services.chooserAnswers.push_back(name.toStdString());
-        test::Click(m_dlg->Button(1091));
+        Command(1091);
         if (missing) {
             m_expected.push_back("Cannot open file! [" + name.toStdString() + "]");
             return;

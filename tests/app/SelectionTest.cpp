@@ -234,7 +234,7 @@ void SelectionTest::cropOfTheWorkedExample() {
     QVERIFY(Frame(*w.dlg) == expected);
     QVERIFY(test::DisplayPixels(*w.dlg) == expected);
     // The window is fitted to the new frame and the selection is gone.
-    QCOMPARE(w.dlg->ImageArea()->size(), QSize(100, 50));
+    QCOMPARE(w.dlg->ImageArea()->height(), 50);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(100, 50));
     const SelectionState s = w.dlg->Selection();
     QCOMPARE(s.selectState, 0);

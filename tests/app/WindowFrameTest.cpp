@@ -1,0 +1,373 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The frame of the main window: the menu bar and its shortcuts, the status bar, the keys, and
+// the focus after long work.
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "app/DialogTemplate.h"
+#include "app/ImageView.h"
+#include "app/SelectionMachine.h"
+
+using namespace imbrica;
+
+namespace {
+
+struct Entry {
+    const char* name;
+    QAction* MenuActions::*action;
+};
+
+// Every entry whose enabled state follows a rule.
+constexpr Entry kEntries[] = {
+    {"open", &MenuActions::open},
+    {"reload", &MenuActions::reload},
+    {"saveTable", &MenuActions::saveTable},
+    {"saveViewAs", &MenuActions::saveViewAs},
+    {"createTable", &MenuActions::createTable},
+    {"enlarge", &MenuActions::enlarge},
+    {"crop", &MenuActions::crop},
+    {"discardSelection", &MenuActions::discardSelection},
+};
+
+// The push button each entry stands for.
+constexpr std::pair<QAction * MenuActions::*, int> kButtons[] = {
+    {&MenuActions::open, 1001},      {&MenuActions::reload, 1002},
+    {&MenuActions::saveTable, 1091}, {&MenuActions::createTable, 1003},
+    {&MenuActions::enlarge, 1029},
+};
+
+QStringList EnabledEntries(const CImbricaDlg& dlg) {
+    QStringList on;
+    for (const Entry& e : kEntries) {
+        if ((dlg.Actions().*e.action)->isEnabled()) {
+            on << QLatin1String(e.name);
+        }
+    }
+    return on;
+}
+
+// The picture's pixel p as a client point of the window.
+QPoint Client(const CImbricaDlg& dlg, QPoint p) {
+    return dlg.ImageView()->mapTo(&dlg, QPoint(0, 0)) + p;
+}
+
+// Drags out a rectangle from a to b in client coordinates of the picture.
+void DragOut(CImbricaDlg& dlg, QPoint a, QPoint b, bool release = true) {
+    dlg.OnMouseMove(Client(dlg, a));
+    dlg.OnLButtonDown(Client(dlg, a));
+    dlg.OnMouseMove(Client(dlg, b));
+    if (release) {
+        dlg.OnLButtonUp(Client(dlg, b));
+    }
+}
+
+}  // namespace
+
+class WindowFrameTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusAndShortcuts_data();
+    void menusAndShortcuts();
+    void entriesFollowTheRules_data();
+    void entriesFollowTheRules();
+    void entriesRunTheirCommands();
+    void shortcutsRunTheirCommands();
+    void cropAndDiscardFollowTheSelection();
+    void escapeDiscardsTheSelectionBeingDrawn();
+    void quitClosesTheWindow();
+    void aboutOpensTheAboutBox();
+    void statusBarMessagesAndFields();
+    void longWorkGivesTheFocusBack_data();
+    void longWorkGivesTheFocusBack();
+};
+
+void WindowFrameTest::menusAndShortcuts_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("Open") << "&File"
+                          << "&Open..." << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("Reload") << "&File"
+                            << "Re&load" << QKeySequence(Qt::Key_F5);
+    QTest::newRow("Save Table") << "&File"
+                                << "&Save Table..." << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("Save View As") << "&File"
+                                  << "Save &View As..."
+                                  << QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QTest::newRow("Quit") << "&File"
+                          << "&Quit" << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    QTest::newRow("Create Table") << "&Image"
+                                  << "&Create Table" << QKeySequence();
+    QTest::newRow("Enlarge") << "&Image"
+                             << "&Enlarge \u00d72" << QKeySequence();
+    QTest::newRow("Crop") << "&Image"
+                          << "C&rop to Selection" << QKeySequence();
+    QTest::newRow("Discard") << "&Image"
+                             << "&Discard Selection" << QKeySequence();
+    QTest::newRow("About") << "&Help"
+                           << "&About Imbrica" << QKeySequence(Qt::Key_F1);
+}
+
+void WindowFrameTest::menusAndShortcuts() {
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    QFETCH(QKeySequence, shortcut);
+    test::WindowFixture w;
+    QStringList titles;
+    for (QAction* a : w.dlg->MenuBar()->actions()) {
+        titles << a->text();
+    }
+    QCOMPARE(titles, QStringList({"&File", "&Image", "&View", "&Help"}));
+    for (QAction* a : w.dlg->MenuBar()->actions()) {
+        if (a->text() != menu) {
+            continue;
+        }
+        for (QAction* item : a->menu()->actions()) {
+            if (item->text() == entry) {
+                QVERIFY2(shortcut.isEmpty() ? item->shortcuts().isEmpty()
+                                            : item->shortcuts().contains(shortcut),
+                         qPrintable(item->shortcut().toString()));
+                return;
+            }
+        }
+    }
+    QFAIL("no such entry");
+}
+
+void WindowFrameTest::entriesFollowTheRules_data() {
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QStringList>("enabled");
+    // Each row takes the steps of the one before it and one more.
+    QTest::newRow("before a load") << 0 << QStringList{"open"};
+    QTest::newRow("loaded") << 1
+                            << QStringList{"open", "reload", "saveViewAs", "createTable",
+                                           "enlarge"};
+    QTest::newRow("attribute view") << 2 << QStringList{"open", "reload", "saveViewAs"};
+    QTest::newRow("new vexel view")
+        << 3 << QStringList{"open", "reload", "saveTable", "saveViewAs"};
+    QTest::newRow("back to the frame")
+        << 4 << QStringList{"open", "reload", "saveViewAs", "createTable", "enlarge"};
+    QTest::newRow("rectangle shown")
+        << 5 << QStringList{"open",    "reload", "saveViewAs",      "createTable",
+                            "enlarge", "crop",   "discardSelection"};
+    QTest::newRow("mosaic of the frame")
+        << 6 << QStringList{"open",        "reload",  "saveViewAs",
+                            "createTable", "enlarge", "discardSelection"};
+}
+
+void WindowFrameTest::entriesFollowTheRules() {
+    QFETCH(int, steps);
+    QFETCH(QStringList, enabled);
+    test::WindowFixture w(40, 30);
+    CImbricaDlg& dlg = *w.dlg;
+    const std::function<void()> script[] = {
+        [&] { w.Load(); },
+        [&] {
+            test::Click(dlg.Button(1003));
+            test::Click(dlg.Button(1004));
+        },
+        [&] { test::Click(dlg.Button(1050)); },
+        [&] { test::Click(dlg.Button(1008)); },
+        [&] {
+            DragOut(dlg, {5, 5}, {20, 15});
+        },
+        [&] { test::Click(dlg.Button(1011)); },
+    };
+    for (int i = 0; i < steps; ++i) {
+        script[i]();
+    }
+    QCOMPARE(EnabledEntries(dlg), enabled);
+    for (const auto& [action, id] : kButtons) {
+        QCOMPARE((dlg.Actions().*action)->isEnabled(), dlg.Control(id)->isEnabled());
+    }
+    // Entries that are always there to use.
+    QVERIFY(dlg.Actions().quit->isEnabled());
+    QVERIFY(dlg.Actions().about->isEnabled());
+}
+
+void WindowFrameTest::entriesRunTheirCommands() {
+    test::WindowFixture w(6, 4);
+    CImbricaDlg& dlg = *w.dlg;
+    w.services.chooserAnswers.push_back("cat.jpg");
+    dlg.Actions().open->trigger();
+    QCOMPARE(dlg.FileName(), std::string("cat.jpg"));
+    QVERIFY(dlg.ImageReady());
+
+    dlg.Actions().enlarge->trigger();
+    QCOMPARE(dlg.FrameSource()->Width(), 12);
+    dlg.Actions().reload->trigger();
+    QCOMPARE(dlg.FrameSource()->Width(), 6);
+
+    dlg.Actions().createTable->trigger();
+    QVERIFY(dlg.Control(1050)->isEnabled());
+    QVERIFY(dlg.Slots()[0].GetData() != nullptr);
+
+    // An entry that is off does nothing, like its button.
+    const size_t choosers = w.services.chooserModes.size();
+    dlg.Actions().saveTable->trigger();
+    QCOMPARE(w.services.chooserModes.size(), choosers);
+    test::Click(dlg.Button(1050));
+    dlg.Actions().saveTable->trigger();  // cancelled chooser
+    QCOMPARE(w.services.chooserModes.back(), FileChooserMode::Save);
+}
+
+void WindowFrameTest::shortcutsRunTheirCommands() {
+    test::WindowFixture w(6, 4);
+    CImbricaDlg& dlg = *w.dlg;
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    w.services.chooserAnswers.push_back("cat.jpg");
+    QTest::keyClick(&dlg, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dlg.FileName(), std::string("cat.jpg"));
+    test::Click(dlg.Button(1029));
+    QCOMPARE(dlg.FrameSource()->Width(), 12);
+    // F5 works with the focus anywhere in the window, an edit included.
+    dlg.Edit(1016)->setEnabled(true);
+    dlg.Edit(1016)->setFocus();
+    QTest::keyClick(dlg.Edit(1016), Qt::Key_F5);
+    QCOMPARE(dlg.FrameSource()->Width(), 6);
+}
+
+void WindowFrameTest::cropAndDiscardFollowTheSelection() {
+    test::WindowFixture w(40, 30);
+    CImbricaDlg& dlg = *w.dlg;
+    w.Load();
+    DragOut(dlg, {5, 5}, {20, 15});
+    dlg.Actions().discardSelection->trigger();
+    QVERIFY(!dlg.Selection().shown);
+    QVERIFY(!dlg.Actions().crop->isEnabled());
+    QVERIFY(!dlg.Actions().discardSelection->isEnabled());
+
+    // The corners in any order: the normalised rectangle is cropped, as by the double-click.
+    DragOut(dlg, {20, 15}, {5, 5});
+    QVERIFY(dlg.Actions().crop->isEnabled());
+    const std::vector<uint8_t> frame(dlg.FrameSource()->Pixels(),
+                                     dlg.FrameSource()->Pixels() + 40 * 30 * 3);
+    dlg.Actions().crop->trigger();
+    QCOMPARE(dlg.FrameSource()->Width(), 15);
+    QCOMPARE(dlg.FrameSource()->Height(), 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 15 * 3; ++x) {
+            QCOMPARE(dlg.FrameSource()->Pixels()[y * 45 + x], frame[(y + 5) * 120 + 15 + x]);
+        }
+    }
+    QVERIFY(!dlg.Selection().shown);
+    QVERIFY(!dlg.Actions().crop->isEnabled());
+
+    // A rectangle of no area cannot be cropped, and a rectangle left from a larger frame is
+    // not cropped once it reaches past the frame.
+    DragOut(dlg, {3, 3}, {3, 3});
+    QVERIFY(dlg.Selection().shown);
+    QVERIFY(!dlg.Actions().crop->isEnabled());
+    dlg.Actions().discardSelection->trigger();
+    DragOut(dlg, {2, 2}, {14, 9});
+    QVERIFY(dlg.Actions().crop->isEnabled());
+    test::Click(dlg.Button(1002));
+    DragOut(dlg, {30, 20}, {39, 29});
+    w.SetPicture(20, 20);
+    w.Load();
+    QVERIFY(dlg.Selection().shown);
+    QVERIFY(!dlg.Actions().crop->isEnabled());
+}
+
+void WindowFrameTest::escapeDiscardsTheSelectionBeingDrawn() {
+    test::WindowFixture w(40, 30);
+    CImbricaDlg& dlg = *w.dlg;
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    w.Load();
+    DragOut(dlg, {5, 5}, {20, 15}, false);
+    QVERIFY(dlg.Selection().selecting);
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    QVERIFY(!dlg.Selection().selecting);
+    QVERIFY(!dlg.Selection().shown);
+    dlg.OnLButtonUp(Client(dlg, {20, 15}));
+    QVERIFY(!dlg.Selection().shown);
+    QVERIFY(dlg.isVisible());
+}
+
+void WindowFrameTest::quitClosesTheWindow() {
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    QTest::keyClick(w.dlg.get(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!w.dlg->isVisible());
+}
+
+void WindowFrameTest::aboutOpensTheAboutBox() {
+    test::WindowFixture w;
+    QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            shown = modal->windowTitle();
+            modal->close();
+        }
+    });
+    QTest::keyClick(w.dlg.get(), Qt::Key_F1);
+    QCOMPARE(shown, QStringLiteral("About Imbrica"));
+    // The push button the about box once had is gone: the Help menu is where it lives.
+    QVERIFY(!w.dlg->Control(16));
+}
+
+void WindowFrameTest::statusBarMessagesAndFields() {
+    test::WindowFixture w(6, 4);
+    CImbricaDlg& dlg = *w.dlg;
+    w.Load("/some/folder/cat.jpg");
+    QCOMPARE(dlg.StatusBar()->currentMessage(),
+             QStringLiteral("Loaded cat.jpg: 6 \u00d7 4 pixels"));
+    test::Click(dlg.Button(1029));
+    QCOMPARE(dlg.StatusBar()->currentMessage(), QStringLiteral("Enlarged: 12 \u00d7 8 pixels"));
+
+    // Fields of the permanent area sit at the right end, in the order they were added.
+    auto* first = new QLabel(QStringLiteral("x 1 y 2"));
+    auto* second = new QLabel(QStringLiteral("gamma 0.5"));
+    dlg.AddStatusField(first);
+    dlg.AddStatusField(second);
+    QApplication::processEvents();
+    const QPoint a = first->mapTo(dlg.StatusBar(), QPoint(0, 0));
+    const QPoint b = second->mapTo(dlg.StatusBar(), QPoint(0, 0));
+    QVERIFY(a.x() < b.x());
+    QVERIFY(a.x() > dlg.StatusBar()->width() / 2);
+    QVERIFY(b.x() + second->width() <= dlg.StatusBar()->width());
+    dlg.ShowStatusMessage(QStringLiteral("hello"));
+    QVERIFY(first->isVisible());
+}
+
+void WindowFrameTest::longWorkGivesTheFocusBack_data() {
+    QTest::addColumn<bool>("table");
+    QTest::newRow("Create table") << false;
+    QTest::newRow("Save Table") << true;
+}
+
+void WindowFrameTest::longWorkGivesTheFocusBack() {
+    QFETCH(bool, table);
+    test::WindowFixture w(6, 4);
+    CImbricaDlg& dlg = *w.dlg;
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    w.Load();
+    QAbstractButton* button = dlg.Button(1003);
+    if (table) {
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        test::Click(dlg.Button(1050));
+        button = dlg.Button(1091);
+        w.services.chooserAnswers.push_back("/dev/null");
+    }
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    // The progress window took the keyboard while the work ran; the window and the button
+    // have it again.
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+}
+
+QTEST_MAIN(WindowFrameTest)
+#include "WindowFrameTest.moc"
