@@ -168,11 +168,6 @@ void CProgressDlg::PumpWaitingMessages() {
 void CProgressDlg::ReEnableOwner() {
     if (m_bOwnerDisabled && m_pOwner) {
         m_pOwner->setEnabled(true);
-        // The progress window took the activation when it was shown; the owner takes it
-        // back, so its shortcuts and its keyboard focus work again at once.
-        if (m_bOwnerWasActive) {
-            m_pOwner->activateWindow();
-        }
         if (m_pOwnerFocus && m_pOwnerFocus->isEnabled() && m_pOwnerFocus->window() == m_pOwner) {
             m_pOwnerFocus->setFocus(Qt::OtherFocusReason);
         }
@@ -181,8 +176,14 @@ void CProgressDlg::ReEnableOwner() {
 }
 
 bool CProgressDlg::DestroyWindow() {
+    // The progress window took the activation when it was shown; once it is gone the owner
+    // takes it back, so its shortcuts and its keyboard focus work again at once.
+    const bool giveBackActivation = m_pOwner && (m_bOwnerWasActive || isActiveWindow());
     ReEnableOwner();
     hide();
+    if (giveBackActivation && m_pOwner) {
+        m_pOwner->activateWindow();
+    }
     m_bCreated = false;
     return true;
 }

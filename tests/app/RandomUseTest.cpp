@@ -1071,6 +1071,9 @@ private:
             entry->trigger();
         } else if (entry && how < 30 && !entry->shortcut().isEmpty()) {
             Log("  by its shortcut " + entry->shortcut().toString().toStdString());
+            // A key reaches the window through the event loop, after the window system has
+            // handed the activation back from a progress window that just closed.
+            QApplication::processEvents();
             QTest::keySequence(m_dlg.get(), entry->shortcut());
         } else {
             Press(m_dlg->Button(id), "button");
