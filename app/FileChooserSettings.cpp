@@ -39,7 +39,12 @@ FileChooserSettings ChooserSettings(FileChooserMode mode) {
     FileChooserSettings s;
     if (mode == FileChooserMode::Open) {
         s.title = QStringLiteral("Open image...");
+        // Every kind of file the loader decodes comes first, then the classic filters.
         s.filters = {
+            MakeFilter("All supported files",
+                       "*.jpg; *.jpeg; *.jpe; *.bmp; *.png; *.tif; *.tiff; *.webp; *.gif; "
+                       "*.ppm; *.pgm; *.pbm; *.pnm; *.pam; *.avi; *.qt; *.mov; *.mp4; *.m4v; "
+                       "*.mpg; *.mpeg; *.m1v; *.ts; *.mkv; *.webm"),
             MakeFilter("Image Files (*.jpg, *.bmp)", "*.jpg; *.bmp"),
             MakeFilter("Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v)",
                        "*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v"),

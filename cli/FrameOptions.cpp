@@ -24,17 +24,20 @@ void FrameOptions::Register(CLI::App& command) {
     m_pCommand = &command;
     m_pDouble =
         command.add_flag("--double", m_nDoubles, "enlarge 2x by pixel replication (repeatable)");
-    m_pCrop = command
-                  .add_option("--crop", m_crops,
-                              "keep columns L..R-1 and rows T..B-1 (frame pixels; corners in any "
-                              "order)")
-                  ->type_name("L,T,R,B")
-                  ->allow_extra_args(false)
-                  ->check([](const std::string& text) {
-                      FrameRect rect;
-                      return ParseCrop(text, rect) ? std::string()
-                                                   : "expected four integers L,T,R,B";
-                  });
+    m_pCrop =
+        command
+            .add_option("--crop", m_crops,
+                        "keep columns L..R-1 and rows T..B-1 (frame pixels; corners in any "
+                        "order)")
+            ->type_name("L,T,R,B")
+            ->allow_extra_args(false)
+            ->check([](const std::string& text) {
+                FrameRect rect;
+                return ParseCrop(text, rect) ? std::string() : "expected four integers L,T,R,B";
+            });
+    command.add_flag("--stored-orientation", m_bStoredOrientation,
+                     "load the pixels as the file stores them, ignoring its EXIF orientation "
+                     "or display rotation");
 }
 
 std::vector<FrameStep> FrameOptions::Steps() const {
@@ -54,6 +57,7 @@ std::vector<FrameStep> FrameOptions::Steps() const {
 
 bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
                            const std::string& input) const {
+    source.SetStoredOrientation(m_bStoredOrientation);
     if (!source.Load(input)) {
         if (!services.m_bShownMessage) {
             services.ShowMessage("No picture could be read from " + input +
@@ -74,13 +78,12 @@ bool ApplyFrameSteps(CFrameSource& source, const std::vector<FrameStep>& steps,
             continue;
         }
         const FrameRect r = step.crop.Normalised();
-        if (!r.LiesWithin(source.Width(), source.Height()) || r.Width() == 0 ||
-            r.Height() == 0) {
-            services.ShowMessage("--crop " + std::to_string(step.crop.left) + "," +
-                   std::to_string(step.crop.top) + "," + std::to_string(step.crop.right) + "," +
-                   std::to_string(step.crop.bottom) + " does not lie inside the " +
-                   std::to_string(source.Width()) + " x " + std::to_string(source.Height()) +
-                   " frame");
+        if (!r.LiesWithin(source.Width(), source.Height()) || r.Width() == 0 || r.Height() == 0) {
+            services.ShowMessage(
+                "--crop " + std::to_string(step.crop.left) + "," + std::to_string(step.crop.top) +
+                "," + std::to_string(step.crop.right) + "," + std::to_string(step.crop.bottom) +
+                " does not lie inside the " + std::to_string(source.Width()) + " x " +
+                std::to_string(source.Height()) + " frame");
             return false;
         }
         std::unique_ptr<uint8_t[]> block = CopyFrameRect(source.Pixels(), source.Width(), r);

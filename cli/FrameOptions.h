@@ -20,7 +20,7 @@ struct FrameStep {
 // Parses "L,T,R,B"; false when it is not four integers.
 bool ParseCrop(const std::string& text, FrameRect& rect);
 
-// --double and --crop of one subcommand, kept in the order given.
+// --double and --crop of one subcommand, kept in the order given, and --stored-orientation.
 class FrameOptions {
 public:
     void Register(CLI::App& command);
@@ -34,6 +34,7 @@ private:
     CLI::Option* m_pDouble = nullptr;
     CLI::Option* m_pCrop = nullptr;
     int m_nDoubles = 0;
+    bool m_bStoredOrientation = false;
     std::vector<std::string> m_crops;
 };
 

@@ -131,6 +131,8 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
         av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
         av_opt_set_int(scaler.get(), "sws_flags", BgrScalerFlags(), 0);
         av_opt_set_int(scaler.get(), "threads", threads, 0);
+        // Deep samples are reduced to 8 bits exactly, v x 257 to v, never dithered.
+        av_opt_set(scaler.get(), "sws_dither", "none", 0);
         if (sws_init_context(scaler.get(), nullptr, nullptr) >= 0) {
             break;
         }

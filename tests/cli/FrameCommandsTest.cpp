@@ -54,6 +54,33 @@ INSTANTIATE_TEST_SUITE_P(
                       InfoCase{"UnknownOption", {"--bogus"}, 2, "--bogus"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A JPEG stored 32 x 24 whose EXIF orientation 6 turns it 90 degrees: the frame options act on
+// the turned frame, or with --stored-orientation on the picture as stored.
+TEST(FrameOrientationTest, FrameOptionsActOnTheUprightFrame) {
+    const std::string input = std::string(IMBRICA_TEST_DATA) + "/upright/exif_orientation_6_32x24.jpg";
+    const struct {
+        std::vector<std::string> options;
+        const char* expected;
+    } cases[] = {
+        {{}, "24 32\n"},
+        {{"--stored-orientation"}, "32 24\n"},
+        {{"--crop", "0,0,20,30", "--double"}, "40 60\n"},
+        {{"--double", "--stored-orientation"}, "64 48\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"info", input};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(result.out, c.expected) << ::testing::PrintToString(c.options);
+    }
+    // The crop that fits only the turned frame is refused on the stored one.
+    const CliResult stored = RunCli({"info", input, "--stored-orientation", "--crop", "0,0,20,30"});
+    EXPECT_EQ(stored.exitCode, 1);
+    EXPECT_NE(stored.err.find("does not lie inside the 32 x 24 frame"), std::string::npos)
+        << stored.err;
+}
+
 TEST_F(FrameCommandsTest, RenderRgbWritesTheFrameAsPpm) {
     const std::string output = dir.File("frame.ppm");
     const CliResult result = RunCli({"render", input, output, "--crop", "1,1,3,3"});

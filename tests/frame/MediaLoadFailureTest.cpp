@@ -120,6 +120,9 @@ const FailureCase kFailures[] = {
      [](const Scene&) { return Fixture("oversize_declared_60000x60000.png"); }, kTooLarge},
     {"jpeg_declaring_60000x60000",
      [](const Scene&) { return Fixture("oversize_declared_60000x60000.jpg"); }, kTooLarge},
+    // FFmpeg's WebP decoder takes no animation.
+    {"webp_animated",
+     [](const Scene&) { return Fixture("upright/webp_animated_32x24.webp"); }, kNoMediaType},
     {"hls_playlist",
      [](const Scene& s) {
          WriteText(s.dir.File("playlist.m3u8"), HlsPlaylist(s.fifo.Path()));
