@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <new>
 
+#include "app/DesktopSettings.h"
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
@@ -26,6 +27,8 @@ CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
       m_hIcon(ApplicationIcon()),
       m_brushSelection(Qt::black) {
     setObjectName(QStringLiteral("ImbricaMainWindow"));
+    m_pSettings = services.settings;
+    setAcceptDrops(true);
     m_pBitmap.reset(new (std::nothrow) QImage);
     if (!m_pBitmap) {
         FatalLowMemory(m_services);
@@ -192,12 +195,21 @@ bool CImbricaDlg::OnInitDialog() {
     ConnectHandlers();
     CreateHistogramView();
     Control(1001)->setFocus();
+    RebuildRecentMenu(m_pSettings ? RecentFiles(*m_pSettings) : QStringList());
     return true;
 }
 
-int CImbricaDlg::DoModal(const std::string& startFile) {
+void CImbricaDlg::OpenWindow() {
     OnInitDialog();
+    // The place and size of the last run; the fit of the first picture still follows.
+    if (m_pSettings) {
+        RestoreWindowGeometry(*m_pSettings, *this);
+    }
     show();
+}
+
+int CImbricaDlg::DoModal(const std::string& startFile) {
+    OpenWindow();
     if (!startFile.empty()) {
         QTimer::singleShot(0, this, [this, startFile] { LoadFile(startFile); });
     }

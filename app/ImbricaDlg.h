@@ -27,7 +27,12 @@ class QAbstractButton;
 class QAction;
 class QLabel;
 class QLineEdit;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
+class QCloseEvent;
 class QMenuBar;
+class QSettings;
 class QScrollArea;
 class QSlider;
 class QStatusBar;
@@ -47,6 +52,9 @@ int ColourModelRadio(int slot);
 struct ImbricaServices {
     IUserServices* user = nullptr;
     MediaDetectorFactory detectorFactory = CreateFfmpegMediaDetector;
+    // Where the window's place and size and the recent files are remembered across runs;
+    // nothing is remembered without it.
+    QSettings* settings = nullptr;
 };
 
 // The main window (template 102): the frame source, the nine attribute slots, the vexel engine,
@@ -74,7 +82,9 @@ public:
 
     // Creates the controls from the template and sets everything to its start state.
     bool OnInitDialog();
-    // OnInitDialog, then runs the window until it closes; loads startFile first when given.
+    // OnInitDialog, the place and size remembered from the last run, and the window shown.
+    void OpenWindow();
+    // OpenWindow, then runs the window until it closes; loads startFile first when given.
     int DoModal(const std::string& startFile = {});
 
     // Data exchange: members to controls (false) or controls to members with validation
@@ -284,6 +294,10 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A file dropped on the window is loaded as "Load Image" loads the chosen one.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static int32_t CImbricaDlg::*WidthMember(int row);
@@ -297,6 +311,11 @@ private:
     std::optional<FrameRect> SelectionCrop() const;
     void CropFrame(const FrameRect& crop, CSelectionMachine& machine);
     void CommitEdit(QLineEdit* edit);
+    // File > Open Recent from the remembered list.
+    void RebuildRecentMenu(const QStringList& files);
+    void RememberLoadedFile(const std::string& fileName);
+    // The local file a drag carries, when the window takes it; empty otherwise.
+    QString DroppedFile(const QMimeData* data) const;
     void ConnectHandlers();
     void CreateHistogramView();
     void ShowAttributeSlot(int slot, int radioId);
@@ -387,6 +406,7 @@ private:
     MenuActions m_actions;
     QStatusBar* m_pStatusBar = nullptr;
     QWidget* m_pStatusFields = nullptr;
+    QSettings* m_pSettings = nullptr;
 };
 
 }  // namespace imbrica

@@ -44,6 +44,7 @@ void CImbricaDlg::LoadFile(const std::string& fileName) {
     EnableNewVexelControls(false);
     Enable(1008, true);
     Check(1008, true);
+    RememberLoadedFile(fileName);
     ReportFrame(tr("Loaded %1").arg(QFileInfo(QString::fromStdString(fileName)).fileName()));
 }
 

@@ -1,6 +1,7 @@
 // imbrica [FILE]: the desktop program; FILE is loaded at start as if chosen with "Load Image".
 #include <QApplication>
 #include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
         startFile = QFileInfo(arguments.at(1)).absoluteFilePath().toStdString();
     }
 
+    // ~/.config/Imbrica/Imbrica.conf
+    QApplication::setOrganizationName(QStringLiteral("Imbrica"));
+    QSettings settings;
     imbrica::QtUserServices services;
-    imbrica::CImbricaApp app({&services, imbrica::CreateFfmpegMediaDetector});
+    services.SetSettings(&settings);
+    imbrica::CImbricaApp app({&services, imbrica::CreateFfmpegMediaDetector, &settings});
     app.InitInstance(startFile);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <cstdlib>
 
+#include "app/DesktopSettings.h"
 #include "app/FileChooserSettings.h"
 
 namespace imbrica {
@@ -68,13 +69,21 @@ std::string QtUserServices::ChooseFile(FileChooserMode mode) {
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.confirmOverwrite);
     }
-    dialog.setDirectory(m_bChooserUsed ? m_strLastFolder : QDir::currentPath());
+    const QString remembered = m_pSettings ? ChooserFolder(*m_pSettings, mode) : QString();
+    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        dialog.setDirectory(remembered);
+    } else {
+        dialog.setDirectory(m_bChooserUsed ? m_strLastFolder : QDir::currentPath());
+    }
     m_bChooserUsed = true;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }
     const QString chosen = dialog.selectedFiles().front();
     m_strLastFolder = QFileInfo(chosen).absolutePath();
+    if (m_pSettings) {
+        SetChooserFolder(*m_pSettings, mode, m_strLastFolder);
+    }
     return chosen.toStdString();
 }
 

@@ -5,6 +5,7 @@
 
 #include "frame/UserServices.h"
 
+class QSettings;
 class QWidget;
 
 namespace imbrica {
@@ -16,11 +17,14 @@ public:
     // top-level window named kMainWindowName.
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
     static constexpr const char* kMainWindowName = "ImbricaMainWindow";
+    // Where each chooser's last folder is remembered across runs; none by default.
+    void SetSettings(QSettings* settings) { m_pSettings = settings; }
 
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
-    // The first chooser of a run opens in the working folder; every later one in the folder
-    // of the last file chosen with either of them.
+    // Each chooser opens in the folder it was last left in, in this run or an earlier one;
+    // before that, in the folder of the last file chosen with the other one in this run, or
+    // in the working folder.
     std::string ChooseFile(FileChooserMode mode) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
@@ -32,6 +36,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_bChooserUsed = false;
     QString m_strLastFolder;
+    QSettings* m_pSettings = nullptr;
 };
 
 }  // namespace imbrica

@@ -18,14 +18,15 @@ std::unique_ptr<uint8_t[]> TestDlg::AllocateDisplayBytes(size_t bytes) {
     return failDisplayBuffer ? nullptr : CImbricaDlg::AllocateDisplayBytes(bytes);
 }
 
-WindowFixture::WindowFixture(int width, int height) : picture(GradientPicture(width, height)) {
+WindowFixture::WindowFixture(int width, int height, QSettings* settings)
+    : picture(GradientPicture(width, height)) {
     std::shared_ptr<FakePicture> served = picture;
     ImbricaServices s;
     s.user = &services;
     s.detectorFactory = [served] { return std::make_unique<FakeMediaDetector>(served); };
+    s.settings = settings;
     dlg = std::make_unique<TestDlg>(s);
-    dlg->OnInitDialog();
-    dlg->show();
+    dlg->OpenWindow();
 }
 
 WindowFixture::~WindowFixture() = default;

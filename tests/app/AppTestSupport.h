@@ -10,6 +10,7 @@
 #include "support/FakeUserServices.h"
 
 class QAbstractButton;
+class QSettings;
 
 namespace imbrica::test {
 
@@ -31,7 +32,8 @@ protected:
 
 // A shown main window over fake services and a scripted picture.
 struct WindowFixture {
-    explicit WindowFixture(int width = 5, int height = 3);
+    // Nothing is remembered across windows without settings.
+    explicit WindowFixture(int width = 5, int height = 3, QSettings* settings = nullptr);
     ~WindowFixture();
 
     // Chooses fileName in the open chooser and clicks "Load Image".
