@@ -57,8 +57,7 @@ namespace {
 
 // The reduction of screen rows r0 .. r1 - 1 with the frame pixel spans of both axes given.
 void ReduceRows(const DisplayRows& display, const std::vector<int32_t>& columnStarts,
-                const std::vector<int32_t>& rowStarts, ScreenRows screen, int32_t r0,
-                int32_t r1) {
+                const std::vector<int32_t>& rowStarts, ScreenRows screen, int32_t r0, int32_t r1) {
     const size_t rowBytes = size_t(display.width) * 3;
     const int32_t screenWidth = int32_t(columnStarts.size()) - 1;
     // The column sums of a screen row's frame rows: at most 17 rows of 255 fit 16 bits at
@@ -95,6 +94,99 @@ void ReduceRows(const DisplayRows& display, const std::vector<int32_t>& columnSt
     }
 }
 
+// The frame pixels of every screen pixel along one axis: screen pixel c averages frame pixels
+// first[c] .. first[c] + count[c] - 1.
+struct Spans {
+    std::vector<int32_t> first;
+    std::vector<uint16_t> count;
+};
+
+Spans SpansOf(const std::vector<int32_t>& starts) {
+    Spans spans;
+    const size_t length = starts.size() - 1;
+    spans.first.assign(starts.begin(), starts.end() - 1);
+    spans.count.resize(length);
+    for (size_t c = 0; c < length; ++c) {
+        spans.count[c] = uint16_t(starts[c + 1] - starts[c]);
+    }
+    return spans;
+}
+
+// (s + n / 2) / n for every pixel count n of a reduction, as a multiplication: with
+// m = floor(2^32 / n) + 1, floor(x m / 2^32) = floor(x / n) for every x < 2^32 / n (the error
+// x (m n - 2^32) / (n 2^32) stays below 1 / n). A screen pixel covers at most 25 x 25 frame
+// pixels at 1/16, so n < 2^10 and x < 256 n.
+class Reciprocals {
+public:
+    explicit Reciprocals(int32_t largest) : m_multipliers(size_t(largest) + 1, 0) {
+        for (int32_t n = 1; n <= largest; ++n) {
+            m_multipliers[size_t(n)] = (uint64_t{1} << 32) / uint64_t(n) + 1;
+        }
+    }
+    // The rounded mean, halves upwards, of `sum` over n pixels.
+    uint32_t Mean(uint32_t sum, uint32_t n) const {
+        return uint32_t(((uint64_t{sum} + n / 2) * m_multipliers[n]) >> 32);
+    }
+
+private:
+    std::vector<uint64_t> m_multipliers;
+};
+
+// The reduction of screen rows r0 .. r1 - 1 of a plane of `Channels` bytes a pixel (1: grey,
+// each screen pixel three equal bytes; 3: blue, green, red): the frame rows of a screen row are
+// summed column by column (16 bits hold 257 rows of 255; at zooms of at least 1/16 a screen
+// pixel takes at most 25), then each screen pixel adds its columns' sums and divides by the
+// pixel count.
+template <int Channels>
+void ReduceBand(const uint8_t* plane, ptrdiff_t planeStride, int32_t width, const Spans& columns,
+                const Spans& rows, const Reciprocals& reciprocals, ScreenRows screen, int32_t r0,
+                int32_t r1) {
+    const size_t rowValues = size_t(width) * Channels;
+    const size_t screenWidth = columns.first.size();
+    std::vector<uint16_t> sums(rowValues);
+    for (int32_t r = r0; r < r1; ++r) {
+        const int32_t y0 = rows.first[size_t(r)];
+        const uint32_t rowCount = rows.count[size_t(r)];
+        const uint8_t* in = plane + y0 * planeStride;
+        for (size_t i = 0; i < rowValues; ++i) {
+            sums[i] = in[i];
+        }
+        for (uint32_t k = 1; k < rowCount; ++k) {
+            in += planeStride;
+            for (size_t i = 0; i < rowValues; ++i) {
+                sums[i] = uint16_t(sums[i] + in[i]);
+            }
+        }
+        uint32_t* out = screen.pixels + r * screen.stride;
+        for (size_t c = 0; c < screenWidth; ++c) {
+            const uint16_t* column = sums.data() + size_t(columns.first[c]) * Channels;
+            const uint32_t columnCount = columns.count[c];
+            const uint32_t n = columnCount * rowCount;
+            uint32_t total[Channels] = {};
+            for (uint32_t x = 0; x < columnCount; ++x) {
+                for (int k = 0; k < Channels; ++k) {
+                    total[k] += column[x * Channels + k];
+                }
+            }
+            if constexpr (Channels == 1) {
+                const uint32_t v = reciprocals.Mean(total[0], n);
+                out[c] = Rgb32(v, v, v);
+            } else {
+                out[c] = Rgb32(reciprocals.Mean(total[0], n), reciprocals.Mean(total[1], n),
+                               reciprocals.Mean(total[2], n));
+            }
+        }
+    }
+}
+
+int32_t LargestCount(const Spans& spans) {
+    int32_t largest = 1;
+    for (uint16_t count : spans.count) {
+        largest = std::max<int32_t>(largest, count);
+    }
+    return largest;
+}
+
 }  // namespace
 
 void ReduceDisplayRows(const DisplayRows& display, Zoom zoom, ScreenRows screen, int32_t r0,
@@ -129,9 +221,13 @@ void ComposeScreen(const DisplayRows& display, const uint8_t* pixels, bool grey,
             nothing);
         return;
     }
-    const std::vector<int32_t> columnStarts = ReducedStarts(display.width, zoom);
     const std::vector<int32_t> rowStarts = ReducedStarts(display.height, zoom);
+    const Spans columns = SpansOf(ReducedStarts(display.width, zoom));
+    const Spans rows = SpansOf(rowStarts);
+    const Reciprocals reciprocals(LargestCount(columns) * LargestCount(rows));
     const int32_t screenHeight = int32_t(rowStarts.size()) - 1;
+    // A grey image is reduced from its own plane, a third of the bytes of its display rows.
+    const bool fromGrey = pixels && grey;
     const int32_t rowsPerBand = std::max(1, (screenHeight + kReducedBands - 1) / kReducedBands);
     const int64_t bands = (screenHeight + rowsPerBand - 1) / rowsPerBand;
     pool.Run(
@@ -140,7 +236,13 @@ void ComposeScreen(const DisplayRows& display, const uint8_t* pixels, bool grey,
             const int32_t r0 = int32_t(band) * rowsPerBand;
             const int32_t r1 = std::min(screenHeight, r0 + rowsPerBand);
             fill(rowStarts[size_t(r0)], rowStarts[size_t(r1)]);
-            ReduceRows(display, columnStarts, rowStarts, screen, r0, r1);
+            if (fromGrey) {
+                ReduceBand<1>(pixels, display.width, display.width, columns, rows, reciprocals,
+                              screen, r0, r1);
+            } else {
+                ReduceBand<3>(display.bytes, display.stride, display.width, columns, rows,
+                              reciprocals, screen, r0, r1);
+            }
         },
         nothing);
 }

@@ -1,9 +1,13 @@
-// One slider step of the main window end to end at 1920 x 1080: the scroll action reaches the
-// handler, which changes the member, writes the controls, recomputes the view and composes the
-// picture on the screen image. Beside each: the same engine computation alone and the
-// composition alone, so that what the window adds shows as the remainder.
+// SPDX-License-Identifier: GPL-3.0-or-later
+// One slider step of the main window end to end: the scroll action (or the radio click) reaches
+// the handler, which changes the member, writes the controls, recomputes the view and composes
+// the picture on the screen image at the zoom the window shows it at.
 //
-// The engine computes on the calling thread, so every figure is single-threaded.
+// SliderStep/4000x3000/<view>: a 12-megapixel photo at the zoom that fits it to a 1920 x 1080
+// screen, on every core, beside Memcpy/4000x3000 (W x H x 3 bytes into a warm buffer), the
+// yardstick of one pass over the picture. SliderStep/1920x1080/<view>/threads:1: a full-HD photo
+// at 100% on one thread. The older rows at 1920 x 1080 set each step beside its engine
+// computation and its composition alone, so that what the window adds shows as the remainder.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -12,61 +16,106 @@
 #include <QSlider>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
-#include "bench/BenchServices.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "app/ScreenCompose.h"
+#include "bench/BenchServices.h"
+#include "colour/BlockPool.h"
 #include "frame/Allocate.h"
 
 using namespace imbrica;
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
+struct FrameSize {
+    int width;
+    int height;
+    std::string Name() const { return std::to_string(width) + "x" + std::to_string(height); }
+};
+
+constexpr FrameSize kFullHd{1920, 1080};
+constexpr FrameSize kTwelveMegapixels{4000, 3000};
 
 // A smooth picture with fine noise, like a photo: broad regions of each colour, so blocks and
 // ranges are mixed only along edges.
-const std::vector<uint8_t>& PhotoFrame() {
-    static const std::vector<uint8_t> frame = [] {
-        std::mt19937 random(4321);
-        std::uniform_int_distribution<int> noise(-12, 12);
-        std::vector<uint8_t> image(size_t(kWidth) * kHeight * 3);
-        size_t i = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
-                for (int c = 0; c < 3; ++c) {
-                    const double wave =
-                        std::sin(x / (97.0 + 13 * c)) * std::cos(y / (71.0 + 7 * c)) +
-                        0.5 * std::sin((x + y) / 211.0);
-                    const int v = int(128 + 80 * wave) + noise(random);
-                    image[i++] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
-                }
+std::vector<uint8_t> MakePhotoFrame(FrameSize size) {
+    std::mt19937 random(4321);
+    std::uniform_int_distribution<int> noise(-12, 12);
+    std::vector<uint8_t> image(size_t(size.width) * size.height * 3);
+    size_t i = 0;
+    for (int y = 0; y < size.height; ++y) {
+        for (int x = 0; x < size.width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double wave = std::sin(x / (97.0 + 13 * c)) * std::cos(y / (71.0 + 7 * c)) +
+                                    0.5 * std::sin((x + y) / 211.0);
+                const int v = int(128 + 80 * wave) + noise(random);
+                image[i++] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
             }
         }
-        return image;
-    }();
-    return frame;
+    }
+    return image;
 }
 
-enum class View { RgbMosaic, AttributeMosaic, Upper, Lower, Border, AllShifts, NewVexel };
+const std::vector<uint8_t>& PhotoFrame(FrameSize size) {
+    static const std::vector<uint8_t> fullHd = MakePhotoFrame(kFullHd);
+    if (size.width == kFullHd.width && size.height == kFullHd.height) {
+        return fullHd;
+    }
+    static const std::vector<uint8_t> twelve = MakePhotoFrame(kTwelveMegapixels);
+    return twelve;
+}
+
+// The window on a screen with the given room for it.
+class BenchDlg : public CImbricaDlg {
+public:
+    BenchDlg(const ImbricaServices& services, QSize room) : CImbricaDlg(services), m_room(room) {}
+
+protected:
+    QSize AvailableClientSize() const override { return m_room; }
+
+private:
+    QSize m_room;
+};
+
+// The room a 1920 x 1080 desktop leaves a window, and room for any picture at 100%.
+const QSize kDesktopRoom(1900, 1000);
+const QSize kRoomForAll(1 << 20, 1 << 20);
+
+enum class View {
+    Attribute,
+    RgbMosaic,
+    AttributeMosaic,
+    Upper,
+    Lower,
+    Border,
+    AllShifts,
+    NewVexel
+};
 
 // The main window holding the photo with its attribute images, in one view, with 16 x 16
 // blocks for the vexel views and nine picked rows, 8 K-means bins (cached by the first
-// computation) and the entropy image for the new vexel.
+// computation) and the entropy image for the new vexel. The frame is shown at the zoom a load
+// gives it in that room: whole, reduced to fit where it is larger.
 struct StepWindow {
     BenchServices services;
     std::unique_ptr<CImbricaDlg> dlg;
 
-    StepWindow(View view, int aggregateRadio = 1017) {
-        dlg = std::make_unique<CImbricaDlg>(ImbricaServices{&services, nullptr});
+    explicit StepWindow(View view, int aggregateRadio = 1017, FrameSize size = kFullHd,
+                        QSize room = kRoomForAll) {
+        dlg = std::make_unique<BenchDlg>(ImbricaServices{&services, nullptr}, room);
         dlg->OnInitDialog();
-        auto pixels = AllocateBytes(PhotoFrame().size());
-        std::memcpy(pixels.get(), PhotoFrame().data(), PhotoFrame().size());
-        dlg->FrameSource()->ReplacePixels(std::move(pixels), kWidth, kHeight);
+        const std::vector<uint8_t>& photo = PhotoFrame(size);
+        auto pixels = AllocateBytes(photo.size());
+        std::memcpy(pixels.get(), photo.data(), photo.size());
+        dlg->FrameSource()->ReplacePixels(std::move(pixels), size.width, size.height);
         dlg->AllocateDisplayBuffer();
+        dlg->OnFrameChanged();
         dlg->OnCreateTable();
         if (view == View::NewVexel) {
             dlg->Button(1050)->setChecked(true);
@@ -86,6 +135,9 @@ struct StepWindow {
         } else {
             dlg->Button(1006)->setChecked(true);
             dlg->OnIntensity();
+        }
+        if (view == View::Attribute) {
+            return;
         }
         dlg->Button(1011)->setChecked(true);
         dlg->OnVexel();
@@ -126,6 +178,86 @@ struct StepWindow {
         forward = !forward;
     }
 };
+
+// Threads for the core's computations and the composition alike; 0 means every core.
+void SetThreads(int count) {
+    CorePool().SetThreadCount(count);
+    DisplayPool().SetThreadCount(count);
+}
+
+// The step a user takes in each view: the attribute view changes to another attribute (HSI
+// intensity and HSV value in turn); the mosaics step the vertical shift; the approximations and
+// "All shifts" the threshold; the new vexel the centre of row 1.
+struct ViewStep {
+    const char* name;
+    View view;
+    int aggregateRadio;
+};
+
+constexpr ViewStep kViewSteps[] = {
+    {"attribute", View::Attribute, 1017},
+    {"mosaic-average", View::AttributeMosaic, 1017},
+    {"mosaic-median", View::AttributeMosaic, 1020},
+    {"mosaic-rgb-median", View::RgbMosaic, 1020},
+    {"upper", View::Upper, 1017},
+    {"all-shifts", View::AllShifts, 1017},
+    {"new-vexel-kmeans-entropy", View::NewVexel, 1017},
+};
+
+void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, int threads) {
+    SetThreads(threads);
+    StepWindow w(step.view, step.aggregateRadio, size, kDesktopRoom);
+    std::function<void()> once;
+    bool forward = true;
+    if (step.view == View::Attribute) {
+        once = [&] {
+            w.dlg->Button(forward ? 1039 : 1006)->click();
+            forward = !forward;
+        };
+    } else {
+        const int sliderId = step.view == View::NewVexel ? AttributeRow(1).centreSlider
+                             : step.view == View::Upper || step.view == View::AllShifts ? 1021
+                                                                                        : 1033;
+        QSlider* slider = w.dlg->Slider(sliderId);
+        once = [&w, slider, &forward] { w.Step(slider, forward); };
+    }
+    for (auto _ : state) {
+        once();
+    }
+    state.counters["threads"] = CorePool().ThreadCount();
+    state.counters["zoom"] = w.dlg->ZoomLevel().Factor();
+    SetThreads(0);
+}
+
+void BM_Memcpy(benchmark::State& state, FrameSize size) {
+    const size_t bytes = size_t(size.width) * size.height * 3;
+    std::vector<uint8_t> from(PhotoFrame(size));
+    std::vector<uint8_t> to(bytes, 1);
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+void RegisterViewSteps() {
+    benchmark::RegisterBenchmark(("Memcpy/" + kTwelveMegapixels.Name()).c_str(), BM_Memcpy,
+                                 kTwelveMegapixels)
+        ->Unit(benchmark::kMillisecond);
+    for (const ViewStep& step : kViewSteps) {
+        benchmark::RegisterBenchmark(
+            ("SliderStep/" + kTwelveMegapixels.Name() + "/" + step.name).c_str(),
+            [&step](benchmark::State& state) { RunViewStep(state, step, kTwelveMegapixels, 0); })
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const ViewStep& step : kViewSteps) {
+        benchmark::RegisterBenchmark(
+            ("SliderStep/" + kFullHd.Name() + "/" + step.name + "/threads:1").c_str(),
+            [&step](benchmark::State& state) { RunViewStep(state, step, kFullHd, 1); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
 
 constexpr int kAggregateRadios[] = {1017, 1018, 1019, 1020};
 
@@ -210,7 +342,7 @@ BENCHMARK(BM_StepAllShifts)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeShiftUnionOnly(benchmark::State& state) {
     StepWindow w(View::AllShifts);
-    std::vector<uint8_t> shiftUnion(size_t(kWidth) * kHeight);
+    std::vector<uint8_t> shiftUnion(size_t(kFullHd.width) * kFullHd.height);
     for (auto _ : state) {
         std::memset(shiftUnion.data(), 0, shiftUnion.size());
         w.dlg->Engine().ComputeShiftUnion(shiftUnion.data());
@@ -243,9 +375,10 @@ BENCHMARK(BM_ComputeNewVexelOnly)->Unit(benchmark::kMillisecond);
 void BM_ComposeOnly(benchmark::State& state) {
     const bool grey = state.range(0) != 0;
     StepWindow w(View::RgbMosaic);
-    std::vector<uint8_t> picture(PhotoFrame().begin(),
-                                 PhotoFrame().begin() + (grey ? kWidth * kHeight : 0));
-    const uint8_t* pixels = grey ? picture.data() : PhotoFrame().data();
+    const std::vector<uint8_t>& photo = PhotoFrame(kFullHd);
+    std::vector<uint8_t> picture(photo.begin(),
+                                 photo.begin() + (grey ? kFullHd.width * kFullHd.height : 0));
+    const uint8_t* pixels = grey ? picture.data() : photo.data();
     for (auto _ : state) {
         w.dlg->ShowImage(pixels, grey);
     }
@@ -259,6 +392,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication application(argc, argv);
+    RegisterViewSteps();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
