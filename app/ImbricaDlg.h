@@ -336,7 +336,9 @@ private:
     // Lays the window out for the picture at the current zoom.
     void FitWindowToShownPicture();
     bool OnImageAreaWheel(QObject* watched, QEvent* event);
-    void UpdatePixelReadout(QPoint viewPoint);
+    // The readout of the pixel under the pointer's last position over the window, shown again
+    // whenever the picture or its zoom changes under a pointer that has not moved.
+    void UpdatePixelReadout();
     void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
     void PaintBlockGrid(QPainter& painter, const QRect& exposed);
 
@@ -400,6 +402,8 @@ private:
     QAction* m_pActBlockGrid = nullptr;
     QLabel* m_pZoomLabel = nullptr;
     QLabel* m_pReadoutLabel = nullptr;
+    QPoint m_ptReadout;  // the pointer's last position, client coordinates
+    bool m_bReadout = false;
     std::unique_ptr<CHistogramController> m_pHistogram;
     QWidget* m_pPanel = nullptr;
     QMenuBar* m_pMenuBar = nullptr;

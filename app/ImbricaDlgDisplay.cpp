@@ -58,6 +58,7 @@ void CImbricaDlg::ShowImage(const uint8_t* pixels, bool grey) {
     }
     m_bImageReady = 1;
     InvalidateImageArea();
+    UpdatePixelReadout();
     emit ImageShown();
 }
 

@@ -173,7 +173,9 @@ void CImbricaDlg::OnMouseMove(QPoint point) {
     machine.MouseMove(ToPoint(ToSelection(point)), SelectionArea(),
                       IsButtonChecked(1008) && !IsButtonChecked(1011));
     ApplySelection(machine);
-    UpdatePixelReadout(ToSelection(point));
+    m_ptReadout = point;
+    m_bReadout = true;
+    UpdatePixelReadout();
 }
 
 void CImbricaDlg::OnRButtonDown(QPoint) {

@@ -49,9 +49,10 @@ void CImbricaDlg::CreateZoomActions() {
     m_pActZoomActual =
         make(tr("&100%"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, &CImbricaDlg::OnZoomActual);
     // Ctrl+= is Ctrl++ without Shift on most keyboards.
-    m_pActZoomIn = make(tr("Zoom &In"),
-                        {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
-                        &CImbricaDlg::OnZoomIn);
+    m_pActZoomIn =
+        make(tr("Zoom &In"),
+             {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+             &CImbricaDlg::OnZoomIn);
     m_pActZoomOut =
         make(tr("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)}, &CImbricaDlg::OnZoomOut);
     m_pActBlockGrid = new QAction(tr("Show &Block Grid"), this);
@@ -138,6 +139,7 @@ void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
     vertical->setValue(AnchoredScroll(scroll.y(), anchor.y(), viewport.height(),
                                       m_pFrameSource->Height(), from, zoom));
     m_pImageView->update();
+    UpdatePixelReadout();
 }
 
 void CImbricaDlg::OnZoomFit() {
@@ -220,9 +222,9 @@ std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
     return PixelReadoutText(source);
 }
 
-void CImbricaDlg::UpdatePixelReadout(QPoint viewPoint) {
-    if (m_pReadoutLabel) {
-        m_pReadoutLabel->setText(QString::fromStdString(PixelReadoutAt(viewPoint)));
+void CImbricaDlg::UpdatePixelReadout() {
+    if (m_pReadoutLabel && m_bReadout) {
+        m_pReadoutLabel->setText(QString::fromStdString(PixelReadoutAt(ToSelection(m_ptReadout))));
     }
 }
 
