@@ -182,6 +182,67 @@ TEST_P(MediaLoadFailureTest, ShowsTheStepsMessageAndKeepsThePreviousPicture) {
 INSTANTIATE_TEST_SUITE_P(Refused, MediaLoadFailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A name that another process swaps, again and again, between a picture and a FIFO: what the
+// load checks is what it reads, so the FIFO is never opened, and every load either reads the
+// picture or fails at the open.
+TEST(MediaLoadSwappedName, SymlinkSwappedToAFifoIsNeverOpened) {
+    TempDir dir;
+    const std::string fifo = dir.File("watched.ts");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    WriteText(dir.File("picture.png"), ReadFile(Fixture("png_5x3.png")));
+    const std::string link = dir.File("link.png");
+    ASSERT_EQ(symlink("picture.png", link.c_str()), 0);
+    // A writer waits in open() until a reader opens the FIFO, however briefly: every opening
+    // by the load is counted. At the end the test opens it once itself to release the writer.
+    std::atomic<bool> stop{false};
+    std::atomic<int> opened{0};
+    std::thread writer([&] {
+        for (;;) {
+            const int end = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+            if (stop) {
+                if (end >= 0) {
+                    close(end);
+                }
+                return;
+            }
+            if (end >= 0) {
+                ++opened;
+                close(end);
+            }
+        }
+    });
+    std::atomic<bool> stopSwapping{false};
+    std::thread swapper([&] {
+        const std::string next = dir.File("next.png");
+        for (bool toFifo = true; !stopSwapping; toFifo = !toFifo) {
+            unlink(next.c_str());
+            if (symlink(toFifo ? "watched.ts" : "picture.png", next.c_str()) == 0) {
+                rename(next.c_str(), link.c_str());
+            }
+        }
+    });
+    FakeUserServices services;
+    CFrameSource source(services);
+    int loaded = 0;
+    for (int i = 0; i < 1500; ++i) {
+        services.messages.clear();
+        if (source.Load(link) == 1) {
+            ++loaded;
+            EXPECT_EQ(source.Width(), 5);
+        } else {
+            EXPECT_THAT(services.Texts(), ElementsAre(kCannotLoad));
+        }
+    }
+    stopSwapping = true;
+    swapper.join();
+    stop = true;
+    const int release = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    close(release);
+    EXPECT_EQ(opened, 0) << "the FIFO was opened";
+    EXPECT_GT(loaded, 0);
+}
+
 // An AVI whose second stream is a GAB2 subtitle carrying an HLS playlist: a nested demuxer
 // would follow the playlist to the FIFO. Only the video stream may be read.
 std::string AviWithPlaylistSubtitle(const std::string& jpeg, const std::string& playlist) {

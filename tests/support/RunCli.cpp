@@ -72,6 +72,17 @@ CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, 
         close(ends[0]);
     }
     if (pid > 0) {
+        // An ended child's counters stay readable until it is reaped.
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) == 0) {
+            std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+            for (std::string key; io >> key;) {
+                if (key == "rchar:") {
+                    io >> result.bytesRead;
+                    break;
+                }
+            }
+        }
         int status = 0;
         waitpid(pid, &status, 0);
         result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);

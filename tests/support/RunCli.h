@@ -11,6 +11,9 @@ struct CliResult {
     int exitCode = -1;
     std::string out;
     std::string err;
+    // Bytes the program read through read() and its kin (the "rchar" of /proc/PID/io), taken
+    // when it has ended; -1 where the system does not tell.
+    int64_t bytesRead = -1;
 };
 
 // Runs the built imbrica-cli with the arguments (no shell), capturing both streams. A non-zero
