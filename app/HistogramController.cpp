@@ -3,6 +3,7 @@
 
 #include <QLabel>
 
+#include "app/ControlIds.h"
 #include "app/HistogramPlot.h"
 #include "app/HistogramWindow.h"
 #include "app/ImbricaDlg.h"
@@ -70,7 +71,7 @@ bool CHistogramController::SlotUsable(int slot) const {
 }
 
 int CHistogramController::ShownSlot() const {
-    if (m_dlg.IsChecked(ViewCheck::NewVexel) || m_dlg.IsChecked(ViewCheck::RgbImage)) {
+    if (m_dlg.IsButtonChecked(kNewVexel) || m_dlg.IsButtonChecked(kRgbImage)) {
         return 0;
     }
     for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
@@ -82,9 +83,9 @@ int CHistogramController::ShownSlot() const {
 }
 
 bool CHistogramController::InApproximationView() const {
-    return m_dlg.IsChecked(ViewCheck::Vexel) &&
-           (m_dlg.IsChecked(ViewCheck::Upper) || m_dlg.IsChecked(ViewCheck::Lower) ||
-            m_dlg.IsChecked(ViewCheck::Border));
+    return m_dlg.IsButtonChecked(kVexel) &&
+           (m_dlg.IsButtonChecked(kUpperRadio) || m_dlg.IsButtonChecked(kLowerRadio) ||
+            m_dlg.IsButtonChecked(kBorderRadio));
 }
 
 QString CHistogramController::ApproximationText(const ApproximationMeasures& m) {
@@ -110,7 +111,7 @@ QString CHistogramController::NewVexelText(const NewVexelMeasures& m) {
 
 QString CHistogramController::MeasuresText() const {
     CVexelEngine& engine = m_dlg.Engine();
-    if (m_dlg.IsChecked(ViewCheck::NewVexel)) {
+    if (m_dlg.IsButtonChecked(kNewVexel)) {
         return engine.GetResult() ? NewVexelText(engine.GetNewVexelMeasures()) : QString();
     }
     const int slot = ShownSlot();
@@ -118,7 +119,7 @@ QString CHistogramController::MeasuresText() const {
         return {};
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
-    const ApproximationRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
+    const ApproximationMeasureRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
                                        frame.Width(),
                                        frame.Height(),
                                        m_dlg.BlockHeight(),
@@ -126,7 +127,7 @@ QString CHistogramController::MeasuresText() const {
                                        m_dlg.ShiftY(),
                                        m_dlg.ShiftX(),
                                        m_dlg.Threshold(),
-                                       m_dlg.IsChecked(ViewCheck::AllShifts)};
+                                       m_dlg.IsButtonChecked(kAllShifts)};
     ApproximationMeasures measures;
     switch (MeasureApproximation(request, measures)) {
         case MeasureStatus::Ok:
@@ -152,7 +153,7 @@ void CHistogramController::Refresh() {
     }
     m_pWindow->SetMeasures(measures);
     m_plotRows.fill(0);
-    if (m_dlg.IsChecked(ViewCheck::NewVexel)) {
+    if (m_dlg.IsButtonChecked(kNewVexel)) {
         ShowNewVexelRows();
     } else if (const int slot = ShownSlot()) {
         ShowSlot(slot);
@@ -179,9 +180,9 @@ void CHistogramController::ShowNewVexelRows() {
     AttributeSelection selection;
     m_dlg.GetAttributeRanges(selection);
     const int32_t bins = m_dlg.Bins();
-    const bool kmeans = m_dlg.IsChecked(ViewCheck::KMeansBins);
-    const bool snaps = m_dlg.IsChecked(ViewCheck::NewUpper) || m_dlg.IsChecked(ViewCheck::NewLower);
-    const SnapMode mode = m_dlg.IsChecked(ViewCheck::NewUpper) ? SnapMode::Upper : SnapMode::Lower;
+    const bool kmeans = m_dlg.IsButtonChecked(kKMeansBins);
+    const bool snaps = m_dlg.IsButtonChecked(kNewUpper) || m_dlg.IsButtonChecked(kNewLower);
+    const SnapMode mode = m_dlg.IsButtonChecked(kNewUpper) ? SnapMode::Upper : SnapMode::Lower;
     int shown = 0;
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         if (selection.pixels[size_t(row - 1)] == nullptr || !SlotUsable(row)) {

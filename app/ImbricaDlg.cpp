@@ -177,7 +177,7 @@ bool CImbricaDlg::OnInitDialog() {
     m_nAreaWidth = area.width();
     m_nAreaHeight = area.height();
 
-    m_engine.Attach(this);
+    ResetVexelControls();
     Slider(1021)->setRange(0, 255);
     Slider(1021)->setValue(m_nThreshold);
     Slider(1051)->setRange(1, kMaxBins);
@@ -236,47 +236,6 @@ QLineEdit* CImbricaDlg::Edit(int id) const {
 bool CImbricaDlg::IsButtonChecked(int id) const {
     const QAbstractButton* button = Button(id);
     return button && button->isChecked();
-}
-
-bool CImbricaDlg::IsChecked(ViewCheck check) const {
-    switch (check) {
-        case ViewCheck::Vexel:
-            return IsButtonChecked(1011);
-        case ViewCheck::RgbImage:
-            return IsButtonChecked(1008);
-        case ViewCheck::NewVexel:
-            return IsButtonChecked(1050);
-        case ViewCheck::Upper:
-            return IsButtonChecked(1022);
-        case ViewCheck::Lower:
-            return IsButtonChecked(1023);
-        case ViewCheck::Border:
-            return IsButtonChecked(1024);
-        case ViewCheck::AllShifts:
-            return IsButtonChecked(1036);
-        case ViewCheck::NewUpper:
-            return IsButtonChecked(1055);
-        case ViewCheck::NewLower:
-            return IsButtonChecked(1056);
-        case ViewCheck::Decision:
-            return IsButtonChecked(1092);
-        case ViewCheck::KMeansBins:
-            return IsButtonChecked(1093);
-        case ViewCheck::Entropy:
-            return IsButtonChecked(1094);
-    }
-    return false;
-}
-
-void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
-    for (int row = 1; row <= kAttributeRowCount; ++row) {
-        if (IsButtonChecked(AttributeRow(row).checkBox)) {
-            selection.pixels[row - 1] = m_slots[row - 1].GetData();
-            selection.ranges[row - 1] = RangeOfRow(RowCentre(row), RowWidth(row));
-        } else {
-            selection.pixels[row - 1] = nullptr;
-        }
-    }
 }
 
 std::unique_ptr<IProgress> CImbricaDlg::OpenProgress(const std::string& caption) {

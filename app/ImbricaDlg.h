@@ -20,8 +20,8 @@
 #include "frame/FrameSource.h"
 #include "frame/MediaDetector.h"
 #include "frame/UserServices.h"
+#include "frame/Progress.h"
 #include "vexel/VexelEngine.h"
-#include "vexel/VexelHost.h"
 
 class QAbstractButton;
 class QAction;
@@ -71,10 +71,11 @@ struct ImbricaServices {
 // ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
 // ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
+// ImbricaDlgEngine.cpp (the engine's requests from the controls, and the recomputations),
 // ImbricaDlgSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
 // the block grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status
 // bar and the keys).
-class CImbricaDlg : public QDialog, public IVexelHost {
+class CImbricaDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CImbricaDlg(const ImbricaServices& services, QWidget* parent = nullptr);
@@ -237,25 +238,46 @@ public:
     bool OnLButtonDblClk(QPoint point);
     // Shows the cursor of the selection state on the image area; true when it set one.
     bool OnSetCursor();
-    void MoveSelectionCorner(QPoint point, int corner);
     // The normalised rectangle, in frame pixels inside the frame, as a new frame.
     std::unique_ptr<uint8_t[]> CopySelection(const FrameRect& rect);
 
-    // IVexelHost.
-    int32_t BlockHeight() const override { return m_nBlockHeight; }
-    int32_t BlockWidth() const override { return m_nBlockWidth; }
-    int32_t ShiftY() const override { return m_nShiftY; }
-    int32_t ShiftX() const override { return m_nShiftX; }
-    uint8_t Threshold() const override { return m_nThreshold; }
-    int32_t Bins() const override { return m_nBins; }
-    bool IsChecked(ViewCheck check) const override;
-    void GetAttributeRanges(AttributeSelection& selection) const override;
-    void ShowImage(const uint8_t* pixels, bool grey) override;
-    void OnAllShifts() override;
-    void ResetVexelControls() override;
-    void EnableVexelControls(bool enable) override;
-    std::unique_ptr<IProgress> OpenProgress(const std::string& caption = {}) override;
-    IUserServices& Services() override { return m_services; }
+    // The engine's side (ImbricaDlgEngine.cpp): requests made from the members and check
+    // states at the moment of the call, and the recomputations that show their results.
+    // Recomputes and shows what the view radio buttons select.
+    void Recompute();
+    // Recomputes and shows the selected approximation, or the union while "All shifts" is
+    // checked.
+    void RecomputeApproximation();
+    // The new vexel from the current controls, under the wait cursor.
+    void ComputeNewVexel();
+    MosaicRequest MosaicRequestNow() const;
+    // The approximation "Upper", "Lower" or "Border" selects (in that order); false when none
+    // is checked.
+    bool ApproximationRequestNow(bool allShifts, ApproximationRequest& request) const;
+    NewVexelRequest NewVexelRequestNow() const;
+
+    // The picked rows of the "New vexel" group and their unsnapped ranges.
+    void GetAttributeRanges(AttributeSelection& selection) const;
+    // Shows an image of the current frame's size: one grey byte a pixel, or blue-green-red.
+    // (Virtual so that tests can watch every picture shown.)
+    virtual void ShowImage(const uint8_t* pixels, bool grey);
+    void OnAllShifts();
+    // Sets the vexel controls to their start state (slider ranges and positions, "Average").
+    void ResetVexelControls();
+    // Enables or disables the vexel controls ("Vexel" and the size and shift sliders).
+    void EnableVexelControls(bool enable);
+    // A progress window owned by the main window, open until the result is destroyed.
+    std::unique_ptr<IProgress> OpenProgress(const std::string& caption = {});
+    IUserServices& Services() { return m_services; }
+
+    // The parameters the requests are made of.
+    int32_t BlockHeight() const { return m_nBlockHeight; }
+    int32_t BlockWidth() const { return m_nBlockWidth; }
+    int32_t ShiftY() const { return m_nShiftY; }
+    int32_t ShiftX() const { return m_nShiftX; }
+    uint8_t Threshold() const { return m_nThreshold; }
+    int32_t Bins() const { return m_nBins; }
+    int32_t Aggregate() const { return m_nAggregate; }
 
     // What tests and benchmarks read.
     CFrameSource* FrameSource() const { return m_pFrameSource.get(); }
@@ -356,6 +378,7 @@ private:
     uint8_t m_nThreshold = 128;
     int32_t m_nShiftY = 0;
     int32_t m_nShiftX = 0;
+    int32_t m_nAggregate = kAverage;
     int32_t m_bAllShifts = 0;
     int32_t m_nBins = 1;
     int32_t m_nWidth1 = 0, m_nCentre1 = 0;

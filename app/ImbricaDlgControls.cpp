@@ -191,7 +191,7 @@ void CImbricaDlg::PrepareAttributeView() {
     UpdateSelectionActions();
     Enable(1003, false);
     Enable(1029, false);
-    m_engine.EnableVexelControls(true);
+    EnableVexelControls(true);
     EnableApproximationControls(false);
 }
 
@@ -201,7 +201,7 @@ void CImbricaDlg::OnRgbImage() {
     ShowFrame();
     Enable(1003, true);
     Enable(1029, true);
-    m_engine.EnableVexelControls(true);
+    EnableVexelControls(true);
     EnableApproximationControls(false);
 }
 

@@ -92,7 +92,7 @@ void CImbricaDlg::AllocateDisplayBuffer() {
 void CImbricaDlg::OnFrameChanged() {
     ShowFrame();
     FitWindowToFrame();
-    m_engine.EnableVexelControls(true);
+    EnableVexelControls(true);
     EnableApproximationControls(false);
     ResetColourModels();
     Enable(1029, true);

@@ -108,7 +108,7 @@ void CImbricaDlg::CommitEdit(QLineEdit* edit) {
         // shown follows it.
         if (UpdateData(true)) {
             Slider(1021)->setValue(m_nThreshold);
-            m_engine.RecomputeApproximation();
+            RecomputeApproximation();
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <QSlider>
 #include <algorithm>
 
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
 #include "app/ImbricaDlg.h"
@@ -32,18 +33,18 @@ void CImbricaDlg::OnHistogram() {
 }
 
 void CImbricaDlg::SetThresholdFromHistogram(int threshold) {
-    m_nThreshold = uint8_t(std::clamp(threshold, 0, 255));
+    m_nThreshold = uint8_t(std::clamp(threshold, kThresholdLimit.low, kThresholdLimit.high));
     DoDataExchange(false);
     {
-        const QSignalBlocker blocker(Slider(1021));
-        Slider(1021)->setValue(m_nThreshold);
+        const QSignalBlocker blocker(Slider(kThresholdSlider));
+        Slider(kThresholdSlider)->setValue(m_nThreshold);
     }
-    m_engine.RecomputeApproximation();
+    RecomputeApproximation();
 }
 
 void CImbricaDlg::SetRowRangeFromHistogram(int row, int centre, int width) {
-    RowCentre(row) = std::clamp(centre, 0, 255);
-    RowWidth(row) = std::clamp(width, 0, 128);
+    RowCentre(row) = std::clamp(centre, kCentreLimit.low, kCentreLimit.high);
+    RowWidth(row) = std::clamp(width, kRowWidthLimit.low, kRowWidthLimit.high);
     DoDataExchange(false);
     const AttributeRowIds& ids = AttributeRow(row);
     for (const auto& [sliderId, value] :
@@ -51,7 +52,7 @@ void CImbricaDlg::SetRowRangeFromHistogram(int row, int centre, int width) {
         const QSignalBlocker blocker(Slider(sliderId));
         Slider(sliderId)->setValue(value);
     }
-    m_engine.Recompute();
+    Recompute();
 }
 
 }  // namespace imbrica

@@ -1,5 +1,6 @@
 // The "New vexel" radio button and the handlers of its group.
 #include "app/ImbricaDlg.h"
+#include "frame/StatusMessages.h"
 
 namespace imbrica {
 
@@ -17,7 +18,10 @@ void CImbricaDlg::OnNewVexel() {
         return;
     }
     // Entering empties the bin cache: the attribute images may belong to a new frame.
-    m_engine.BeginNewVexel(m_pFrameSource->Width(), m_pFrameSource->Height());
+    if (ReportStatus(m_services,
+                     m_engine.PrepareNewVexel(m_pFrameSource->Width(), m_pFrameSource->Height()))) {
+        ComputeNewVexel();
+    }
     if (m_engine.GetResult()) {
         ShowImage(m_engine.GetResult(), true);
     }
@@ -25,7 +29,7 @@ void CImbricaDlg::OnNewVexel() {
 
 void CImbricaDlg::OnAttributeBox() {
     EnableRangeRows(true);
-    m_engine.Recompute();
+    Recompute();
 }
 
 // "Upper", "Lower" and "Decision" of the group: the clicked one stays checked, the other two
@@ -36,7 +40,7 @@ void CImbricaDlg::SelectNewVexelMode(int radioId) {
             Check(id, false);
         }
     }
-    m_engine.Recompute();
+    Recompute();
 }
 
 void CImbricaDlg::OnNewUpper() {
@@ -50,7 +54,7 @@ void CImbricaDlg::OnDecision() {
 }
 
 void CImbricaDlg::OnNewVexelOption() {
-    m_engine.Recompute();
+    Recompute();
 }
 
 }  // namespace imbrica

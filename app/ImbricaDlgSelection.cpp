@@ -187,12 +187,6 @@ void CImbricaDlg::OnRButtonDown(QPoint) {
     ApplySelection(machine);
 }
 
-void CImbricaDlg::MoveSelectionCorner(QPoint point, int corner) {
-    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
-    machine.MoveSelectionCorner(ToPoint(point), corner);
-    ApplySelection(machine);
-}
-
 bool CImbricaDlg::OnLButtonDblClk(QPoint) {
     if (!m_pImageView || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return false;
@@ -248,7 +242,7 @@ void CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     EnableNewVexelControls(false);
     // As after every frame change, the vexel can be built on the new frame: a crop from the
     // new vexel view (its view changed from the keyboard) would otherwise leave "Vexel" off.
-    m_engine.EnableVexelControls(true);
+    EnableVexelControls(true);
     FitWindowToFrame();
     ReportFrame(tr("Cropped"));
 }

@@ -98,7 +98,7 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
             member = &m_nShiftX;
             if (Scroll(code, position, {0, m_nBlockWidth - 1, true}, m_nShiftX)) {
                 DoDataExchange(false);
-                m_engine.Recompute();
+                Recompute();
             }
             break;
         case 1021: {
@@ -107,7 +107,7 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
             m_nThreshold = uint8_t(threshold);
             if (act) {
                 DoDataExchange(false);
-                m_engine.RecomputeApproximation();
+                RecomputeApproximation();
             }
             if (code == ScrollCode::Other) {
                 KeepThumbAtMember(slider, m_nThreshold);
@@ -118,7 +118,7 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
             member = &m_nBins;
             if (Scroll(code, position, kBinLimits, m_nBins)) {
                 DoDataExchange(false);
-                m_engine.Recompute();
+                Recompute();
             }
             break;
         default:
@@ -129,7 +129,7 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
                     member = centre ? &RowCentre(row) : &RowWidth(row);
                     if (Scroll(code, position, centre ? kCentreLimits : kWidthLimits, *member)) {
                         DoDataExchange(false);
-                        m_engine.Recompute();
+                        Recompute();
                     }
                 }
             }
@@ -159,7 +159,7 @@ void CImbricaDlg::OnVScroll(int sliderId, int action) {
             member = &m_nShiftY;
             if (Scroll(code, position, {0, m_nBlockHeight - 1, true}, m_nShiftY)) {
                 DoDataExchange(false);
-                m_engine.Recompute();
+                Recompute();
             }
             break;
         default:
@@ -193,7 +193,7 @@ void CImbricaDlg::UpdateShiftLimit(bool horizontal) {
         slider->setValue(shift);
     }
     DoDataExchange(false);
-    m_engine.Recompute();
+    Recompute();
 }
 
 void CImbricaDlg::OnThresholdChange() {
@@ -219,7 +219,7 @@ void CImbricaDlg::OnKillFocusRowEdit(int editId) {
             member = kept;
             DoDataExchange(false);
         }
-        m_engine.Recompute();
+        Recompute();
         return;
     }
 }

@@ -1,6 +1,7 @@
 // "Save Table": the save chooser, then the engine writes the decision table of the picked rows
 // with its progress window.
 #include "app/ImbricaDlg.h"
+#include "frame/StatusMessages.h"
 
 namespace imbrica {
 
@@ -10,7 +11,14 @@ void CImbricaDlg::OnSaveTable() {
     if (fileName.empty()) {
         return;  // cancelled
     }
-    if (m_engine.WriteDecisionTable(fileName)) {
+    AttributeSelection selection;
+    GetAttributeRanges(selection);
+    std::unique_ptr<IProgress> progress = OpenProgress();
+    const Status status = m_engine.WriteDecisionTable(fileName, selection, *progress);
+    // A failure is shown while the progress window is still open.
+    const bool written = ReportStatus(m_services, status, fileName);
+    progress.reset();  // closes the window, which enables the main window again
+    if (written) {
         ShowStatusMessage(tr("Saved the table %1").arg(QString::fromStdString(fileName)));
     }
 }

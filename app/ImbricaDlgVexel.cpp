@@ -1,8 +1,6 @@
 // The "Vexel" radio button, the aggregates, the approximations and "All shifts".
-#include <cstring>
-
 #include "app/ImbricaDlg.h"
-#include "frame/Allocate.h"
+#include "frame/StatusMessages.h"
 
 namespace imbrica {
 
@@ -23,8 +21,9 @@ void CImbricaDlg::OnVexel() {
         Check(1011, true);
         Check(1008, true);
         if (m_pFrameSource && m_pFrameSource->HasFrame()) {
-            m_engine.BuildRgbMosaic(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
-                                    m_pFrameSource->Height());
+            ReportStatus(m_services,
+                         m_engine.BuildRgbMosaic(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
+                                                 m_pFrameSource->Height(), MosaicRequestNow()));
             if (m_engine.GetResult()) {
                 ShowImage(m_engine.GetResult(), false);
             }
@@ -45,8 +44,9 @@ void CImbricaDlg::OnVexel() {
         // The control rules keep the slots of the frame's size whenever a colour model can be
         // checked; a slot of another size is never read.
         if (m_pFrameSource && SlotFitsFrame(image, *m_pFrameSource)) {
-            m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
-                                 m_pFrameSource->Height());
+            ReportStatus(m_services,
+                         m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
+                                              m_pFrameSource->Height(), MosaicRequestNow()));
             if (m_engine.GetResult()) {
                 ShowImage(m_engine.GetResult(), true);
             }
@@ -60,7 +60,8 @@ void CImbricaDlg::OnVexel() {
 void CImbricaDlg::SelectAggregate(int radioId, int32_t aggregate) {
     UncheckAggregates();
     Check(radioId, true);
-    m_engine.SetAggregate(aggregate);
+    m_nAggregate = aggregate;
+    Recompute();
     ResetApproximationChecks();
 }
 
@@ -84,7 +85,7 @@ void CImbricaDlg::SelectApproximation(int radioId) {
         }
     }
     EnableAggregates(false);
-    m_engine.RecomputeApproximation();
+    RecomputeApproximation();
     Enable(1036, true);
 }
 
@@ -101,26 +102,23 @@ void CImbricaDlg::OnBorder() {
 void CImbricaDlg::OnAllShifts() {
     m_bAllShifts = IsButtonChecked(1036) ? 1 : 0;
     if (!m_bAllShifts) {
-        m_engine.RecomputeApproximation();
+        RecomputeApproximation();
         return;
     }
     if (!m_pFrameSource || m_engine.Width() != m_pFrameSource->Width() ||
         m_engine.Height() != m_pFrameSource->Height()) {
         return;  // the engine was prepared for another frame: nothing to unite
     }
-    const int32_t savedShiftY = m_nShiftY;
-    const int32_t savedShiftX = m_nShiftX;
-    const size_t bytes = size_t(m_pFrameSource->Width()) * size_t(m_pFrameSource->Height());
-    std::unique_ptr<uint8_t[]> shiftUnion = AllocateBytes(bytes);
-    if (!shiftUnion) {
-        FatalLowMemory(m_services);
+    // The box is enabled only once an approximation is checked, and every reset unchecks both.
+    ApproximationRequest request;
+    if (!ApproximationRequestNow(true, request)) {
+        return;
     }
-    std::memset(shiftUnion.get(), 0, bytes);
-    m_engine.ComputeShiftUnion(shiftUnion.get());
-    ShowImage(shiftUnion.get(), true);
-    shiftUnion.reset();
-    m_nShiftY = savedShiftY;
-    m_nShiftX = savedShiftX;
+    // The union, or the memory to make it, missing ends the program.
+    ReportStatus(m_services, m_engine.ComputeApproximation(request));
+    if (m_engine.GetShiftUnion()) {
+        ShowImage(m_engine.GetShiftUnion(), true);
+    }
 }
 
 }  // namespace imbrica

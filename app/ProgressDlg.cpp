@@ -11,6 +11,7 @@
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
 #include "app/Resources.h"
+#include "frame/LabelText.h"
 
 namespace imbrica {
 
@@ -79,27 +80,10 @@ bool CProgressDlg::OnInitDialog() {
     return true;
 }
 
-namespace {
-
-// A static text shows "&&" as one "&" and takes a single "&" as the mark of a mnemonic, which
-// it does not show.
-QString StaticText(const std::string& text) {
-    QString shown;
-    const QString source = QString::fromStdString(text);
-    for (qsizetype i = 0; i < source.size(); ++i) {
-        if (source[i] == u'&' && i + 1 < source.size()) {
-            ++i;
-        }
-        shown += source[i];
-    }
-    return shown;
-}
-
-}  // namespace
 
 void CProgressDlg::SetStatusText(const std::string& text) {
     if (m_pStatus) {
-        m_pStatus->setText(StaticText(text));
+        m_pStatus->setText(QString::fromStdString(LabelText(text)));
     }
 }
 

@@ -55,12 +55,4 @@ ScreenRows ScreenRowsOf(QImage& screen) {
     return {reinterpret_cast<uint32_t*>(screen.bits()), screen.bytesPerLine() / 4};
 }
 
-void CopyToBgrRows(const QImage& image, uint8_t* rows) {
-    const QImage bgr = image.convertToFormat(QImage::Format_BGR888);
-    const size_t rowBytes = size_t(bgr.width()) * 3;
-    for (int y = 0; y < bgr.height(); ++y) {
-        std::memcpy(rows + size_t(y) * rowBytes, bgr.constScanLine(y), rowBytes);
-    }
-}
-
 }  // namespace imbrica

@@ -30,7 +30,4 @@ bool PrepareScreenImage(QSize size, QImage& screen);
 // The rows of a 32-bit RGB image for the composition to write.
 ScreenRows ScreenRowsOf(QImage& screen);
 
-// Top-row-first blue-green-red rows without padding, copied out of any image.
-void CopyToBgrRows(const QImage& image, uint8_t* rows);
-
 }  // namespace imbrica

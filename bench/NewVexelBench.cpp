@@ -283,55 +283,29 @@ BENCHMARK(Entropy<true>)
     ->Unit(benchmark::kMillisecond);
 
 // The new vexel view with nine rows picked, "K-means bins" (8 bins), "Upper" and "Entropy".
-class BenchHost : public IVexelHost {
-public:
-    explicit BenchHost(int w, int h) {
-        for (int k = 0; k < kAttributeRowCount; ++k) {
-            m_planes[size_t(k)] = Plane(w, h, k).data();
-            centre[size_t(k)] = 128;
-        }
+NewVexelRequest NineRows(int w, int h, int32_t movingCentre) {
+    NewVexelRequest request;
+    for (int k = 0; k < kAttributeRowCount; ++k) {
+        request.selection.pixels[size_t(k)] = Plane(w, h, k).data();
+        request.selection.ranges[size_t(k)] = RangeOfRow(k == 4 ? movingCentre : 128, 100 + 3 * k);
     }
-    int32_t BlockHeight() const override { return 2; }
-    int32_t BlockWidth() const override { return 2; }
-    int32_t ShiftY() const override { return 0; }
-    int32_t ShiftX() const override { return 0; }
-    uint8_t Threshold() const override { return 128; }
-    int32_t Bins() const override { return 8; }
-    bool IsChecked(ViewCheck c) const override {
-        return c == ViewCheck::NewVexel || c == ViewCheck::NewUpper || c == ViewCheck::KMeansBins ||
-               c == ViewCheck::Entropy;
-    }
-    void GetAttributeRanges(AttributeSelection& s) const override {
-        for (int k = 0; k < kAttributeRowCount; ++k) {
-            s.pixels[size_t(k)] = m_planes[size_t(k)];
-            s.ranges[size_t(k)] = RangeOfRow(centre[size_t(k)], 100 + 3 * k);
-        }
-    }
-    void ShowImage(const uint8_t*, bool) override {}
-    void OnAllShifts() override {}
-    void ResetVexelControls() override {}
-    void EnableVexelControls(bool) override {}
-    std::unique_ptr<IProgress> OpenProgress(const std::string&) override { return nullptr; }
-    IUserServices& Services() override { return m_services; }
-
-    std::array<int32_t, kAttributeRowCount> centre{};
-
-private:
-    BenchServices m_services;
-    std::array<const uint8_t*, kAttributeRowCount> m_planes{};
-};
+    request.bins = 8;
+    request.mode = NewVexelMode::Upper;
+    request.kmeans = true;
+    request.entropy = true;
+    return request;
+}
 
 void Recompute(benchmark::State& state) {
     const int w = int(state.range(0));
     const int h = int(state.range(1));
-    BenchHost host(w, h);
     CVexelEngine engine;
-    engine.Attach(&host);
-    engine.BeginNewVexel(w, h);  // runs K-means for the nine rows once and caches the bins
+    // Runs K-means for the nine rows once and caches the bins.
+    engine.BeginNewVexel(w, h, NineRows(w, h, 128));
     int step = 0;
     for (auto _ : state) {
-        host.centre[4] = 100 + step++ % 56;  // a centre slider moves
-        engine.Recompute();
+        // A centre slider moves.
+        benchmark::DoNotOptimize(engine.ComputeNewVexel(NineRows(w, h, 100 + step++ % 56)));
         benchmark::DoNotOptimize(engine.GetResult());
     }
 }

@@ -28,20 +28,6 @@ constexpr int32_t kWidth = 4000;
 constexpr int32_t kHeight = 3000;
 constexpr int64_t kPixels = int64_t(kWidth) * kHeight;
 
-class NullServices : public IUserServices {
-public:
-    void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
-                        bool) override {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
-        failed = true;
-    }
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
-    bool failed = false;
-};
-
 class CountingProgress : public IProgress {
 public:
     void SetStatusText(const std::string&) override {}
@@ -110,9 +96,8 @@ void BM_TableWriter(benchmark::State& state) {
     options.formatThreads = int(state.range(0));
     options.chunkPixels = state.range(1);
     for (auto _ : state) {
-        NullServices services;
         CountingProgress progress;
-        if (!writer.Write(file, progress, services, options)) {
+        if (!writer.Write(file, progress, options).Ok()) {
             state.SkipWithError("the table could not be written");
             break;
         }

@@ -16,13 +16,11 @@
 #include <random>
 #include <vector>
 
-#include "bench/BenchServices.h"
 #if defined(IMBRICA_BENCH_OPENCV)
 #include "bench/peer/MorphologyUnion.h"
 #endif
 #include "tests/vexel/PlainVexel.h"
 #include "vexel/VexelEngine.h"
-#include "vexel/VexelHost.h"
 
 namespace imbrica {
 namespace {
@@ -59,52 +57,14 @@ const std::vector<uint8_t>& Picture(int size, int channels) {
     return picture;
 }
 
-// The window's side of a recompute without its display: parameters, checks, and the "All
-// shifts" handler with its zero-filled union.
-class BenchHost : public IVexelHost {
-public:
-    BenchHost(int32_t width, int32_t height, int32_t block)
-        : m_nWidth(width), m_nHeight(height), m_nBlock(block) {
-        engine.Attach(this);
-    }
-    int32_t BlockHeight() const override { return m_nBlock; }
-    int32_t BlockWidth() const override { return m_nBlock; }
-    int32_t ShiftY() const override { return m_nBlock / 2; }
-    int32_t ShiftX() const override { return m_nBlock / 2; }
-    uint8_t Threshold() const override { return 128; }
-    int32_t Bins() const override { return 1; }
-    bool IsChecked(ViewCheck check) const override {
-        return check == ViewCheck::Vexel || check == approximation ||
-               (allShifts && check == ViewCheck::AllShifts) ||
-               (rgb && check == ViewCheck::RgbImage);
-    }
-    void GetAttributeRanges(AttributeSelection&) const override {}
-    void ShowImage(const uint8_t* pixels, bool) override { benchmark::DoNotOptimize(pixels); }
-    void OnAllShifts() override {
-        std::unique_ptr<uint8_t[]> shiftUnion(new uint8_t[size_t(m_nWidth) * size_t(m_nHeight)]);
-        std::memset(shiftUnion.get(), 0, size_t(m_nWidth) * size_t(m_nHeight));
-        engine.ComputeShiftUnion(shiftUnion.get());
-        ShowImage(shiftUnion.get(), true);
-    }
-    void ResetVexelControls() override {}
-    void EnableVexelControls(bool) override {}
-    std::unique_ptr<IProgress> OpenProgress(const std::string&) override { return nullptr; }
-    IUserServices& Services() override { return services; }
+// The grid of every benchmark: square blocks laid from half a block.
+BlockParams Block(int32_t block) {
+    return {block, block, block / 2, block / 2};
+}
 
-    ViewCheck approximation = ViewCheck::Vexel;  // Vexel: none selected
-    bool allShifts = false;
-    bool rgb = false;
-    BenchServices services;
-    CVexelEngine engine;
-
-private:
-    int32_t m_nWidth;
-    int32_t m_nHeight;
-    int32_t m_nBlock;
-};
-
-ViewCheck ApproximationCheck(int64_t kind) {
-    return kind == 0 ? ViewCheck::Upper : kind == 1 ? ViewCheck::Lower : ViewCheck::Border;
+Approximation ApproximationOf(int64_t kind) {
+    return kind == 0 ? Approximation::Upper : kind == 1 ? Approximation::Lower
+                                                        : Approximation::Border;
 }
 
 plain::Kind PlainKind(int64_t kind) {
@@ -115,22 +75,21 @@ void SetPixels(benchmark::State& state, int size) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidths[size] * kHeights[size]);
 }
 
-// A slider step on the mosaic: Recompute with "Vexel" (and "RGB image" for the colour one).
+// A slider step on the mosaic: the engine's recomputation in place.
 void BM_Mosaic(benchmark::State& state) {
     const int size = int(state.range(0));
-    const int32_t block = int32_t(state.range(1));
     const int channels = int(state.range(3));
-    BenchHost host(kWidths[size], kHeights[size], block);
-    host.rgb = channels == 3;
-    host.engine.SetAggregate(int32_t(state.range(2)));
+    const MosaicRequest request{Block(int32_t(state.range(1))), int32_t(state.range(2))};
     const std::vector<uint8_t>& picture = Picture(size, channels);
+    CVexelEngine engine;
     if (channels == 3) {
-        host.engine.BuildRgbMosaic(picture.data(), kWidths[size], kHeights[size]);
+        engine.BuildRgbMosaic(picture.data(), kWidths[size], kHeights[size], request);
     } else {
-        host.engine.BuildMosaic(picture.data(), kWidths[size], kHeights[size]);
+        engine.BuildMosaic(picture.data(), kWidths[size], kHeights[size], request);
     }
     for (auto _ : state) {
-        host.engine.Recompute();
+        benchmark::DoNotOptimize(channels == 3 ? engine.ComputeRgbMosaic(request)
+                                               : engine.ComputeMosaic(request));
     }
     SetPixels(state, size);
 }
@@ -149,14 +108,15 @@ void BM_PlainMosaic(benchmark::State& state) {
     SetPixels(state, size);
 }
 
-// A threshold step on one approximation: RecomputeApproximation.
+// A threshold step on one approximation.
 void BM_Approximation(benchmark::State& state) {
     const int size = int(state.range(0));
-    BenchHost host(kWidths[size], kHeights[size], int32_t(state.range(1)));
-    host.approximation = ApproximationCheck(state.range(2));
-    host.engine.BuildMosaic(Picture(size, 1).data(), kWidths[size], kHeights[size]);
+    const ApproximationRequest request{Block(int32_t(state.range(1))), 128,
+                                       ApproximationOf(state.range(2)), false};
+    CVexelEngine engine;
+    engine.BuildApproximation(Picture(size, 1).data(), kWidths[size], kHeights[size], request);
     for (auto _ : state) {
-        host.engine.RecomputeApproximation();
+        benchmark::DoNotOptimize(engine.ComputeApproximation(request));
     }
     SetPixels(state, size);
 }
@@ -174,15 +134,15 @@ void BM_PlainApproximation(benchmark::State& state) {
     SetPixels(state, size);
 }
 
-// A step with "All shifts" checked: the union allocated, zero-filled, computed and shown.
+// A step with "All shifts" checked: the engine's union zero-filled and computed.
 void BM_AllShifts(benchmark::State& state) {
     const int size = int(state.range(0));
-    BenchHost host(kWidths[size], kHeights[size], int32_t(state.range(1)));
-    host.approximation = ApproximationCheck(state.range(2));
-    host.allShifts = true;
-    host.engine.BuildMosaic(Picture(size, 1).data(), kWidths[size], kHeights[size]);
+    const ApproximationRequest request{Block(int32_t(state.range(1))), 128,
+                                       ApproximationOf(state.range(2)), true};
+    CVexelEngine engine;
+    engine.BuildApproximation(Picture(size, 1).data(), kWidths[size], kHeights[size], request);
     for (auto _ : state) {
-        host.engine.RecomputeApproximation();
+        benchmark::DoNotOptimize(engine.ComputeApproximation(request));
     }
     SetPixels(state, size);
 }

@@ -1,4 +1,4 @@
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
 #include "cli/ViewOptions.h"

@@ -1,8 +1,9 @@
 #include <cstdio>
 
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
+#include "frame/StatusMessages.h"
 #include "vexel/BinSnap.h"
 #include "vexel/VexelEngine.h"
 
@@ -20,10 +21,10 @@ public:
         bins->add_option("INPUT", m_input, "media file")->required();
         bins->add_option("--row", m_nRow, "attribute row (slot) 1 to 9")
             ->required()
-            ->check(CLI::Range(1, 9));
+            ->check(CLI::Range(kAttributeRowLimit.low, kAttributeRowLimit.high));
         bins->add_option("--bins", m_nBins, "number of K-means bins")
             ->required()
-            ->check(CLI::Range(1, 32));
+            ->check(CLI::Range(kBinsLimit.low, kBinsLimit.high));
         m_frame.Register(*bins);
         return bins;
     }
@@ -38,18 +39,12 @@ public:
         AttributeSlots slots;
         ComputeAttributeSlots(source, needed, slots, services);
 
-        CliHost host(services, source.Width(), source.Height());
-        host.Check(ViewCheck::NewVexel);
-        host.Check(ViewCheck::Decision);
-        CVexelEngine& engine = host.Engine();
-        // Enters the new vexel for the frame's size (no row picked, so nothing else runs).
-        engine.BeginNewVexel(source.Width(), source.Height());
-        if (engine.GetResult() == nullptr) {
-            return kExitFailure;
-        }
         BinSet set{std::make_unique<int32_t[]>(size_t(m_nBins)),
                    std::make_unique<int32_t[]>(size_t(m_nBins))};
-        engine.ComputeKMeansBins(m_nBins, slots[size_t(m_nRow - 1)].GetData(), set);
+        const size_t pixelCount = size_t(source.Width()) * size_t(source.Height());
+        // Empty bins are reported on stderr and printed as such.
+        ReportStatus(services, CVexelEngine::ComputeKMeansBins(
+                                   m_nBins, slots[size_t(m_nRow - 1)].GetData(), pixelCount, set));
         for (int32_t j = 0; j < m_nBins; ++j) {
             if (IsEmptyBin(set.pLow[size_t(j)], set.pHigh[size_t(j)])) {
                 std::printf("%d empty\n", j);

@@ -15,7 +15,8 @@ public:
     void EndWaitCursor() override {}
     [[noreturn]] void EndProgram(int exitCode) override;
 
-    // Whether any message was shown: a command that failed without one still says why.
+    // Whether any message was shown. A load can fail without one (a file whose first stream is
+    // not a picture); the command then says why itself.
     bool m_bShownMessage = false;
 };
 

@@ -2,7 +2,7 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/ViewOptions.h"

@@ -1,40 +1,46 @@
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
 #include "cli/Views.h"
+#include "frame/StatusMessages.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
-void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const PickedRows& rows,
-                         const RenderOptions& options) {
-    host.SetRows(slots, rows);
-    host.SetBins(options.bins);
-    host.Check(ViewCheck::NewVexel);
-    host.Check(options.snap == "upper"   ? ViewCheck::NewUpper
-               : options.snap == "lower" ? ViewCheck::NewLower
-                                         : ViewCheck::Decision);
-    if (options.kmeans) {
-        host.Check(ViewCheck::KMeansBins);
-    }
-    if (options.entropy) {
-        host.Check(ViewCheck::Entropy);
-    }
+namespace {
+
+NewVexelMode ModeFromName(const std::string& snap) {
+    return snap == "upper"   ? NewVexelMode::Upper
+           : snap == "lower" ? NewVexelMode::Lower
+                             : NewVexelMode::Decision;
+}
+
+}  // namespace
+
+NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
+                                  const RenderOptions& options) {
+    NewVexelRequest request;
+    request.selection = SelectionOf(slots, rows);
+    request.bins = options.bins;
+    request.mode = ModeFromName(options.snap);
+    request.kmeans = options.kmeans;
+    request.entropy = options.entropy;
+    return request;
 }
 
 // --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
-// "Entropy" as options; the engine enters the new vexel as the window's radio button does.
+// "Entropy" as options. After any message (empty K-means bins included) no picture is
+// written.
 int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                        const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
     AttributeSlots slots;
     ComputeAttributeSlots(source, rows.picked, slots, services);
 
-    CliHost host(services, source.Width(), source.Height());
-    SetNewVexelControls(host, slots, rows, options);
-    CVexelEngine& engine = host.Engine();
-    engine.BeginNewVexel(source.Width(), source.Height());
-    if (engine.GetResult() == nullptr) {
-        return kExitFailure;  // "Low memory!" was shown
+    CVexelEngine engine;
+    const NewVexelRequest request = NewVexelRequestOf(slots, rows, options);
+    if (!ReportStatus(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
+        return kExitFailure;
     }
     return WritePicture(services, output,
                         {engine.GetResult(), engine.Width(), engine.Height(), true});

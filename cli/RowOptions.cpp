@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "vexel/ParameterLimits.h"
+
 namespace imbrica::cli {
 
 std::string ParseRow(const std::string& text, RowArgument& row) {
@@ -16,14 +18,18 @@ std::string ParseRow(const std::string& text, RowArgument& row) {
         }
         p = next + 1;
     }
-    if (values[0] < 1 || values[0] > 9) {
-        return "row K must be 1 to 9";
+    const auto outside = [](const char* what, ParameterLimit limit) {
+        return std::string(what) + " must be " + std::to_string(limit.low) + " to " +
+               std::to_string(limit.high);
+    };
+    if (!kAttributeRowLimit.Holds(values[0])) {
+        return outside("row K", kAttributeRowLimit);
     }
-    if (values[1] < 0 || values[1] > 255) {
-        return "CENTRE must be 0 to 255";
+    if (!kCentreLimit.Holds(values[1])) {
+        return outside("CENTRE", kCentreLimit);
     }
-    if (values[2] < 0 || values[2] > 128) {
-        return "WIDTH must be 0 to 128";
+    if (!kRowWidthLimit.Holds(values[2])) {
+        return outside("WIDTH", kRowWidthLimit);
     }
     row = {values[0], values[1], values[2]};
     return {};

@@ -5,13 +5,15 @@
 #include <utility>
 #include <vector>
 
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/RowOptions.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
+#include "frame/StatusMessages.h"
 #include "vexel/RoughMeasures.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -53,7 +55,7 @@ public:
         ComputeAttributeSlots(source, needed, slots, services);
 
         const RenderOptions& o = m_options;
-        const ApproximationRequest request{slots[size_t(slot - 1)].GetData(),
+        const ApproximationMeasureRequest request{slots[size_t(slot - 1)].GetData(),
                                            source.Width(),
                                            source.Height(),
                                            o.blockHeight,
@@ -74,13 +76,13 @@ public:
             {"roughness", Ratio(measures.Roughness())},
         };
         if (rows.picked != std::array<bool, 9>{}) {
-            CliHost host(services, source.Width(), source.Height());
-            SetNewVexelControls(host, slots, rows, m_options);
-            host.Engine().BeginNewVexel(source.Width(), source.Height());
-            if (host.Engine().GetResult() == nullptr) {
-                return kExitFailure;  // "Low memory!" was shown
+            CVexelEngine engine;
+            const NewVexelRequest request = NewVexelRequestOf(slots, rows, m_options);
+            if (!ReportStatus(services,
+                              engine.BeginNewVexel(source.Width(), source.Height(), request))) {
+                return kExitFailure;
             }
-            const NewVexelMeasures& nv = host.Engine().GetNewVexelMeasures();
+            const NewVexelMeasures& nv = engine.GetNewVexelMeasures();
             lines.emplace_back("inside", Integer(nv.inside));
             lines.emplace_back("outside", Integer(nv.outside));
         }

@@ -1,14 +1,14 @@
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/OutputOption.h"
 #include "cli/RowOptions.h"
+#include "cli/TerminalProgress.h"
 #include "colour/AttributeSlots.h"
-#include "vexel/VexelEngine.h"
+#include "frame/StatusMessages.h"
+#include "table/DecisionTableWriter.h"
 
 namespace imbrica::cli {
 
@@ -34,37 +34,29 @@ public:
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        // Progress goes to stderr only for a person watching it.
-        std::FILE* progressStream = isatty(STDERR_FILENO) ? stderr : nullptr;
         const PickedRows rows = ToPickedRows(m_rows);
         AttributeSlots slots;
-        CliHost host(services, source.Width(), source.Height());
-        host.SetRows(slots, rows);
-        host.SetProgressStream(progressStream);
-        host.Check(ViewCheck::NewVexel);
-        host.Check(ViewCheck::Decision);
 
         // "Create table": the attribute images the picked rows read. With no row picked the
-        // table holds no value, so they are not needed.
+        // table holds no value, so they are not needed. Progress goes to stderr only for a
+        // person watching it.
         bool anyPicked = false;
         for (bool picked : rows.picked) {
             anyPicked = anyPicked || picked;
         }
         if (anyPicked) {
-            std::unique_ptr<IProgress> progress = host.OpenProgress();
+            std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
             CreateAttributeImages(source.Pixels(), source.Width(), source.Height(), slots,
                                   progress.get(), services);
         }
 
-        // "New vexel", then "Save Table".
-        CVexelEngine& engine = host.Engine();
-        engine.BeginNewVexel(source.Width(), source.Height());
-        // A message so far ("Low memory!") means the table would not be the one asked for.
-        if (services.m_bShownMessage) {
-            return kExitFailure;
-        }
-        engine.WriteDecisionTable(m_output.Path());
-        return services.m_bShownMessage ? kExitFailure : kExitSuccess;
+        // "Save Table".
+        std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
+        const Status status =
+            WriteDecisionTableFile(m_output.Path(), SelectionOf(slots, rows),
+                                   int64_t(source.Width()) * source.Height(), *progress);
+        progress.reset();
+        return ReportStatus(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }
 
 private:

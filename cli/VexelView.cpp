@@ -1,8 +1,10 @@
-#include "cli/CliHost.h"
+#include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
+#include "frame/StatusMessages.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -12,12 +14,17 @@ int32_t AggregateFromName(const std::string& name) {
     return name == "min" ? kMin : name == "max" ? kMax : name == "median" ? kMedian : kAverage;
 }
 
+Approximation ApproximationFromView(const std::string& view) {
+    return view == "upper"   ? Approximation::Upper
+           : view == "lower" ? Approximation::Lower
+                             : Approximation::Border;
+}
+
 }  // namespace
 
 // --view mosaic of the frame (--source rgb, the default) or of one attribute slot, or the
 // approximations upper, lower and border of one attribute slot, alone or (--all-shifts) as
-// the shift union. The engine runs as the window runs it: "Vexel" builds the mosaic, then the
-// approximation is recomputed on it.
+// the shift union. Outside the blocks the picture shows the source itself.
 int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                     const ImageTarget& output) {
     const std::string& view = options.view;
@@ -43,44 +50,38 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     }
     const int32_t width = source.Width();
     const int32_t height = source.Height();
-    CliHost host(services, width, height);
-    host.SetBlock(options.blockHeight, options.blockWidth, options.shiftY, options.shiftX);
-    host.SetThreshold(uint8_t(options.threshold));
-    host.Engine().SetAggregate(AggregateFromName(options.aggregate));
-    host.Check(ViewCheck::Vexel);
+    const BlockParams block{options.blockHeight, options.blockWidth, options.shiftY,
+                            options.shiftX};
+    const MosaicRequest mosaicRequest{block, AggregateFromName(options.aggregate)};
+    CVexelEngine engine;
 
     if (rgb) {
-        host.Check(ViewCheck::RgbImage);
-        host.Engine().BuildRgbMosaic(source.Pixels(), width, height);
-        if (host.Engine().GetResult() == nullptr || services.m_bShownMessage) {
-            return kExitFailure;  // "Low memory!" was shown
+        if (!ReportStatus(services, engine.BuildRgbMosaic(source.Pixels(), width, height,
+                                                          mosaicRequest))) {
+            return kExitFailure;
         }
-        return WritePicture(services, output, {host.Engine().GetResult(), width, height, false});
+        return WritePicture(services, output, {engine.GetResult(), width, height, false});
     }
 
     std::array<bool, 9> needed{};
     needed[size_t(slot - 1)] = true;
     AttributeSlots slots;
     ComputeAttributeSlots(source, needed, slots, services);
+    const uint8_t* plane = slots[size_t(slot - 1)].GetData();
 
-    host.Engine().BuildMosaic(slots[size_t(slot - 1)].GetData(), width, height);
-    if (host.Engine().GetResult() == nullptr || services.m_bShownMessage) {
-        return kExitFailure;
-    }
     if (mosaic) {
-        return WritePicture(services, output, {host.Engine().GetResult(), width, height, true});
+        if (!ReportStatus(services, engine.BuildMosaic(plane, width, height, mosaicRequest))) {
+            return kExitFailure;
+        }
+        return WritePicture(services, output, {engine.GetResult(), width, height, true});
     }
-    host.Check(view == "upper"   ? ViewCheck::Upper
-               : view == "lower" ? ViewCheck::Lower
-                                 : ViewCheck::Border);
-    if (options.allShifts) {
-        host.Check(ViewCheck::AllShifts);
-    }
-    host.Engine().RecomputeApproximation();
-    if (host.Shown() == nullptr) {
+    const ApproximationRequest request{block, uint8_t(options.threshold),
+                                       ApproximationFromView(view), options.allShifts};
+    if (!ReportStatus(services, engine.BuildApproximation(plane, width, height, request))) {
         return kExitFailure;
     }
-    return WritePicture(services, output, {host.Shown(), width, height, true});
+    const uint8_t* shown = options.allShifts ? engine.GetShiftUnion() : engine.GetResult();
+    return WritePicture(services, output, {shown, width, height, true});
 }
 
 }  // namespace imbrica::cli

@@ -4,24 +4,25 @@
 #include "cli/Command.h"
 #include "cli/RowOptions.h"
 #include "colour/AttributeSlots.h"
+#include "vexel/ParameterLimits.h"
 
 namespace imbrica::cli {
 
 void AddBlockOptions(CLI::App& command, RenderOptions& o) {
     command.add_option("--block-height", o.blockHeight, "rows per block")
-        ->check(CLI::Range(1, 16))
+        ->check(CLI::Range(kBlockSizeLimit.low, kBlockSizeLimit.high))
         ->capture_default_str();
     command.add_option("--block-width", o.blockWidth, "columns per block")
-        ->check(CLI::Range(1, 16))
+        ->check(CLI::Range(kBlockSizeLimit.low, kBlockSizeLimit.high))
         ->capture_default_str();
     command.add_option("--shift-y", o.shiftY, "top row of the first blocks (0 to height - 1)")
-        ->check(CLI::Range(0, 15))
+        ->check(CLI::Range(0, kMaxBlockSize - 1))
         ->capture_default_str();
     command.add_option("--shift-x", o.shiftX, "left column of the first blocks (0 to width - 1)")
-        ->check(CLI::Range(0, 15))
+        ->check(CLI::Range(0, kMaxBlockSize - 1))
         ->capture_default_str();
     command.add_option("--threshold", o.threshold, "approximation threshold")
-        ->check(CLI::Range(0, 255))
+        ->check(CLI::Range(kThresholdLimit.low, kThresholdLimit.high))
         ->capture_default_str();
     command.add_flag("--all-shifts", o.allShifts, "unite the approximation over all shifts");
 }
@@ -29,7 +30,7 @@ void AddBlockOptions(CLI::App& command, RenderOptions& o) {
 void AddNewVexelOptions(CLI::App& command, RenderOptions& o, bool withEntropy) {
     AddRowOption(command, o.rows);
     command.add_option("--bins", o.bins, "fixed bin width, or the number of K-means bins")
-        ->check(CLI::Range(1, 32))
+        ->check(CLI::Range(kBinsLimit.low, kBinsLimit.high))
         ->capture_default_str();
     command.add_option("--snap", o.snap, "snap the new vexel's ranges to bins")
         ->check(CLI::IsMember({"decision", "upper", "lower"}))

@@ -7,6 +7,7 @@
 #include "cli/RenderOptions.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
+#include "vexel/VexelRequest.h"
 
 namespace imbrica::cli {
 
@@ -25,12 +26,11 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
 int RenderNewVexelView(CFrameSource& source, CliServices& services,
                        const RenderOptions& options, const ImageTarget& output);
 
-// The "New vexel" group of the host as the options set it: rows, bin value, snapping mode,
-// "K-means bins" and "Entropy".
-class CliHost;
+// The new vexel as the options set the "New vexel" group: rows over the slots, bin value,
+// snapping mode, "K-means bins" and "Entropy".
 struct PickedRows;
-void SetNewVexelControls(CliHost& host, const AttributeSlots& slots, const PickedRows& rows,
-                         const RenderOptions& options);
+NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
+                                  const RenderOptions& options);
 
 // Writes the picture, showing why not when it fails. Nothing is written after a message was
 // shown: the picture is then not the one asked for.

@@ -248,10 +248,6 @@ private:
     bool m_bStop = false;
 };
 
-std::string ReasonOf(int error) {
-    return std::error_code(error, std::generic_category()).message();
-}
-
 }  // namespace
 
 std::string DecisionTableStatus(int64_t pixelCount, int attributeCount,
@@ -288,12 +284,11 @@ size_t CDecisionTableWriter::FormatLines(int64_t first, int64_t count, char* out
     return size_t(end - out);
 }
 
-bool CDecisionTableWriter::Write(const std::string& fileName, IProgress& progress,
-                                 IUserServices& services, const TableWriteOptions& options) const {
+Status CDecisionTableWriter::Write(const std::string& fileName, IProgress& progress,
+                                   const TableWriteOptions& options) const {
     CReplacingFile file;
     if (!file.Open(fileName)) {
-        services.ShowMessage("Cannot open file!", fileName, MessageIcon::Error, false);
-        return false;
+        return {StatusCode::CannotOpenFile, 0, file.Error()};
     }
     const std::string header = HeaderLine();
     int error = file.Write(header.data(), header.size()) ? 0 : file.Error();
@@ -305,11 +300,19 @@ bool CDecisionTableWriter::Write(const std::string& fileName, IProgress& progres
     }
     if (error != 0) {
         file.Abandon();
-        services.ShowMessage("Cannot write file!\n" + ReasonOf(error), fileName, MessageIcon::Error,
-                             false);
-        return false;
+        return {StatusCode::CannotWriteFile, 0, error};
     }
-    return true;
+    return {};
+}
+
+Status WriteDecisionTableFile(const std::string& fileName, const AttributeSelection& selection,
+                              int64_t pixelCount, IProgress& progress,
+                              const TableWriteOptions& options) {
+    progress.SetBarRange(0, 100);
+    progress.SetStatusText(kPreparingAttributesText);
+    const CDecisionTableWriter writer(selection, pixelCount);
+    progress.SetStatusText(DecisionTableStatus(pixelCount, writer.AttributeCount(), fileName));
+    return writer.Write(fileName, progress, options);
 }
 
 }  // namespace imbrica

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/Progress.h"
-#include "frame/UserServices.h"
+#include "frame/Status.h"
 #include "vexel/ValueRange.h"
 
 namespace imbrica {
@@ -77,12 +77,11 @@ public:
     size_t FormatLines(int64_t first, int64_t count, char* out) const;
 
     // Writes the whole file through a temporary file that replaces fileName only when it is
-    // complete. The bar steps by CTableProgressSteps from the calling thread, in line order. A
-    // name that cannot be created: "Cannot open file!" titled with the name, error icon, not
-    // owned by the main window. A write that fails afterwards: "Cannot write file!" and the
-    // system's reason, the same way; any existing file is kept. True when the file is complete.
-    bool Write(const std::string& fileName, IProgress& progress, IUserServices& services,
-               const TableWriteOptions& options = {}) const;
+    // complete. The bar steps by CTableProgressSteps from the calling thread, in line order.
+    // CannotOpenFile when the name cannot be created; CannotWriteFile when a write fails
+    // afterwards, any existing file being kept.
+    Status Write(const std::string& fileName, IProgress& progress,
+                 const TableWriteOptions& options = {}) const;
 
 private:
     int m_nAttributes = 0;
@@ -91,5 +90,12 @@ private:
     const uint8_t* m_pRows[kAttributeRowCount] = {};
     uint8_t m_inside[kAttributeRowCount][256] = {};
 };
+
+// The decision table of the picked rows over pixelCount pixels, as "Save Table" writes it: the
+// bar's range 0 to 100, the status "Preparing attributes..", then the summary with the file
+// name, then the lines with their steps.
+Status WriteDecisionTableFile(const std::string& fileName, const AttributeSelection& selection,
+                              int64_t pixelCount, IProgress& progress,
+                              const TableWriteOptions& options = {});
 
 }  // namespace imbrica

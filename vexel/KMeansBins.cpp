@@ -389,10 +389,6 @@ void CompactKMeans::Bounds(int32_t* low, int32_t* high) const {
 
 }  // namespace
 
-size_t KMeansWorkingBytes(size_t pixelCount) {
-    return 2 * pixelCount;
-}
-
 bool ComputeKMeansBinBounds(const uint8_t* pixels, size_t pixelCount, int32_t bins, int32_t* low,
                             int32_t* high, KMeansStats* stats, int64_t iterationCap) {
     std::unique_ptr<uint8_t[]> bufferA = AllocateBytes(pixelCount);

@@ -18,10 +18,6 @@ struct KMeansStats {
     bool capped = false;           // stopped by the iteration cap, not by repeated centroids
 };
 
-// Bytes of working memory one run over pixelCount pixels allocates: two byte lists of
-// pixelCount entries, whatever the number of bins.
-size_t KMeansWorkingBytes(size_t pixelCount);
-
 // One-dimensional K-means with `bins` bins (1 to 32) over pixelCount 8-bit values:
 //  1. initial bins by equal value intervals: bin v / q with q = 255 / bins + 1, members in pixel
 //     order;

@@ -8,7 +8,7 @@
 #include "frame/Allocate.h"
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
-#include "vexel/HostGrid.h"
+#include "vexel/ParameterLimits.h"
 #include "vexel/ShiftUnion.h"
 
 namespace imbrica {
@@ -22,12 +22,13 @@ PixelRect GridRect(const BlockGrid& grid) {
     return {grid.shiftY, grid.shiftX, grid.BandTop(grid.bands), grid.BlockLeft(grid.columns)};
 }
 
-BlockGrid GridOf(const ApproximationRequest& r, int32_t shiftY, int32_t shiftX) {
+BlockGrid GridOf(const ApproximationMeasureRequest& r, int32_t shiftY, int32_t shiftX) {
     return BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, shiftY, shiftX);
 }
 
-bool IsValid(const ApproximationRequest& r) {
-    if (r.width < 0 || r.height < 0 || !IsBlockSize(r.blockHeight) || !IsBlockSize(r.blockWidth)) {
+bool IsValid(const ApproximationMeasureRequest& r) {
+    if (r.width < 0 || r.height < 0 || !kBlockSizeLimit.Holds(r.blockHeight) ||
+        !kBlockSizeLimit.Holds(r.blockWidth)) {
         return false;
     }
     if (!r.allShifts &&
@@ -52,7 +53,7 @@ int64_t CountDark(const uint8_t* plane, int32_t width, const PixelRect& rect, ui
 
 }  // namespace
 
-PixelRect VisitedPixels(const ApproximationRequest& request) {
+PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
     if (!request.allShifts) {
         return GridRect(GridOf(request, request.shiftY, request.shiftX));
     }
@@ -86,7 +87,7 @@ int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect) {
     return black;
 }
 
-MeasureStatus MeasureApproximation(const ApproximationRequest& request,
+MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
                                    ApproximationMeasures& measures) {
     if (!IsValid(request)) {
         return MeasureStatus::BadRequest;

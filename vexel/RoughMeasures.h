@@ -26,7 +26,7 @@ struct ApproximationMeasures {
 // What the measures are taken of: the plane (width x height bytes, rows without padding) and
 // the approximation controls. Block sizes 1 to 16; shifts 0 to size - 1, ignored with allShifts
 // (the union runs over every shift).
-struct ApproximationRequest {
+struct ApproximationMeasureRequest {
     const uint8_t* plane = nullptr;
     int32_t width = 0;
     int32_t height = 0;
@@ -54,7 +54,7 @@ struct PixelRect {
 // shiftX, as many as the grid's strict tests allow. Every pair of shifts is run with "All
 // shifts", so the union of their rectangles is the product of the unions of their row and
 // column spans: again a rectangle, from row and column 0 when any block exists.
-PixelRect VisitedPixels(const ApproximationRequest& request);
+PixelRect VisitedPixels(const ApproximationMeasureRequest& request);
 
 enum class MeasureStatus {
     Ok,
@@ -64,7 +64,7 @@ enum class MeasureStatus {
 
 // Measures by running the approximation kernels the views run, into working images of the
 // plane's size, and counting their black pixels inside the visited rectangle.
-MeasureStatus MeasureApproximation(const ApproximationRequest& request,
+MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
                                    ApproximationMeasures& measures);
 
 // Pixels of value 0 in the rectangle of an image of rows `width` bytes long.

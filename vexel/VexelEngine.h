@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "frame/Progress.h"
+#include "frame/Status.h"
 #include "vexel/RoughMeasures.h"
 #include "vexel/ValueRange.h"
-#include "vexel/VexelHost.h"
+#include "vexel/VexelRequest.h"
 
 namespace imbrica {
-
-inline constexpr int32_t kMaxBins = 32;
 
 // The cached K-means bins of one attribute row: lowest and highest value of each bin.
 struct BinBounds {
@@ -25,13 +25,11 @@ struct BinSet {
     std::unique_ptr<int32_t[]> pHigh;
 };
 
-// Block aggregates of the mosaic.
-enum Aggregate : int32_t { kAverage = 0, kMin = 1, kMax = 2, kMedian = 3 };
-
 // The one object behind every image computation: block mosaics, threshold approximations and
-// their shift union, the new vexel with its bins and entropy image, and the decision table. It
-// borrows its source pixels, owns its result buffer, and reads the block size, shifts,
-// threshold, bin value and check states from its host at the moment it runs.
+// their shift union, the new vexel with its bins and entropy image, and the decision table.
+// Each computation takes a plain request and returns a status; the engine borrows its source
+// pixels and owns every buffer it computes into (the result and the shift union). It never
+// talks to the user: the front ends turn the statuses into messages.
 class CVexelEngine {
 public:
     CVexelEngine();
@@ -39,82 +37,86 @@ public:
     CVexelEngine(const CVexelEngine&) = delete;
     CVexelEngine& operator=(const CVexelEngine&) = delete;
 
-    // Stores the host and sets the vexel controls to their start state.
-    void Attach(IVexelHost* dlg);
+    // Preparations: each takes the size and the source (borrowed: it must outlive the
+    // computations on it), replaces the result buffer by a fresh one holding a copy of the
+    // source and computes into it. The result starts as the source, so the strips no block
+    // covers show the picture itself. LowMemory, with no result, when the buffer cannot be
+    // had. The RGB mosaic works on three interleaved bytes a pixel, the others on one.
+    Status BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height,
+                          const MosaicRequest& request);
+    Status BuildMosaic(const uint8_t* pixels, int32_t width, int32_t height,
+                       const MosaicRequest& request);
+    Status BuildApproximation(const uint8_t* pixels, int32_t width, int32_t height,
+                              const ApproximationRequest& request);
 
-    // Block mosaic of the RGB frame (24-bit result) or of one attribute image (8-bit result).
-    void BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height);
-    void BuildMosaic(const uint8_t* pixels, int32_t width, int32_t height);
-    void ComputeRgbMosaic();
-    void ComputeMosaic();
-    void SetAggregate(int32_t aggregate);
-    // Recomputes and shows what the host's radio buttons select.
-    void Recompute();
+    // Recomputations in place on the prepared source and result; each does nothing (Ok) on a
+    // result of the other kind or without one. The median's scratch memory is the one
+    // failure: LowMemory, with no block written.
+    Status ComputeRgbMosaic(const MosaicRequest& request);
+    Status ComputeMosaic(const MosaicRequest& request);
+    // The approximation into the result; with allShifts, the union of every shift into the
+    // shift union (zero-filled, width x height), the result then holding the approximation of
+    // the last shift. The union or its working memory missing: FatalLowMemory.
+    Status ComputeApproximation(const ApproximationRequest& request);
 
-    // Threshold approximations of the 8-bit source on the block grid, into the result.
-    void ComputeUpper();
-    void ComputeLower();
-    void ComputeBorder();
-    // Recomputes and shows the selected approximation (or the shift union while "All shifts"
-    // is checked).
-    void RecomputeApproximation();
-    // The selected approximation united over every shift the block size allows, into
-    // shiftUnion (width x height bytes, zero-filled by the caller): 255 where some shift leaves
-    // the pixel white inside a block. The result buffer is left holding the approximation of
-    // the last shift. Does nothing when no approximation is selected.
-    void ComputeShiftUnion(uint8_t* shiftUnion);
+    // The new vexel: entering it for a frame size (a fresh 8-bit result, the bin cache
+    // emptied), and recomputing it. The request's planes hold width x height bytes each.
+    // Without K-means working memory: FatalLowMemory; a bin set or the entropy image missing:
+    // LowMemory, the result keeping its previous content (for the entropy image, the new vexel
+    // image); no mode: NoSnapMode, likewise. Empty K-means bins are counted in the status.
+    Status BeginNewVexel(int32_t width, int32_t height, const NewVexelRequest& request);
+    // BeginNewVexel without the first computation.
+    Status PrepareNewVexel(int32_t width, int32_t height);
+    Status ComputeNewVexel(const NewVexelRequest& request);
 
-    // The new vexel: entering it for a frame size, and recomputing it from the host's controls.
-    void BeginNewVexel(int32_t width, int32_t height);
-    void ComputeNewVexel();
     // The bin cache: one bin value per row (1 to 9).
-    bool LookupBins(int32_t bins, int row, BinSet& binSet);
+    bool LookupBins(int32_t bins, int row, BinSet& binSet) const;
     void StoreBins(int32_t bins, int row, const BinSet& binSet);
-    // K-means with `bins` bins over the width x height bytes of an attribute image.
-    void ComputeKMeansBins(int32_t bins, const uint8_t* pixels, BinSet& binSet);
-    // Replaces the (two-valued) result by its 3 x 3 entropy image.
-    void ApplyEntropy();
+    // K-means with `bins` bins over pixelCount bytes into binSet (bins entries each). Empty
+    // bins are counted in the status; FatalLowMemory without working memory.
+    static Status ComputeKMeansBins(int32_t bins, const uint8_t* pixels, size_t pixelCount,
+                                    BinSet& binSet);
+    // Replaces the (two-valued) result by its 3 x 3 entropy image; LowMemory leaves it.
+    Status ApplyEntropy();
     // The black and white pixels of the last new vexel image the engine classified, counted
     // before any entropy image replaced it; zero before the first.
     const NewVexelMeasures& GetNewVexelMeasures() const { return m_newVexelMeasures; }
 
-    // Writes the decision table of the picked rows with progress.
-    // True when the whole table was written.
-    bool WriteDecisionTable(std::string fileName);
-
-    // Enables or disables the vexel controls of the host.
-    void EnableVexelControls(bool enable);
+    // Writes the decision table of the picked rows over the engine's width x height pixels,
+    // with the progress window's status texts and steps.
+    Status WriteDecisionTable(const std::string& fileName, const AttributeSelection& selection,
+                              IProgress& progress) const;
 
     const uint8_t* GetResult() const { return m_pResult.get(); }
+    // The last shift union, or null; it belongs to the current preparation.
+    const uint8_t* GetShiftUnion() const { return m_pShiftUnion.get(); }
     int32_t Width() const { return m_nWidth; }
     int32_t Height() const { return m_nHeight; }
-    int32_t GetAggregate() const { return m_nAggregate; }
-    bool HasSource() const { return m_pSource != nullptr; }
+    // Hands the buffers over to the caller (who frees them with delete[]); the engine is left
+    // without them.
+    std::unique_ptr<uint8_t[]> TakeResult();
+    std::unique_ptr<uint8_t[]> TakeShiftUnion() { return std::move(m_pShiftUnion); }
 
 protected:
     // The preparation shared by the mosaics and the new vexel: size, source, and a fresh result
-    // buffer of width x height x bytesPerPixel bytes. False, with "Low memory!" shown and no
-    // result, when the buffer cannot be had.
+    // buffer of width x height x bytesPerPixel bytes (the shift union goes). False when the
+    // buffer cannot be had.
     bool Prepare(const uint8_t* source, int32_t width, int32_t height, int bytesPerPixel);
-    // Computes the approximation the host's "Upper", "Lower" or "Border" selects (checked in
-    // that order); false when none is checked.
-    bool ComputeSelectedApproximation();
     // The result buffer holds width x height pixels of that many bytes: a computation for the
     // other kind of buffer does nothing rather than write past its end.
     bool HasResultOf(int bytesPerPixel) const {
         return m_pResult && m_nResultBytesPerPixel == bytesPerPixel;
     }
+    Status ComputeMosaicOf(int channels, const MosaicRequest& request);
 
     int32_t m_nBinCount[kAttributeRowCount];
     BinBounds m_binBounds[kAttributeRowCount];
-    bool m_bOwnsSource = false;  // the source is always borrowed
     int32_t m_nWidth = 0;
     int32_t m_nHeight = 0;
-    int32_t m_nAggregate = kAverage;
     const uint8_t* m_pSource = nullptr;
     std::unique_ptr<uint8_t[]> m_pResult;
     int m_nResultBytesPerPixel = 0;  // 3 after the RGB preparation, 1 after the 8-bit ones
-    IVexelHost* m_pDlg = nullptr;
+    std::unique_ptr<uint8_t[]> m_pShiftUnion;
     NewVexelMeasures m_newVexelMeasures;
 };
 

@@ -1,74 +1,48 @@
+#include <cstring>
+
+#include "frame/Allocate.h"
 #include "vexel/ApproximationKernels.h"
-#include "vexel/HostGrid.h"
 #include "vexel/ShiftUnion.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica {
 
-namespace {
-
-// The approximation the host's radio buttons select, in the order "Upper", "Lower", "Border";
-// false when none is checked.
-bool SelectedApproximation(const IVexelHost& host, Approximation& kind) {
-    if (host.IsChecked(ViewCheck::Upper)) {
-        kind = Approximation::Upper;
-    } else if (host.IsChecked(ViewCheck::Lower)) {
-        kind = Approximation::Lower;
-    } else if (host.IsChecked(ViewCheck::Border)) {
-        kind = Approximation::Border;
-    } else {
-        return false;
+Status CVexelEngine::BuildApproximation(const uint8_t* pixels, int32_t width, int32_t height,
+                                        const ApproximationRequest& request) {
+    if (!Prepare(pixels, width, height, 1)) {
+        return {StatusCode::LowMemory};
     }
-    return true;
+    std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height));
+    return ComputeApproximation(request);
 }
 
-void Approximate(const IVexelHost& host, const uint8_t* source, uint8_t* result, int32_t width,
-                 int32_t height, Approximation kind) {
-    BlockGrid grid;
-    if (source == nullptr || result == nullptr || !HostGrid(host, width, height, grid)) {
-        return;
+// The union gives the same bytes as approximating every shift in turn and merging its white
+// blocks, in one pass (see UniteShifts). The union and its working memory are what the program
+// cannot go on without.
+Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
+    if (m_pSource == nullptr || !HasResultOf(1) || !request.block.Valid()) {
+        return {};
     }
-    ApproximateBlocks(source, result, width, grid, host.Threshold(), kind);
-}
-
-}  // namespace
-
-void CVexelEngine::ComputeUpper() {
-    if (!HasResultOf(1)) {
-        return;
+    if (!request.allShifts) {
+        ApproximateBlocks(m_pSource, m_pResult.get(), m_nWidth,
+                          request.block.GridOf(m_nWidth, m_nHeight), request.threshold,
+                          request.kind);
+        return {};
     }
-    Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Upper);
-}
-
-void CVexelEngine::ComputeLower() {
-    if (!HasResultOf(1)) {
-        return;
+    const size_t bytes = size_t(m_nWidth) * size_t(m_nHeight);
+    if (!m_pShiftUnion) {
+        m_pShiftUnion = AllocateBytes(bytes);
+        if (!m_pShiftUnion) {
+            return {StatusCode::FatalLowMemory};
+        }
     }
-    Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Lower);
-}
-
-void CVexelEngine::ComputeBorder() {
-    if (!HasResultOf(1)) {
-        return;
+    std::memset(m_pShiftUnion.get(), 0, bytes);
+    if (!UniteShifts(m_pSource, m_pResult.get(), m_pShiftUnion.get(), m_nWidth, m_nHeight,
+                     request.block.blockHeight, request.block.blockWidth, request.threshold,
+                     request.kind)) {
+        return {StatusCode::FatalLowMemory};
     }
-    Approximate(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, Approximation::Border);
-}
-
-// The same bytes as approximating every shift in turn and merging its white blocks, in one
-// pass (see UniteShifts). Its working memory belongs to the shift union: without it the
-// program ends, as it does when the union itself cannot be had.
-void CVexelEngine::ComputeShiftUnion(uint8_t* shiftUnion) {
-    IVexelHost& host = *m_pDlg;
-    Approximation kind;
-    BlockGrid grid;
-    if (m_pSource == nullptr || !HasResultOf(1) || !SelectedApproximation(host, kind) ||
-        !GridWithShifts(host, m_nWidth, m_nHeight, 0, 0, grid)) {
-        return;
-    }
-    if (!UniteShifts(m_pSource, m_pResult.get(), shiftUnion, m_nWidth, m_nHeight, grid.blockHeight,
-                     grid.blockWidth, host.Threshold(), kind)) {
-        FatalLowMemory(host.Services());
-    }
+    return {};
 }
 
 }  // namespace imbrica

@@ -1,7 +1,6 @@
 #include <cstring>
 #include <new>
 
-#include "vexel/HostGrid.h"
 #include "vexel/MosaicKernels.h"
 #include "vexel/VexelEngine.h"
 
@@ -13,60 +12,52 @@ namespace imbrica {
 // picture itself, unchanged, in the mosaic and in the approximations alike, and never leftover
 // memory. Until the next preparation a pixel that a later grid leaves outside keeps the value
 // the last computation wrote there.
-void CVexelEngine::BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height) {
+Status CVexelEngine::BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height,
+                                    const MosaicRequest& request) {
     if (!Prepare(pixels, width, height, 3)) {
-        return;
+        return {StatusCode::LowMemory};
     }
     std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height) * 3);
-    ComputeRgbMosaic();
+    return ComputeRgbMosaic(request);
 }
 
-void CVexelEngine::BuildMosaic(const uint8_t* pixels, int32_t width, int32_t height) {
+Status CVexelEngine::BuildMosaic(const uint8_t* pixels, int32_t width, int32_t height,
+                                 const MosaicRequest& request) {
     if (!Prepare(pixels, width, height, 1)) {
-        return;
+        return {StatusCode::LowMemory};
     }
     std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height));
-    ComputeMosaic();
+    return ComputeMosaic(request);
 }
 
-namespace {
-
-// The mosaic of the engine's source with `channels` bytes a pixel. The median's scratch is
-// allocated once per computation; without it "Low memory!" is shown and no block is written.
-void ComputeMosaicOf(IVexelHost& host, const uint8_t* source, uint8_t* result, int32_t width,
-                     int32_t height, int channels, int32_t aggregate) {
-    BlockGrid grid;
-    if (source == nullptr || result == nullptr || aggregate < kAverage || aggregate > kMedian ||
-        !HostGrid(host, width, height, grid)) {
-        return;
+// The mosaic of the source with `channels` bytes a pixel. The median's scratch is allocated
+// once per computation; without it no block is written.
+Status CVexelEngine::ComputeMosaicOf(int channels, const MosaicRequest& request) {
+    const int32_t aggregate = request.aggregate;
+    if (!HasResultOf(channels) || m_pSource == nullptr || aggregate < kAverage ||
+        aggregate > kMedian || !request.block.Valid()) {
+        return {};
     }
+    const BlockGrid grid = request.block.GridOf(m_nWidth, m_nHeight);
     if (aggregate != kMedian) {
-        MosaicBlocks(source, result, width, channels, grid, aggregate, nullptr);
-        return;
+        MosaicBlocks(m_pSource, m_pResult.get(), m_nWidth, channels, grid, aggregate, nullptr);
+        return {};
     }
     std::unique_ptr<uint8_t[]> memory = AllocateScratch(sizeof(MedianScratch));
     if (!memory) {
-        host.Services().ShowMessage("Low memory!");
-        return;
+        return {StatusCode::LowMemory};
     }
     MedianScratch* scratch = new (memory.get()) MedianScratch{};  // zeroed: padding lanes too
-    MosaicBlocks(source, result, width, channels, grid, aggregate, scratch);
+    MosaicBlocks(m_pSource, m_pResult.get(), m_nWidth, channels, grid, aggregate, scratch);
+    return {};
 }
 
-}  // namespace
-
-void CVexelEngine::ComputeRgbMosaic() {
-    if (!HasResultOf(3)) {
-        return;
-    }
-    ComputeMosaicOf(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, 3, m_nAggregate);
+Status CVexelEngine::ComputeRgbMosaic(const MosaicRequest& request) {
+    return ComputeMosaicOf(3, request);
 }
 
-void CVexelEngine::ComputeMosaic() {
-    if (!HasResultOf(1)) {
-        return;
-    }
-    ComputeMosaicOf(*m_pDlg, m_pSource, m_pResult.get(), m_nWidth, m_nHeight, 1, m_nAggregate);
+Status CVexelEngine::ComputeMosaic(const MosaicRequest& request) {
+    return ComputeMosaicOf(1, request);
 }
 
 }  // namespace imbrica

@@ -9,34 +9,38 @@
 
 namespace imbrica {
 
-void CVexelEngine::BeginNewVexel(int32_t width, int32_t height) {
+Status CVexelEngine::BeginNewVexel(int32_t width, int32_t height,
+                                   const NewVexelRequest& request) {
+    const Status prepared = PrepareNewVexel(width, height);
+    return prepared.Ok() ? ComputeNewVexel(request) : prepared;
+}
+
+Status CVexelEngine::PrepareNewVexel(int32_t width, int32_t height) {
     if (!Prepare(nullptr, width, height, 1)) {
-        return;
+        return {StatusCode::LowMemory};
     }
     // The only place the bin cache is emptied: every new frame passes through here before the
     // new vexel is computed for it.
     for (int32_t& count : m_nBinCount) {
         count = -1;
     }
-    ComputeNewVexel();
+    return {};
 }
 
-void CVexelEngine::ComputeNewVexel() {
+Status CVexelEngine::ComputeNewVexel(const NewVexelRequest& request) {
     if (!HasResultOf(1)) {
-        return;
+        return {};
     }
-    IVexelHost& host = *m_pDlg;
-    IUserServices& services = host.Services();
-    WaitCursor wait(services);
-
-    const int32_t bins = host.Bins();
+    const int32_t bins = request.bins;
+    if (!kBinsLimit.Holds(bins)) {
+        return {};
+    }
     const size_t pixelCount = size_t(m_nWidth) * size_t(m_nHeight);
-    AttributeSelection selection;
-    host.GetAttributeRanges(selection);
+    AttributeSelection selection = request.selection;
+    Status status;
 
     BinSet binSets[kAttributeRowCount];
-    const bool kmeans = host.IsChecked(ViewCheck::KMeansBins);
-    if (kmeans) {
+    if (request.kmeans) {
         for (int k = 0; k < kAttributeRowCount; ++k) {
             if (selection.pixels[k] == nullptr) {
                 continue;
@@ -45,49 +49,49 @@ void CVexelEngine::ComputeNewVexel() {
             set.pLow.reset(new (std::nothrow) int32_t[size_t(bins)]);
             set.pHigh.reset(new (std::nothrow) int32_t[size_t(bins)]);
             if (!set.pLow || !set.pHigh) {
-                services.ShowMessage("Low memory!");
-                return;
+                status.code = StatusCode::LowMemory;
+                return status;
             }
             if (!LookupBins(bins, k + 1, set)) {
-                ComputeKMeansBins(bins, selection.pixels[k], set);
+                const Status kmeans = ComputeKMeansBins(bins, selection.pixels[k], pixelCount, set);
+                status.emptyClusters += kmeans.emptyClusters;
+                if (!kmeans.Ok()) {
+                    status.code = kmeans.code;
+                    return status;
+                }
                 StoreBins(bins, k + 1, set);
             }
         }
     }
 
-    SnapMode mode;
-    bool snap = true;
-    if (host.IsChecked(ViewCheck::NewUpper)) {
-        mode = SnapMode::Upper;
-    } else if (host.IsChecked(ViewCheck::NewLower)) {
-        mode = SnapMode::Lower;
-    } else if (host.IsChecked(ViewCheck::Decision)) {
-        snap = false;
-    } else {
-        services.ShowMessage("Not even one box for new vexel checked!");
-        return;
+    if (request.mode == NewVexelMode::None) {
+        status.code = StatusCode::NoSnapMode;
+        return status;
     }
-    if (snap) {
+    if (request.mode != NewVexelMode::Decision) {
+        const SnapMode mode =
+            request.mode == NewVexelMode::Upper ? SnapMode::Upper : SnapMode::Lower;
         for (int k = 0; k < kAttributeRowCount; ++k) {
             if (selection.pixels[k] == nullptr) {
                 continue;
             }
             ValueRange& range = selection.ranges[k];
-            range = kmeans ? SnapToKMeansBins(range, bins, binSets[k].pLow.get(),
-                                              binSets[k].pHigh.get(), mode)
-                           : SnapToFixedBins(range, bins, mode);
+            range = request.kmeans ? SnapToKMeansBins(range, bins, binSets[k].pLow.get(),
+                                                      binSets[k].pHigh.get(), mode)
+                                   : SnapToFixedBins(range, bins, mode);
         }
     }
 
     ClassifyNewVexel(selection, pixelCount, m_pResult.get());
     m_newVexelMeasures = MeasureNewVexel(m_pResult.get(), pixelCount);
 
-    if (host.IsChecked(ViewCheck::Entropy)) {
-        ApplyEntropy();
+    if (request.entropy) {
+        status.code = ApplyEntropy().code;
     }
+    return status;
 }
 
-bool CVexelEngine::LookupBins(int32_t bins, int row, BinSet& binSet) {
+bool CVexelEngine::LookupBins(int32_t bins, int row, BinSet& binSet) const {
     if (m_nBinCount[row - 1] != bins) {
         return false;
     }
@@ -108,31 +112,30 @@ void CVexelEngine::StoreBins(int32_t bins, int row, const BinSet& binSet) {
     }
 }
 
-void CVexelEngine::ComputeKMeansBins(int32_t bins, const uint8_t* pixels, BinSet& binSet) {
-    IUserServices& services = m_pDlg->Services();
-    const size_t pixelCount = size_t(m_nWidth) * size_t(m_nHeight);
+Status CVexelEngine::ComputeKMeansBins(int32_t bins, const uint8_t* pixels, size_t pixelCount,
+                                       BinSet& binSet) {
     if (!ComputeKMeansBinBounds(pixels, pixelCount, bins, binSet.pLow.get(), binSet.pHigh.get())) {
         // Without its working memory the run cannot give bins: a failure, hence exit code 1.
-        FatalLowMemory(services, 1);
+        return {StatusCode::FatalLowMemory};
     }
+    Status status;
     for (int32_t j = 0; j < bins; ++j) {
-        if (IsEmptyBin(binSet.pLow[size_t(j)], binSet.pHigh[size_t(j)])) {
-            services.ShowMessage("Empty cluster in KMeans(..)!");
-        }
+        status.emptyClusters += IsEmptyBin(binSet.pLow[size_t(j)], binSet.pHigh[size_t(j)]);
     }
+    return status;
 }
 
-void CVexelEngine::ApplyEntropy() {
+Status CVexelEngine::ApplyEntropy() {
     if (!HasResultOf(1)) {
-        return;
+        return {};
     }
     std::unique_ptr<uint8_t[]> entropy = AllocateBytes(size_t(m_nWidth) * size_t(m_nHeight));
     if (!entropy) {
-        m_pDlg->Services().ShowMessage("Low memory!");
-        return;
+        return {StatusCode::LowMemory};
     }
     ComputeEntropyImage(m_pResult.get(), m_nWidth, m_nHeight, entropy.get());
     m_pResult = std::move(entropy);
+    return {};
 }
 
 }  // namespace imbrica

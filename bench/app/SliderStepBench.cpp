@@ -287,7 +287,8 @@ void BM_ComputeMosaicOnly(benchmark::State& state) {
     const bool rgb = state.range(1) != 0;
     StepWindow w(rgb ? View::RgbMosaic : View::AttributeMosaic, kAggregateRadios[state.range(0)]);
     for (auto _ : state) {
-        rgb ? w.dlg->Engine().ComputeRgbMosaic() : w.dlg->Engine().ComputeMosaic();
+        const MosaicRequest request = w.dlg->MosaicRequestNow();
+        rgb ? w.dlg->Engine().ComputeRgbMosaic(request) : w.dlg->Engine().ComputeMosaic(request);
         benchmark::DoNotOptimize(w.dlg->Engine().GetResult());
     }
     SetAggregateLabel(state, int(state.range(0)));
@@ -317,10 +318,10 @@ void BM_ComputeApproximationOnly(benchmark::State& state) {
     const View views[] = {View::Upper, View::Lower, View::Border};
     StepWindow w(views[state.range(0)]);
     CVexelEngine& engine = w.dlg->Engine();
+    ApproximationRequest request;
+    w.dlg->ApproximationRequestNow(false, request);
     for (auto _ : state) {
-        state.range(0) == 0   ? engine.ComputeUpper()
-        : state.range(0) == 1 ? engine.ComputeLower()
-                              : engine.ComputeBorder();
+        engine.ComputeApproximation(request);
         benchmark::DoNotOptimize(engine.GetResult());
     }
 }
@@ -342,11 +343,11 @@ BENCHMARK(BM_StepAllShifts)->Unit(benchmark::kMillisecond);
 
 void BM_ComputeShiftUnionOnly(benchmark::State& state) {
     StepWindow w(View::AllShifts);
-    std::vector<uint8_t> shiftUnion(size_t(kFullHd.width) * kFullHd.height);
+    ApproximationRequest request;
+    w.dlg->ApproximationRequestNow(true, request);
     for (auto _ : state) {
-        std::memset(shiftUnion.data(), 0, shiftUnion.size());
-        w.dlg->Engine().ComputeShiftUnion(shiftUnion.data());
-        benchmark::DoNotOptimize(shiftUnion.data());
+        w.dlg->Engine().ComputeApproximation(request);
+        benchmark::DoNotOptimize(w.dlg->Engine().GetShiftUnion());
     }
 }
 BENCHMARK(BM_ComputeShiftUnionOnly)->Unit(benchmark::kMillisecond);
@@ -365,7 +366,7 @@ BENCHMARK(BM_StepNewVexel)->Unit(benchmark::kMillisecond);
 void BM_ComputeNewVexelOnly(benchmark::State& state) {
     StepWindow w(View::NewVexel);
     for (auto _ : state) {
-        w.dlg->Engine().ComputeNewVexel();
+        w.dlg->Engine().ComputeNewVexel(w.dlg->NewVexelRequestNow());
         benchmark::DoNotOptimize(w.dlg->Engine().GetResult());
     }
 }

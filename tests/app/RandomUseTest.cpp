@@ -520,7 +520,8 @@ private:
                     }
                 }
             }
-            if (!slot && (!grey || !IsChecked(ViewCheck::AllShifts) || Engine().Width() != w ||
+            if (!slot && (!grey || pixels != Engine().GetShiftUnion() ||
+                          !IsButtonChecked(1036) || Engine().Width() != w ||
                           Engine().Height() != h)) {
                 problem << "a picture from an unknown buffer shown";
             }
@@ -789,7 +790,7 @@ private:
             dlg.Slider(1033)->maximum() != m.blockWidth - 1) {
             return "a shift slider's range does not follow its block size";
         }
-        if (dlg.IsChecked(ViewCheck::AllShifts) != m.allShifts) {
+        if (dlg.IsButtonChecked(1036) != m.allShifts) {
             return "All shifts and its member disagree";
         }
         for (const auto& [id, text] : m.texts) {

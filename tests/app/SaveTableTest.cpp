@@ -128,7 +128,10 @@ void SaveTableTest::writesTheTableOfThePickedRows() {
     QCOMPARE(written, t.ExpectedTable());
     // The engine's own table of the same rows.
     const QString direct = folder.filePath("direct.tab");
-    dlg.Engine().WriteDecisionTable(direct.toStdString());
+    AttributeSelection selection;
+    dlg.GetAttributeRanges(selection);
+    SilentProgress progress;
+    QVERIFY(dlg.Engine().WriteDecisionTable(direct.toStdString(), selection, progress).Ok());
     QCOMPARE(ReadAll(direct), written);
     // The window is usable again and nothing else was left in the folder.
     QVERIFY(dlg.isEnabled());

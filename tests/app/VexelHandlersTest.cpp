@@ -224,7 +224,7 @@ void VexelHandlersTest::mosaicShowsTheAggregateOfEachBlock() {
     for (int id : {1017, 1018, 1019, 1020}) {
         QCOMPARE(dlg.IsButtonChecked(id), id == radio);
     }
-    QCOMPARE(dlg.Engine().GetAggregate(), aggregate);
+    QCOMPARE(dlg.Aggregate(), aggregate);
 
     const Grid grid{blockHeight, blockWidth, 0, 0};
     std::vector<bool> inside;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/StatusMessages.h"
 #include "support/RunCli.h"
 #include "table/TableTestSupport.h"
 
@@ -38,8 +39,10 @@ protected:
     bool WriteTable(const AttributeSelection& selection, int64_t pixelCount,
                     const std::string& fileName, const TableWriteOptions& options = {}) {
         RecordingProgress progress(log);
-        return CDecisionTableWriter(selection, pixelCount)
-            .Write(fileName, progress, services, options);
+        const Status status =
+            CDecisionTableWriter(selection, pixelCount).Write(fileName, progress, options);
+        ReportStatus(services, status, fileName);
+        return status.Ok();
     }
 
     TempDir dir;

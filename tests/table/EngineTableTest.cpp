@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
+#include "frame/StatusMessages.h"
 #include "support/RunCli.h"
 #include "table/TableTestSupport.h"
 #include "vexel/VexelEngine.h"
@@ -11,82 +11,58 @@
 namespace imbrica::test {
 namespace {
 
-// The main window as the engine sees it: check states, the bin value, the attribute rows with
-// their pixels, centres and widths, and a recording progress window.
-class FakeTableHost : public IVexelHost {
-public:
-    explicit FakeTableHost(std::shared_ptr<EventLog> log) : m_log(log), services(log) {}
-
-    int32_t BlockHeight() const override { return 4; }
-    int32_t BlockWidth() const override { return 4; }
-    int32_t ShiftY() const override { return 0; }
-    int32_t ShiftX() const override { return 0; }
-    uint8_t Threshold() const override { return 128; }
-    int32_t Bins() const override { return bins; }
-    bool IsChecked(ViewCheck check) const override { return checked.count(check) != 0; }
-    void GetAttributeRanges(AttributeSelection& selection) const override {
-        selection = AttributeSelection{};
+// An engine that has entered the new vexel for a frame, as "Save Table" finds it, and the
+// picked rows with their pixels, centres and widths.
+class EngineTableTest : public ::testing::Test {
+protected:
+    void Pick(int row, int32_t c, int32_t w, std::vector<uint8_t> values) {
+        centre[size_t(row - 1)] = c;
+        width[size_t(row - 1)] = w;
+        pixels[size_t(row - 1)] = std::move(values);
+    }
+    AttributeSelection Selection() const {
+        AttributeSelection selection;
         for (int k = 0; k < kAttributeRowCount; ++k) {
             if (!pixels[size_t(k)].empty()) {
                 selection.pixels[size_t(k)] = pixels[size_t(k)].data();
                 selection.ranges[size_t(k)] = RangeOfRow(centre[size_t(k)], width[size_t(k)]);
             }
         }
+        return selection;
     }
-    void ShowImage(const uint8_t*, bool) override {}
-    void OnAllShifts() override {}
-    void ResetVexelControls() override {}
-    void EnableVexelControls(bool) override {}
-    std::unique_ptr<IProgress> OpenProgress(const std::string& caption) override {
-        m_log->push_back("open " + caption);
-        return std::make_unique<RecordingProgress>(m_log);
-    }
-    IUserServices& Services() override { return services; }
-
-    void Pick(int row, int32_t c, int32_t w, std::vector<uint8_t> values) {
-        centre[size_t(row - 1)] = c;
-        width[size_t(row - 1)] = w;
-        pixels[size_t(row - 1)] = std::move(values);
-    }
-
-    std::shared_ptr<EventLog> m_log;
-    LoggingServices services;
-    std::set<ViewCheck> checked{ViewCheck::NewVexel, ViewCheck::Decision};
-    int32_t bins = 4;
-    std::array<std::vector<uint8_t>, kAttributeRowCount> pixels;
-    std::array<int32_t, kAttributeRowCount> centre{};
-    std::array<int32_t, kAttributeRowCount> width{};
-};
-
-// An engine that has entered the new vexel for a frame, as "Save Table" finds it.
-class EngineTableTest : public ::testing::Test {
-protected:
     void Enter(int32_t frameWidth, int32_t frameHeight) {
-        engine.Attach(&host);
-        engine.BeginNewVexel(frameWidth, frameHeight);
-        log->clear();
-        host.services.messages.clear();
+        ASSERT_TRUE(engine.PrepareNewVexel(frameWidth, frameHeight).Ok());
+    }
+    // The table through a progress window that records what it was told, then closes.
+    Status Write(const std::string& file) {
+        Status status;
+        {
+            RecordingProgress progress(log);
+            status = engine.WriteDecisionTable(file, Selection(), progress);
+        }
+        return status;
     }
 
     TempDir dir;
     std::shared_ptr<EventLog> log = std::make_shared<EventLog>();
-    FakeTableHost host{log};
+    std::array<std::vector<uint8_t>, kAttributeRowCount> pixels;
+    std::array<int32_t, kAttributeRowCount> centre{};
+    std::array<int32_t, kAttributeRowCount> width{};
     CVexelEngine engine;
 };
 
-TEST_F(EngineTableTest, ProgressWindowSeesTheStatusTextsThenTheStepsThenCloses) {
-    host.Pick(2, 100, 10, std::vector<uint8_t>(100, 100));
-    host.Pick(7, 30, 3, std::vector<uint8_t>(100, 0));
+TEST_F(EngineTableTest, ProgressWindowSeesTheStatusTextsThenTheSteps) {
+    Pick(2, 100, 10, std::vector<uint8_t>(100, 100));
+    Pick(7, 30, 3, std::vector<uint8_t>(100, 0));
     Enter(10, 10);
     const std::string file = dir.File("frame 10x10.tab");
-    engine.WriteDecisionTable(file);
+    EXPECT_TRUE(Write(file).Ok());
 
-    EventLog expected{"open ", "range 0 100", "status Preparing attributes..",
+    EventLog expected{"range 0 100", "status Preparing attributes..",
                       "status Table contains 100 rows && 2 attributes + decision.\n" + file};
     expected.insert(expected.end(), 99, "step");
     expected.push_back("closed");
     EXPECT_EQ(*log, expected);
-    EXPECT_TRUE(host.services.messages.empty());
     // Row 2 holds 91 to 109, row 7 holds 27 to 32: every decision is 0.
     std::string table = "3 100\r\n";
     for (int i = 0; i < 100; ++i) {
@@ -106,9 +82,8 @@ class EngineStepTest : public EngineTableTest, public ::testing::WithParamInterf
 TEST_P(EngineStepTest, StepsForTheEnginesFrameSize) {
     const FrameSteps& f = GetParam();
     Enter(f.width, f.height);
-    engine.WriteDecisionTable(dir.File("steps.txt"));
+    EXPECT_TRUE(Write(dir.File("steps.txt")).Ok());
     EXPECT_EQ(CountOf(*log, "step"), f.steps);
-    EXPECT_EQ(log->back(), "closed");
     const std::string header = "1 " + std::to_string(f.width * f.height) + "\r\n";
     EXPECT_EQ(ReadFile(dir.File("steps.txt")).substr(0, header.size()), header);
 }
@@ -121,31 +96,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, EngineStepTest,
                                     std::to_string(info.param.height);
                          });
 
-struct CheckStates {
+struct NewVexelState {
     const char* name;
-    std::set<ViewCheck> checked;
+    NewVexelMode mode;
+    bool kmeans;
+    bool entropy;
 };
 
 class UnsnappedRangesTest : public EngineTableTest,
-                            public ::testing::WithParamInterface<CheckStates> {};
+                            public ::testing::WithParamInterface<NewVexelState> {};
 
 // Bin value 4, centre 9 width 4 (6 to 12): "Upper" would snap to 4 to 15 and "Lower" to 8 to 11;
-// K-means bins would move the bounds elsewhere. The table keeps 6 to 12 in every case.
+// K-means bins would move the bounds elsewhere. After a new vexel computed under any of these,
+// the table keeps 6 to 12.
 TEST_P(UnsnappedRangesTest, SameFileWhateverTheModeBinsAndEntropySay) {
     std::vector<uint8_t> values;
     for (int v = 0; v < 24; ++v) {
         values.push_back(uint8_t(v));
     }
     std::vector<uint8_t> reversed(values.rbegin(), values.rend());
-    host.Pick(1, 9, 4, values);
-    host.Pick(4, 12, 4, reversed);
-    host.checked = GetParam().checked;
-    Enter(6, 4);
-    engine.Recompute();  // the new vexel shown under these controls
-    host.services.messages.clear();
+    Pick(1, 9, 4, values);
+    Pick(4, 12, 4, reversed);
+    NewVexelRequest request;
+    request.selection = Selection();
+    request.bins = 4;
+    request.mode = GetParam().mode;
+    request.kmeans = GetParam().kmeans;
+    request.entropy = GetParam().entropy;
+    EXPECT_TRUE(engine.BeginNewVexel(6, 4, request).Ok());
     const std::string file = dir.File("snapped.tab");
-    engine.WriteDecisionTable(file);
-    EXPECT_TRUE(host.services.messages.empty());
+    EXPECT_TRUE(Write(file).Ok());
 
     std::string expected = "3 24\r\n";
     for (int i = 0; i < 24; ++i) {
@@ -156,43 +136,44 @@ TEST_P(UnsnappedRangesTest, SameFileWhateverTheModeBinsAndEntropySay) {
     EXPECT_EQ(ReadFile(file), expected);
 }
 
-using V = ViewCheck;
+using M = NewVexelMode;
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnsnappedRangesTest,
-    ::testing::Values(CheckStates{"Decision", {V::NewVexel, V::Decision}},
-                      CheckStates{"Upper", {V::NewVexel, V::NewUpper}},
-                      CheckStates{"Lower", {V::NewVexel, V::NewLower}},
-                      CheckStates{"DecisionKMeans", {V::NewVexel, V::Decision, V::KMeansBins}},
-                      CheckStates{"UpperKMeans", {V::NewVexel, V::NewUpper, V::KMeansBins}},
-                      CheckStates{"LowerKMeansEntropy",
-                                  {V::NewVexel, V::NewLower, V::KMeansBins, V::Entropy}},
-                      CheckStates{"UpperEntropy", {V::NewVexel, V::NewUpper, V::Entropy}}),
+    ::testing::Values(NewVexelState{"Decision", M::Decision, false, false},
+                      NewVexelState{"Upper", M::Upper, false, false},
+                      NewVexelState{"Lower", M::Lower, false, false},
+                      NewVexelState{"DecisionKMeans", M::Decision, true, false},
+                      NewVexelState{"UpperKMeans", M::Upper, true, false},
+                      NewVexelState{"LowerKMeansEntropy", M::Lower, true, true},
+                      NewVexelState{"UpperEntropy", M::Upper, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EngineTableTest, FolderThatDoesNotExistReportsThenClosesTheWindow) {
-    host.Pick(1, 10, 5, {10, 20, 12});
+TEST_F(EngineTableTest, FolderThatDoesNotExistIsCannotOpenFileTitledWithTheName) {
+    Pick(1, 10, 5, {10, 20, 12});
     Enter(3, 1);
     const std::string file = dir.File("no such folder/t.tab");
-    engine.WriteDecisionTable(file);
-    const EventLog expected{"open ",
-                            "range 0 100",
-                            "status Preparing attributes..",
+    const Status status = Write(file);
+    EXPECT_EQ(status.code, StatusCode::CannotOpenFile);
+    const EventLog expected{"range 0 100", "status Preparing attributes..",
                             "status Table contains 3 rows && 1 attributes + decision.\n" + file,
-                            "message Cannot open file!",
                             "closed"};
     EXPECT_EQ(*log, expected);
-    ASSERT_EQ(host.services.messages.size(), 1u);
-    EXPECT_EQ(host.services.messages[0].title, file);
-    EXPECT_EQ(host.services.messages[0].icon, MessageIcon::Error);
-    EXPECT_FALSE(host.services.messages[0].owned);
+    const std::vector<StatusMessage> messages = MessagesOf(status, file);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Cannot open file!");
+    EXPECT_EQ(messages[0].title, file);
+    EXPECT_EQ(messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(messages[0].ownedByMainWindow);
 }
 
 TEST_F(EngineTableTest, WritingChangesNeitherTheResultNorTheFrameSize) {
-    host.Pick(9, 150, 50, {150, 150, 250});
-    Enter(3, 1);
-    engine.Recompute();
+    Pick(9, 150, 50, {150, 150, 250});
+    NewVexelRequest request;
+    request.selection = Selection();
+    ASSERT_TRUE(engine.BeginNewVexel(3, 1, request).Ok());
     const std::vector<uint8_t> before(engine.GetResult(), engine.GetResult() + 3);
-    engine.WriteDecisionTable(dir.File("t.tab"));
+    EXPECT_EQ(before, (std::vector<uint8_t>{0, 0, 255}));
+    EXPECT_TRUE(Write(dir.File("t.tab")).Ok());
     EXPECT_EQ(std::vector<uint8_t>(engine.GetResult(), engine.GetResult() + 3), before);
     EXPECT_EQ(engine.Width(), 3);
     EXPECT_EQ(engine.Height(), 1);

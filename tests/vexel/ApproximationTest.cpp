@@ -5,32 +5,26 @@
 #include <vector>
 
 #include "PlainVexel.h"
-#include "RecomputeFakeHost.h"
+#include "BlockTestEngine.h"
 
 namespace imbrica {
 namespace {
 
-using test::BlockTestHost;
+using test::BlockTestEngine;
 using test::RandomImage;
 using test::WorkedSource;
 
 // Runs one approximation on the engine prepared for the 8-bit source.
-std::vector<uint8_t> Approximate(BlockTestHost& host, const std::vector<uint8_t>& source,
-                                 ViewCheck kind) {
-    host.engine.BuildMosaic(source.data(), host.width, host.height);
-    if (kind == ViewCheck::Upper) {
-        host.engine.ComputeUpper();
-    } else if (kind == ViewCheck::Lower) {
-        host.engine.ComputeLower();
-    } else {
-        host.engine.ComputeBorder();
-    }
+std::vector<uint8_t> Approximate(BlockTestEngine& host, const std::vector<uint8_t>& source,
+                                 Approximation kind) {
+    host.BuildMosaic(source.data(), host.width, host.height);
+    host.Approximate(kind);
     return host.Result();
 }
 
 struct WorkedCase {
     const char* name;
-    ViewCheck kind;
+    Approximation kind;
     uint8_t blocks[4];  // rows 0-1 x columns 0-1, rows 0-1 x 2-3, rows 2-3 x 0-1, rows 2-3 x 2-3
 };
 
@@ -40,7 +34,7 @@ class ApproximationWorkedExample : public ::testing::TestWithParam<WorkedCase> {
 TEST_P(ApproximationWorkedExample, JudgesEachBlockAsAWhole) {
     const WorkedCase& c = GetParam();
     const std::vector<uint8_t> source = WorkedSource();
-    BlockTestHost host(6, 5);
+    BlockTestEngine host(6, 5);
     host.threshold = 100;
     const std::vector<uint8_t> result = Approximate(host, source, c.kind);
     std::vector<uint8_t> expected = source;
@@ -56,9 +50,9 @@ TEST_P(ApproximationWorkedExample, JudgesEachBlockAsAWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, ApproximationWorkedExample,
-    ::testing::Values(WorkedCase{"upper", ViewCheck::Upper, {0, 0, 0, 255}},
-                      WorkedCase{"lower", ViewCheck::Lower, {255, 255, 0, 255}},
-                      WorkedCase{"border", ViewCheck::Border, {0, 0, 255, 255}}),
+    ::testing::Values(WorkedCase{"upper", Approximation::Upper, {0, 0, 0, 255}},
+                      WorkedCase{"lower", Approximation::Lower, {255, 255, 0, 255}},
+                      WorkedCase{"border", Approximation::Border, {0, 0, 255, 255}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BlockCase {
@@ -74,10 +68,10 @@ class ApproximationBlock : public ::testing::TestWithParam<BlockCase> {};
 TEST_P(ApproximationBlock, TakesTheValuesOfTheTable) {
     const BlockCase& c = GetParam();
     std::vector<uint8_t> source = {c.rows[0], c.rows[1], 0, c.rows[2], c.rows[3], 0, 0, 0, 0};
-    const std::tuple<ViewCheck, uint8_t> kinds[] = {
-        {ViewCheck::Upper, c.upper}, {ViewCheck::Lower, c.lower}, {ViewCheck::Border, c.border}};
+    const std::tuple<Approximation, uint8_t> kinds[] = {
+        {Approximation::Upper, c.upper}, {Approximation::Lower, c.lower}, {Approximation::Border, c.border}};
     for (const auto& [kind, value] : kinds) {
-        BlockTestHost host(3, 3);
+        BlockTestEngine host(3, 3);
         host.threshold = c.threshold;
         const std::vector<uint8_t> result = Approximate(host, source, kind);
         EXPECT_EQ(result, (std::vector<uint8_t>{value, value, 0, value, value, 0, 0, 0, 0}))
@@ -107,8 +101,8 @@ TEST(ApproximationProperties, ThresholdZeroAndUpperCoversLower) {
     const int32_t height = 17;
     for (uint32_t seed = 0; seed < 20; ++seed) {
         const std::vector<uint8_t> source = RandomImage(width, height, 1, seed, 4);
-        for (ViewCheck kind : {ViewCheck::Upper, ViewCheck::Lower, ViewCheck::Border}) {
-            BlockTestHost host(width, height);
+        for (Approximation kind : {Approximation::Upper, Approximation::Lower, Approximation::Border}) {
+            BlockTestEngine host(width, height);
             host.blockHeight = 3;
             host.blockWidth = 4;
             host.threshold = 0;
@@ -119,13 +113,13 @@ TEST(ApproximationProperties, ThresholdZeroAndUpperCoversLower) {
                 }
             }
         }
-        BlockTestHost host(width, height);
+        BlockTestEngine host(width, height);
         host.blockHeight = 2;
         host.blockWidth = 3;
         host.shiftX = 1;
         host.threshold = uint8_t(seed * 13);
-        const std::vector<uint8_t> upper = Approximate(host, source, ViewCheck::Upper);
-        const std::vector<uint8_t> lower = Approximate(host, source, ViewCheck::Lower);
+        const std::vector<uint8_t> upper = Approximate(host, source, Approximation::Upper);
+        const std::vector<uint8_t> lower = Approximate(host, source, Approximation::Lower);
         for (size_t i = 0; i < upper.size(); ++i) {
             if (lower[i] == 0) {
                 ASSERT_EQ(upper[i], 0) << i;
@@ -136,14 +130,14 @@ TEST(ApproximationProperties, ThresholdZeroAndUpperCoversLower) {
 
 TEST(ApproximationFailures, NoResultMeansNothingIsComputed) {
     const std::vector<uint8_t> source(16, 1);
-    BlockTestHost host(4, 4);
-    host.engine.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
+    BlockTestEngine host(4, 4);
+    host.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
     ASSERT_EQ(host.engine.GetResult(), nullptr);
-    host.engine.ComputeUpper();
-    host.engine.ComputeLower();
-    host.engine.ComputeBorder();
+    host.Approximate(Approximation::Upper);
+    host.Approximate(Approximation::Lower);
+    host.Approximate(Approximation::Border);
     EXPECT_EQ(host.engine.GetResult(), nullptr);
-    EXPECT_TRUE(host.shown.empty());
+    EXPECT_EQ(host.services.Texts(), std::vector<std::string>{"Low memory!"});
 }
 
 // The fast kernels against the plain transliteration over every block size, with shifts,
@@ -158,9 +152,9 @@ TEST_P(ApproximationMatchesPlain, EveryKindShiftAndThreshold) {
         {blockHeight + 1, blockWidth + 1},
         {3 * blockHeight + 2, 2 * blockWidth + 5},
         {int32_t(random() % 40) + 1, int32_t(random() % 60) + 1}};
-    const std::tuple<ViewCheck, plain::Kind> kinds[] = {{ViewCheck::Upper, plain::Kind::Upper},
-                                                        {ViewCheck::Lower, plain::Kind::Lower},
-                                                        {ViewCheck::Border, plain::Kind::Border}};
+    const std::tuple<Approximation, plain::Kind> kinds[] = {{Approximation::Upper, plain::Kind::Upper},
+                                                        {Approximation::Lower, plain::Kind::Lower},
+                                                        {Approximation::Border, plain::Kind::Border}};
     for (const auto& [height, width] : sizes) {
         for (int round = 0; round < 3; ++round) {
             const int32_t shiftY = round == 0 ? 0 : int32_t(random() % uint32_t(blockHeight));
@@ -170,7 +164,7 @@ TEST_P(ApproximationMatchesPlain, EveryKindShiftAndThreshold) {
                 const std::vector<uint8_t> source =
                     RandomImage(width, height, 1, random(), round == 1 ? 256 : 5);
                 for (const auto& [check, kind] : kinds) {
-                    BlockTestHost host(width, height);
+                    BlockTestEngine host(width, height);
                     host.blockHeight = blockHeight;
                     host.blockWidth = blockWidth;
                     host.shiftY = shiftY;

@@ -69,7 +69,7 @@ TEST_F(BinCacheTest, EnteringTheNewVexelEmptiesTheCache) {
 
 TEST_F(BinCacheTest, KMeansRunsWithDecisionAndFillsTheCache) {
     host.bins = 2;
-    host.SetChecked(ViewCheck::KMeansBins, true);
+    host.kmeans = true;
     host.Pick(5, image.data(), 25, 3);
     engine.BeginNewVexel(16, 16);
     ASSERT_EQ(engine.BinCount(5), 2);
@@ -86,14 +86,14 @@ TEST_F(BinCacheTest, KMeansRunsWithDecisionAndFillsTheCache) {
 // snapping. A new bin value runs K-means again and replaces them.
 TEST_F(BinCacheTest, CentreMoveReusesBinsAndNewBinValueRecomputes) {
     host.bins = 2;
-    host.SetChecked(ViewCheck::KMeansBins, true);
-    host.SetMode(ViewCheck::NewUpper);
+    host.kmeans = true;
+    host.mode = NewVexelMode::Upper;
     host.Pick(1, image.data(), 25, 1);
     engine.BeginNewVexel(16, 16);
     engine.StoreBins(2, 1, MakeBins({0, 26}, {25, 255}));
 
     host.Pick(1, image.data(), 210, 1);  // nLow 209, nHigh 211: Upper with the planted bins
-    engine.Recompute();                  // gives 26 to 254
+    engine.ComputeNewVexel();                  // gives 26 to 254
     std::vector<uint8_t> expected(256);
     for (size_t i = 0; i < 256; ++i) {
         expected[i] = image[i] >= 26 && image[i] <= 254 ? 0 : 255;
@@ -102,7 +102,7 @@ TEST_F(BinCacheTest, CentreMoveReusesBinsAndNewBinValueRecomputes) {
     EXPECT_EQ(engine.CachedBounds(1).nLow[1], 26);
 
     host.bins = 3;
-    engine.Recompute();
+    engine.ComputeNewVexel();
     ASSERT_EQ(engine.BinCount(1), 3);
     int32_t low[3];
     int32_t high[3];
@@ -116,7 +116,7 @@ TEST_F(BinCacheTest, CentreMoveReusesBinsAndNewBinValueRecomputes) {
     BinSet out = MakeBins({0, 0}, {0, 0});
     EXPECT_FALSE(engine.LookupBins(2, 1, out));
     host.bins = 2;
-    engine.Recompute();
+    engine.ComputeNewVexel();
     EXPECT_EQ(engine.CachedBounds(1).nLow[1], 200);
 }
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "PlainVexel.h"
-#include "RecomputeFakeHost.h"
+#include "BlockTestEngine.h"
 #include "vexel/MosaicKernels.h"
 
 namespace imbrica {
 namespace {
 
-using test::BlockTestHost;
+using test::BlockTestEngine;
 using test::RandomImage;
 using test::WorkedSource;
 
@@ -51,9 +51,9 @@ class MosaicWorkedExample : public ::testing::TestWithParam<WorkedCase> {};
 TEST_P(MosaicWorkedExample, FillsEachBlockWithItsAggregate) {
     const WorkedCase& c = GetParam();
     const std::vector<uint8_t> source = WorkedSource();
-    BlockTestHost host(6, 5);
-    host.engine.SetAggregate(c.aggregate);
-    host.engine.BuildMosaic(source.data(), 6, 5);
+    BlockTestEngine host(6, 5);
+    host.aggregate = c.aggregate;
+    host.BuildMosaic(source.data(), 6, 5);
 
     std::vector<uint8_t> expected = source;
     FillRect(expected, 6, 0, 0, 2, 2, c.blocks[0]);
@@ -73,10 +73,10 @@ INSTANTIATE_TEST_SUITE_P(Aggregates, MosaicWorkedExample,
 
 TEST(MosaicWorkedExampleShifted, AverageWritesOnlyTheTwoShiftedBlocks) {
     const std::vector<uint8_t> source = WorkedSource();
-    BlockTestHost host(6, 5);
+    BlockTestEngine host(6, 5);
     host.shiftY = 1;
     host.shiftX = 1;
-    host.engine.BuildMosaic(source.data(), 6, 5);
+    host.BuildMosaic(source.data(), 6, 5);
 
     std::vector<uint8_t> expected = source;
     FillRect(expected, 6, 1, 1, 2, 2, 65);   // 40, 90, 2, 130
@@ -104,11 +104,11 @@ TEST_P(MosaicMedian, IsTheMiddleValueOrTheFlooredMeanOfTheTwo) {
             source[size_t(y * width + x)] = c.block[size_t(y * c.blockWidth + x)];
         }
     }
-    BlockTestHost host(width, height);
+    BlockTestEngine host(width, height);
     host.blockHeight = c.blockHeight;
     host.blockWidth = c.blockWidth;
-    host.engine.SetAggregate(kMedian);
-    host.engine.BuildMosaic(source.data(), width, height);
+    host.aggregate = kMedian;
+    host.BuildMosaic(source.data(), width, height);
     EXPECT_EQ(host.Result()[0], c.median);
     EXPECT_EQ(host.Result()[size_t((c.blockHeight - 1) * width + c.blockWidth - 1)], c.median);
 }
@@ -145,11 +145,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RgbMosaic, TakesEachChannelOnItsOwn) {
     const std::vector<uint8_t> source = {10, 20, 30, 30, 20, 10, 1,  2,  3,
                                          4,  5,  6,  7,  8,  9,  10, 11, 12};
-    BlockTestHost host(3, 2);
+    BlockTestEngine host(3, 2);
     host.blockHeight = 1;
     host.blockWidth = 2;
-    host.engine.SetAggregate(kMin);
-    host.engine.BuildRgbMosaic(source.data(), 3, 2);
+    host.aggregate = kMin;
+    host.BuildRgbMosaic(source.data(), 3, 2);
     std::vector<uint8_t> expected = source;
     const uint8_t pixel[3] = {10, 20, 10};
     std::memcpy(expected.data(), pixel, 3);
@@ -165,14 +165,14 @@ TEST(MosaicEdges, AnImageNoLargerThanTheBlockHasNoBlock) {
     for (const auto& [width, height, blockHeight, blockWidth] : cases) {
         for (int32_t aggregate = kAverage; aggregate <= kMedian; ++aggregate) {
             const std::vector<uint8_t> source = RandomImage(width, height, 3, 7);
-            BlockTestHost host(width, height);
+            BlockTestEngine host(width, height);
             host.blockHeight = blockHeight;
             host.blockWidth = blockWidth;
-            host.engine.SetAggregate(aggregate);
-            host.engine.BuildMosaic(source.data(), width, height);
+            host.aggregate = aggregate;
+            host.BuildMosaic(source.data(), width, height);
             EXPECT_EQ(host.Result(),
                       std::vector<uint8_t>(source.begin(), source.begin() + width * height));
-            host.engine.BuildRgbMosaic(source.data(), width, height);
+            host.BuildRgbMosaic(source.data(), width, height);
             EXPECT_EQ(host.Result(3), source);
         }
     }
@@ -213,22 +213,22 @@ TEST(MosaicEdges, WritesOnlyInsideTheBlocks) {
 
 TEST(MosaicFailures, MedianScratchFailureShowsLowMemoryAndWritesNoBlock) {
     const std::vector<uint8_t> source = RandomImage(9, 8, 3, 5);
-    BlockTestHost host(9, 8);
-    host.engine.SetAggregate(kMedian);
+    BlockTestEngine host(9, 8);
+    host.aggregate = kMedian;
     {
         FailingScratch failing;
-        host.engine.BuildMosaic(source.data(), 9, 8);
+        host.BuildMosaic(source.data(), 9, 8);
         EXPECT_EQ(host.Result(), std::vector<uint8_t>(source.begin(), source.begin() + 72));
-        host.engine.BuildRgbMosaic(source.data(), 9, 8);
+        host.BuildRgbMosaic(source.data(), 9, 8);
         EXPECT_EQ(host.Result(3), source);
     }
     EXPECT_EQ(host.services.Texts(), (std::vector<std::string>{"Low memory!", "Low memory!"}));
     // The other aggregates need no scratch.
     host.services.messages.clear();
-    host.engine.SetAggregate(kAverage);
+    host.aggregate = kAverage;
     {
         FailingScratch failing;
-        host.engine.ComputeRgbMosaic();
+        host.ComputeRgbMosaic();
     }
     std::vector<uint8_t> average = source;
     plain::Mosaic(source.data(), average.data(), 9, 8, 3, {2, 2, 0, 0}, kAverage);
@@ -239,12 +239,12 @@ TEST(MosaicFailures, MedianScratchFailureShowsLowMemoryAndWritesNoBlock) {
 TEST(MosaicFailures, ResultAllocationFailureLeavesNoResult) {
     // 2^48 bytes: more than any address space holds.
     const std::vector<uint8_t> source(16, 1);
-    BlockTestHost host(4, 4);
-    host.engine.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
+    BlockTestEngine host(4, 4);
+    host.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
     EXPECT_EQ(host.engine.GetResult(), nullptr);
     EXPECT_EQ(host.services.Texts(), std::vector<std::string>{"Low memory!"});
-    host.engine.ComputeMosaic();  // nothing to write into
-    host.engine.ComputeRgbMosaic();
+    host.ComputeMosaic();  // nothing to write into
+    host.ComputeRgbMosaic();
     EXPECT_EQ(host.engine.GetResult(), nullptr);
 }
 
@@ -321,16 +321,16 @@ TEST_P(MosaicMatchesPlain, EveryAggregateShiftAndSource) {
                     const int levels = (aggregate + channels) % 2 == 0 ? 256 : 3;
                     const std::vector<uint8_t> source =
                         RandomImage(width, height, channels, random(), levels);
-                    BlockTestHost host(width, height);
+                    BlockTestEngine host(width, height);
                     host.blockHeight = blockHeight;
                     host.blockWidth = blockWidth;
                     host.shiftY = shiftY;
                     host.shiftX = shiftX;
-                    host.engine.SetAggregate(aggregate);
+                    host.aggregate = aggregate;
                     if (channels == 3) {
-                        host.engine.BuildRgbMosaic(source.data(), width, height);
+                        host.BuildRgbMosaic(source.data(), width, height);
                     } else {
-                        host.engine.BuildMosaic(source.data(), width, height);
+                        host.BuildMosaic(source.data(), width, height);
                     }
                     std::vector<uint8_t> expected = source;
                     plain::Mosaic(source.data(), expected.data(), width, height, channels,

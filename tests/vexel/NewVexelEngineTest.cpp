@@ -40,11 +40,9 @@ protected:
     NewVexelTestEngine engine;
 };
 
-TEST_F(NewVexelEngineTest, NoRowPickedGivesAllBlackUnderTheWaitCursor) {
+TEST_F(NewVexelEngineTest, NoRowPickedGivesAllBlack) {
     engine.BeginNewVexel(16, 16);
     EXPECT_EQ(ResultOf(engine), std::vector<uint8_t>(256, 0));
-    EXPECT_EQ(host.services.waitCursorShown, 1);
-    EXPECT_EQ(host.services.waitCursorDepth, 0);
     EXPECT_TRUE(host.services.messages.empty());
 }
 
@@ -55,19 +53,9 @@ TEST_F(NewVexelEngineTest, WidthZeroRowMakesEverythingWhite) {
     EXPECT_EQ(ResultOf(engine), std::vector<uint8_t>(256, 255));
 }
 
-TEST_F(NewVexelEngineTest, RecomputeShowsTheGreyResult) {
-    host.Pick(3, gradient.data(), 100, 2);
-    engine.BeginNewVexel(16, 16);
-    engine.Recompute();
-    EXPECT_EQ(host.shownImages, 1);
-    EXPECT_EQ(host.lastShown, engine.GetResult());
-    EXPECT_TRUE(host.lastShownGrey);
-    EXPECT_EQ(ResultOf(engine), BlackFor(99, 101));
-}
-
 struct ModeCase {
     const char* name;
-    ViewCheck mode;
+    NewVexelMode mode;
     int32_t bins;
     int32_t centre;
     int32_t width;
@@ -81,7 +69,7 @@ class NewVexelFixedBinTest : public NewVexelEngineTest,
 TEST_P(NewVexelFixedBinTest, BlackOverTheSnappedRange) {
     const ModeCase& c = GetParam();
     host.bins = c.bins;
-    host.SetMode(c.mode);
+    host.mode = c.mode;
     host.Pick(6, gradient.data(), c.centre, c.width);
     engine.BeginNewVexel(16, 16);
     EXPECT_EQ(ResultOf(engine), BlackFor(c.first, c.last));
@@ -92,16 +80,16 @@ TEST_P(NewVexelFixedBinTest, BlackOverTheSnappedRange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, NewVexelFixedBinTest,
-    testing::Values(ModeCase{"B4_upper", ViewCheck::NewUpper, 4, 9, 4, 4, 15},
-                    ModeCase{"B4_lower", ViewCheck::NewLower, 4, 9, 4, 8, 11},
-                    ModeCase{"B4_decision", ViewCheck::Decision, 4, 9, 4, 6, 12},
+    testing::Values(ModeCase{"B4_upper", NewVexelMode::Upper, 4, 9, 4, 4, 15},
+                    ModeCase{"B4_lower", NewVexelMode::Lower, 4, 9, 4, 8, 11},
+                    ModeCase{"B4_decision", NewVexelMode::Decision, 4, 9, 4, 6, 12},
                     // Bin value 1: Upper adds the value nHigh; Lower keeps the range.
-                    ModeCase{"B1_upper", ViewCheck::NewUpper, 1, 100, 3, 97, 103},
-                    ModeCase{"B1_lower", ViewCheck::NewLower, 1, 100, 3, 97, 102},
-                    ModeCase{"B1_decision", ViewCheck::Decision, 1, 100, 3, 97, 102},
+                    ModeCase{"B1_upper", NewVexelMode::Upper, 1, 100, 3, 97, 103},
+                    ModeCase{"B1_lower", NewVexelMode::Lower, 1, 100, 3, 97, 102},
+                    ModeCase{"B1_decision", NewVexelMode::Decision, 1, 100, 3, 97, 102},
                     // A negative nLow stays at or below 0 and is treated like 0.
-                    ModeCase{"negative_low_upper", ViewCheck::NewUpper, 4, 2, 7, 0, 11},
-                    ModeCase{"negative_low_lower", ViewCheck::NewLower, 4, 2, 7, 0, 7}),
+                    ModeCase{"negative_low_upper", NewVexelMode::Upper, 4, 2, 7, 0, 11},
+                    ModeCase{"negative_low_lower", NewVexelMode::Lower, 4, 2, 7, 0, 7}),
     [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NewVexelEngineTest, EveryPickedRowMustAcceptAPixel) {
@@ -119,13 +107,12 @@ TEST_F(NewVexelEngineTest, NoModeCheckedKeepsThePreviousImage) {
     host.Pick(1, gradient.data(), 100, 2);
     engine.BeginNewVexel(16, 16);
     const std::vector<uint8_t> before = ResultOf(engine);
-    host.checked.erase(ViewCheck::Decision);
+    host.mode = NewVexelMode::None;
     host.Pick(1, gradient.data(), 30, 2);
     engine.ComputeNewVexel();
     EXPECT_EQ(host.services.Texts(),
               std::vector<std::string>{"Not even one box for new vexel checked!"});
     EXPECT_EQ(ResultOf(engine), before);
-    EXPECT_EQ(host.services.waitCursorDepth, 0);
 }
 
 TEST_F(NewVexelEngineTest, KMeansSnappingUsesTheRowsBins) {
@@ -141,15 +128,15 @@ TEST_F(NewVexelEngineTest, KMeansSnappingUsesTheRowsBins) {
     host.Pick(4, gradient.data(), 75, 26);
     engine.BeginNewVexel(16, 16);
     engine.StoreBins(3, 4, bins);
-    host.SetChecked(ViewCheck::KMeansBins, true);
+    host.kmeans = true;
 
-    host.SetMode(ViewCheck::NewUpper);
+    host.mode = NewVexelMode::Upper;
     engine.ComputeNewVexel();
     EXPECT_EQ(ResultOf(engine), BlackFor(41, 254));  // nHigh 255 is exclusive
-    host.SetMode(ViewCheck::NewLower);
+    host.mode = NewVexelMode::Lower;
     engine.ComputeNewVexel();
     EXPECT_EQ(ResultOf(engine), std::vector<uint8_t>(256, 255));  // nLow 91, nHigh 90
-    host.SetMode(ViewCheck::Decision);
+    host.mode = NewVexelMode::Decision;
     engine.ComputeNewVexel();
     EXPECT_EQ(ResultOf(engine), BlackFor(50, 100));
     EXPECT_TRUE(host.services.messages.empty());
@@ -162,7 +149,7 @@ TEST_F(NewVexelEngineTest, EntropyReplacesTheDecisionImage) {
         halves[i] = i % 8 < 4 ? 10 : 200;
     }
     host.Pick(2, halves.data(), 10, 1);
-    host.SetChecked(ViewCheck::Entropy, true);
+    host.entropy = true;
     engine.BeginNewVexel(8, 6);
     std::vector<uint8_t> expected(halves.size(), 255);
     for (int y = 1; y < 5; ++y) {
@@ -178,7 +165,6 @@ TEST_F(NewVexelEngineTest, EntropyReplacesTheDecisionImage) {
 TEST_F(NewVexelEngineTest, NothingIsComputedWithoutAResult) {
     engine.ComputeNewVexel();  // never entered: no result buffer
     EXPECT_EQ(engine.GetResult(), nullptr);
-    EXPECT_EQ(host.services.waitCursorShown, 0);
     EXPECT_TRUE(host.services.messages.empty());
 }
 

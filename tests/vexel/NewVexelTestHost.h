@@ -1,22 +1,21 @@
 #pragma once
 
-// A host for the new vexel: the "New vexel" group as plain fields (bin value, mode, "K-means
-// bins", "Entropy", nine rows with their attribute images, centres and widths), recording what
-// the engine shows.
+// The "New vexel" group as plain fields (bin value, mode, "K-means bins", "Entropy", nine rows
+// with their attribute images, centres and widths), and an engine that makes its requests from
+// them and turns its statuses into messages as the front ends do.
 
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <vector>
 
+#include "frame/StatusMessages.h"
 #include "support/FakeUserServices.h"
 #include "vexel/VexelEngine.h"
-#include "vexel/VexelHost.h"
 
 namespace imbrica::test {
 
-class NewVexelTestHost : public IVexelHost {
+class NewVexelTestHost {
 public:
     struct Row {
         const uint8_t* pixels = nullptr;  // null: the row is not picked
@@ -24,66 +23,52 @@ public:
         int32_t width = 0;
     };
 
-    int32_t BlockHeight() const override { return 2; }
-    int32_t BlockWidth() const override { return 2; }
-    int32_t ShiftY() const override { return 0; }
-    int32_t ShiftX() const override { return 0; }
-    uint8_t Threshold() const override { return 128; }
-    int32_t Bins() const override { return bins; }
-    bool IsChecked(ViewCheck check) const override { return checked.count(check) != 0; }
-
-    void GetAttributeRanges(AttributeSelection& selection) const override {
-        selection.pixels.fill(nullptr);
+    NewVexelRequest Request() const {
+        NewVexelRequest request;
         for (int k = 0; k < kAttributeRowCount; ++k) {
             if (rows[size_t(k)].pixels != nullptr) {
-                selection.pixels[size_t(k)] = rows[size_t(k)].pixels;
-                selection.ranges[size_t(k)] =
+                request.selection.pixels[size_t(k)] = rows[size_t(k)].pixels;
+                request.selection.ranges[size_t(k)] =
                     RangeOfRow(rows[size_t(k)].centre, rows[size_t(k)].width);
             }
         }
+        request.bins = bins;
+        request.mode = mode;
+        request.kmeans = kmeans;
+        request.entropy = entropy;
+        return request;
     }
 
-    void ShowImage(const uint8_t* pixels, bool grey) override {
-        ++shownImages;
-        lastShown = pixels;
-        lastShownGrey = grey;
-    }
-    void OnAllShifts() override {}
-    void ResetVexelControls() override {}
-    void EnableVexelControls(bool) override {}
-    std::unique_ptr<IProgress> OpenProgress(const std::string&) override { return nullptr; }
-    IUserServices& Services() override { return services; }
-
-    // Checks one of "Upper", "Lower", "Decision" and clears the other two.
-    void SetMode(ViewCheck mode) {
-        checked.erase(ViewCheck::NewUpper);
-        checked.erase(ViewCheck::NewLower);
-        checked.erase(ViewCheck::Decision);
-        checked.insert(mode);
-    }
-    void SetChecked(ViewCheck check, bool on) {
-        if (on) {
-            checked.insert(check);
-        } else {
-            checked.erase(check);
-        }
-    }
     void Pick(int row, const uint8_t* pixels, int32_t centre, int32_t width) {
         rows[size_t(row - 1)] = {pixels, centre, width};
     }
 
     int32_t bins = 1;
-    std::set<ViewCheck> checked{ViewCheck::NewVexel, ViewCheck::Decision};
+    NewVexelMode mode = NewVexelMode::Decision;
+    bool kmeans = false;
+    bool entropy = false;
     std::array<Row, kAttributeRowCount> rows{};
     FakeUserServices services;
-    int shownImages = 0;
-    const uint8_t* lastShown = nullptr;
-    bool lastShownGrey = false;
 };
 
-// The engine with its bin cache open to the tests.
+// The engine with its bin cache open to the tests, computing from a host's fields.
 class NewVexelTestEngine : public CVexelEngine {
 public:
+    void Attach(NewVexelTestHost* host) { m_pHost = host; }
+
+    void BeginNewVexel(int32_t width, int32_t height) {
+        Report(CVexelEngine::BeginNewVexel(width, height, m_pHost->Request()));
+    }
+    void ComputeNewVexel() { Report(CVexelEngine::ComputeNewVexel(m_pHost->Request())); }
+    void ApplyEntropy() { Report(CVexelEngine::ApplyEntropy()); }
+    // K-means over the engine's width x height pixels.
+    void ComputeKMeansBins(int32_t bins, const uint8_t* pixels, BinSet& binSet) {
+        Report(CVexelEngine::ComputeKMeansBins(bins, pixels,
+                                               size_t(m_nWidth) * size_t(m_nHeight), binSet));
+    }
+    // The status as the user sees it; FatalLowMemory throws ProgramEnded.
+    void Report(const Status& status) { ReportStatus(m_pHost->services, status); }
+
     int32_t BinCount(int row) const { return m_nBinCount[row - 1]; }
     const BinBounds& CachedBounds(int row) const { return m_binBounds[row - 1]; }
     // The frame size K-means reads, without a result buffer of that size.
@@ -91,6 +76,9 @@ public:
         m_nWidth = width;
         m_nHeight = height;
     }
+
+private:
+    NewVexelTestHost* m_pHost = nullptr;
 };
 
 // The result as a vector, for comparisons.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "RecomputeFakeHost.h"
+#include "BlockTestEngine.h"
 
 namespace imbrica::test {
 namespace {
@@ -10,20 +10,20 @@ namespace {
 // A computation for the other kind of result buffer (24-bit after an 8-bit preparation, or the
 // reverse) must leave the buffer alone instead of writing past its end or misreading it.
 TEST(ResultKindTest, ComputationsForTheOtherBufferKindDoNothing) {
-    BlockTestHost host(6, 5);
+    BlockTestEngine host(6, 5);
     const std::vector<uint8_t> grey(30, 7);
-    host.engine.BuildMosaic(grey.data(), 6, 5);
+    host.BuildMosaic(grey.data(), 6, 5);
     const std::vector<uint8_t> afterGrey = host.Result(1);
-    host.engine.ComputeRgbMosaic();  // would write 90 bytes into a 30-byte buffer
+    host.ComputeRgbMosaic();  // would write 90 bytes into a 30-byte buffer
     EXPECT_EQ(host.Result(1), afterGrey);
 
     const std::vector<uint8_t> colour(90, 9);
-    host.engine.BuildRgbMosaic(colour.data(), 6, 5);
+    host.BuildRgbMosaic(colour.data(), 6, 5);
     const std::vector<uint8_t> afterColour = host.Result(3);
-    host.engine.ComputeMosaic();
-    host.engine.ComputeUpper();
-    host.engine.ComputeLower();
-    host.engine.ComputeBorder();
+    host.ComputeMosaic();
+    host.Approximate(Approximation::Upper);
+    host.Approximate(Approximation::Lower);
+    host.Approximate(Approximation::Border);
     EXPECT_EQ(host.Result(3), afterColour);
 }
 

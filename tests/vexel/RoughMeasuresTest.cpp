@@ -37,7 +37,7 @@ class RoughMeasuresSmall : public testing::TestWithParam<MeasureCase> {};
 
 TEST_P(RoughMeasuresSmall, CountsWrittenOut) {
     const MeasureCase& c = GetParam();
-    ApproximationRequest request{kSmall.data(), 6,        5,        c.blockHeight,
+    ApproximationMeasureRequest request{kSmall.data(), 6,        5,        c.blockHeight,
                                  c.blockWidth,  c.shiftY, c.shiftX, uint8_t(c.threshold),
                                  c.allShifts};
     ApproximationMeasures m;
@@ -83,11 +83,11 @@ TEST(RoughMeasuresRatios, AccuracyAndRoughness) {
 }
 
 TEST(RoughMeasuresRequests, OutOfRangeIsRefused) {
-    const ApproximationRequest good{kSmall.data(), 6, 5, 2, 2, 1, 1, 100, false};
+    const ApproximationMeasureRequest good{kSmall.data(), 6, 5, 2, 2, 1, 1, 100, false};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(good, m), MeasureStatus::Ok);
     auto with = [&](auto change) {
-        ApproximationRequest r = good;
+        ApproximationMeasureRequest r = good;
         change(r);
         return MeasureApproximation(r, m);
     };
@@ -170,7 +170,7 @@ TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
         const int32_t sx = int32_t(random() % uint32_t(bw));
         const uint8_t threshold = uint8_t(random());
         for (bool all : {false, true}) {
-            const ApproximationRequest request{plane.data(), width, height,    bh, bw,
+            const ApproximationMeasureRequest request{plane.data(), width, height,    bh, bw,
                                                sy,           sx,    threshold, all};
             ApproximationMeasures m;
             ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);

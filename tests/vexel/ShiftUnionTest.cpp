@@ -4,33 +4,29 @@
 #include <vector>
 
 #include "PlainVexel.h"
-#include "RecomputeFakeHost.h"
+#include "BlockTestEngine.h"
 #include "vexel/MosaicKernels.h"
 
 namespace imbrica {
 namespace {
 
-using test::BlockTestHost;
+using test::BlockTestEngine;
 using test::RandomImage;
 using test::WorkedSource;
 
-// The window's "All shifts" path: the attribute's mosaic is built, then Recompute with
-// "Vexel", "All shifts" and one approximation checked shows the union.
-const std::vector<uint8_t>& ShowUnion(BlockTestHost& host, const std::vector<uint8_t>& source,
-                                      ViewCheck kind) {
-    host.engine.BuildMosaic(source.data(), host.width, host.height);
-    host.checked = {ViewCheck::Vexel, ViewCheck::AllShifts, kind};
-    host.engine.Recompute();
-    EXPECT_EQ(host.allShiftsRuns, 1);
-    EXPECT_EQ(host.shown.size(), 1u);
-    EXPECT_TRUE(host.shown.back().grey);
-    return host.shown.back().pixels;
+// The union of one approximation over every shift.
+std::vector<uint8_t> ShowUnion(BlockTestEngine& host, const std::vector<uint8_t>& source,
+                               Approximation kind) {
+    host.BuildMosaic(source.data(), host.width, host.height);
+    host.Approximate(kind, true);
+    EXPECT_TRUE(host.services.messages.empty());
+    return host.ShiftUnion();
 }
 
 TEST(ShiftUnionWorkedExample, UpperAtThreshold100) {
-    BlockTestHost host(6, 5);
+    BlockTestEngine host(6, 5);
     host.threshold = 100;
-    const std::vector<uint8_t> shiftUnion = ShowUnion(host, WorkedSource(), ViewCheck::Upper);
+    const std::vector<uint8_t> shiftUnion = ShowUnion(host, WorkedSource(), Approximation::Upper);
     const std::vector<uint8_t> expected = {0, 0, 0,   0,   0,   0,  //
                                            0, 0, 0,   255, 255, 0,  //
                                            0, 0, 255, 255, 255, 0,  //
@@ -55,8 +51,8 @@ class ShiftUnionThresholdZero
 
 TEST_P(ShiftUnionThresholdZero, WhitensAllButTheLastRowAndColumn) {
     const auto [width, height, blockHeight, blockWidth] = GetParam();
-    for (ViewCheck kind : {ViewCheck::Upper, ViewCheck::Lower, ViewCheck::Border}) {
-        BlockTestHost host(width, height);
+    for (Approximation kind : {Approximation::Upper, Approximation::Lower, Approximation::Border}) {
+        BlockTestEngine host(width, height);
         host.blockHeight = blockHeight;
         host.blockWidth = blockWidth;
         host.threshold = 0;
@@ -84,10 +80,10 @@ TEST(ShiftUnionEdges, OneByOneBlocksHaveTheSingleShift) {
     const int32_t width = 11;
     const int32_t height = 9;
     const std::vector<uint8_t> source = RandomImage(width, height, 1, 21);
-    BlockTestHost host(width, height);
+    BlockTestEngine host(width, height);
     host.blockHeight = 1;
     host.blockWidth = 1;
-    const std::vector<uint8_t> shiftUnion = ShowUnion(host, source, ViewCheck::Upper);
+    const std::vector<uint8_t> shiftUnion = ShowUnion(host, source, Approximation::Upper);
     const std::vector<uint8_t> result = host.Result();
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
@@ -103,23 +99,13 @@ TEST(ShiftUnionEdges, OneByOneBlocksHaveTheSingleShift) {
     }
 }
 
-TEST(ShiftUnionEdges, NothingWithoutASelectedApproximationOrResult) {
+TEST(ShiftUnionEdges, NothingWithoutAResult) {
     const std::vector<uint8_t> source = RandomImage(8, 8, 1, 2);
-    BlockTestHost host(8, 8);
-    host.engine.BuildMosaic(source.data(), 8, 8);
-    const std::vector<uint8_t> mosaic = host.Result();
-    host.checked = {ViewCheck::Vexel, ViewCheck::AllShifts};
-    host.engine.Recompute();
-    ASSERT_EQ(host.shown.size(), 1u);
-    EXPECT_EQ(host.shown[0].pixels, std::vector<uint8_t>(64, 0));
-    EXPECT_EQ(host.Result(), mosaic);
-
-    BlockTestHost failed(8, 8);
-    failed.engine.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
-    std::vector<uint8_t> shiftUnion(64, 0);
-    failed.checked = {ViewCheck::Upper};
-    failed.engine.ComputeShiftUnion(shiftUnion.data());
-    EXPECT_EQ(shiftUnion, std::vector<uint8_t>(64, 0));
+    BlockTestEngine failed(8, 8);
+    failed.BuildMosaic(source.data(), INT32_MAX, 1 << 17);
+    failed.Approximate(Approximation::Upper, true);
+    EXPECT_EQ(failed.engine.GetShiftUnion(), nullptr);
+    EXPECT_EQ(failed.services.Texts(), std::vector<std::string>{"Low memory!"});
 }
 
 std::unique_ptr<uint8_t[]> NoMemory(size_t) {
@@ -128,19 +114,17 @@ std::unique_ptr<uint8_t[]> NoMemory(size_t) {
 
 TEST(ShiftUnionFailures, WorkingMemoryFailureEndsTheProgram) {
     const std::vector<uint8_t> source = RandomImage(8, 8, 1, 2);
-    BlockTestHost host(8, 8);
-    host.engine.BuildMosaic(source.data(), 8, 8);
-    host.checked = {ViewCheck::Vexel, ViewCheck::AllShifts, ViewCheck::Lower};
+    BlockTestEngine host(8, 8);
+    host.BuildMosaic(source.data(), 8, 8);
     const ScratchAllocator previous = SetScratchAllocator(&NoMemory);
     try {
-        host.engine.Recompute();
+        host.Approximate(Approximation::Lower, true);
         ADD_FAILURE() << "the program went on";
     } catch (const test::ProgramEnded& ended) {
         EXPECT_EQ(ended.exitCode, 1);
     }
     SetScratchAllocator(previous);
     EXPECT_EQ(host.services.Texts(), std::vector<std::string>{"Low memory!"});
-    EXPECT_TRUE(host.shown.empty());
 }
 
 // The one-pass union against every shift approximated and merged in turn: the whole union and
@@ -156,31 +140,29 @@ TEST_P(ShiftUnionMatchesPlain, WholeUnionAndResult) {
         {blockHeight + 2, 2 * blockWidth + 3},
         {3 * blockHeight + 1, 2 * blockWidth + 7},
         {int32_t(random() % 40) + 1, int32_t(random() % 50) + 1}};
-    const std::tuple<ViewCheck, plain::Kind> kinds[] = {{ViewCheck::Upper, plain::Kind::Upper},
-                                                        {ViewCheck::Lower, plain::Kind::Lower},
-                                                        {ViewCheck::Border, plain::Kind::Border}};
+    const std::tuple<Approximation, plain::Kind> kinds[] = {{Approximation::Upper, plain::Kind::Upper},
+                                                        {Approximation::Lower, plain::Kind::Lower},
+                                                        {Approximation::Border, plain::Kind::Border}};
     for (const auto& [height, width] : sizes) {
         for (const auto& [check, kind] : kinds) {
             for (int round = 0; round < 2; ++round) {
                 const uint8_t threshold = round == 0 ? uint8_t(random()) : uint8_t(128);
                 const std::vector<uint8_t> source =
                     RandomImage(width, height, 1, random(), round == 0 ? 256 : 3);
-                BlockTestHost host(width, height);
+                BlockTestEngine host(width, height);
                 host.blockHeight = blockHeight;
                 host.blockWidth = blockWidth;
                 host.shiftY = int32_t(random() % uint32_t(blockHeight));
                 host.shiftX = int32_t(random() % uint32_t(blockWidth));
                 host.threshold = threshold;
-                host.engine.SetAggregate(int32_t(random() % 4));
-                host.engine.BuildMosaic(source.data(), width, height);
+                host.aggregate = int32_t(random() % 4);
+                host.BuildMosaic(source.data(), width, height);
                 std::vector<uint8_t> expectedResult = host.Result();
                 std::vector<uint8_t> expectedUnion(source.size(), 0);
                 plain::ShiftUnion(source.data(), expectedResult.data(), expectedUnion.data(), width,
                                   height, blockHeight, blockWidth, threshold, kind);
-                host.checked = {ViewCheck::Vexel, ViewCheck::AllShifts, check};
-                host.engine.Recompute();
-                ASSERT_EQ(host.shown.size(), 1u);
-                ASSERT_EQ(host.shown[0].pixels, expectedUnion)
+                host.Approximate(check, true);
+                ASSERT_EQ(host.ShiftUnion(), expectedUnion)
                     << width << "x" << height << " threshold " << int(threshold) << " kind "
                     << int(kind);
                 ASSERT_EQ(host.Result(), expectedResult) << width << "x" << height << " threshold "

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+namespace imbrica {
+
+// The ids of the main window's controls in its template (DialogTemplate.cpp). The attribute
+// rows' controls are listed by AttributeRow().
+enum MainControlId : int {
+    kImageArea = 1000,
+    kLoadImage = 1001,
+    kReloadImage = 1002,
+    kCreateTable = 1003,
+    kHsiHue = 1004,
+    kHsiSaturation = 1005,
+    kIntensity = 1006,
+    kColourModelsGroup = 1007,
+    kRgbImage = 1008,
+    kHslHue = 1009,
+    kNewVexelGroup = 1010,
+    kVexel = 1011,
+    kBlockHeightSlider = 1012,
+    kBlockHeightEdit = 1013,
+    kBlockWidthSlider = 1014,
+    kBlockWidthEdit = 1015,
+    kThresholdEdit = 1016,
+    kAverageRadio = 1017,
+    kMinRadio = 1018,
+    kMaxRadio = 1019,
+    kMedianRadio = 1020,
+    kThresholdSlider = 1021,
+    kUpperRadio = 1022,
+    kLowerRadio = 1023,
+    kBorderRadio = 1024,
+    kHslSaturation = 1025,
+    kApproximationGroup = 1026,
+    kThresholdLabel = 1027,
+    kSizeGroup = 1028,
+    kDouble = 1029,
+    kLightness = 1030,
+    kShiftYSlider = 1031,
+    kShiftYEdit = 1032,
+    kShiftXSlider = 1033,
+    kShiftXEdit = 1034,
+    kShiftGroup = 1035,
+    kAllShifts = 1036,
+    kHsvHue = 1037,
+    kHsvSaturation = 1038,
+    kValue = 1039,
+    kVexelGroup = 1040,
+    kNewVexel = 1050,
+    kBinsSlider = 1051,
+    kBinsEdit = 1052,
+    kNewUpper = 1055,
+    kNewLower = 1056,
+    kSaveTable = 1091,
+    kDecision = 1092,
+    kKMeansBins = 1093,
+    kEntropy = 1094,
+};
+
+}  // namespace imbrica

@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's side of the engine: each computation's request is made from the members and the
+// check states at the moment it runs, and its status becomes the system's messages in the
+// order the window shows them (the new vexel's under the wait cursor, then the picture).
+#include "app/ControlIds.h"
+#include "app/DialogTemplate.h"
+#include "app/ImbricaDlg.h"
+#include "frame/StatusMessages.h"
+
+namespace imbrica {
+
+MosaicRequest CImbricaDlg::MosaicRequestNow() const {
+    return {{m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX}, m_nAggregate};
+}
+
+bool CImbricaDlg::ApproximationRequestNow(bool allShifts, ApproximationRequest& request) const {
+    if (IsButtonChecked(kUpperRadio)) {
+        request.kind = Approximation::Upper;
+    } else if (IsButtonChecked(kLowerRadio)) {
+        request.kind = Approximation::Lower;
+    } else if (IsButtonChecked(kBorderRadio)) {
+        request.kind = Approximation::Border;
+    } else {
+        return false;
+    }
+    request.block = {m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX};
+    request.threshold = m_nThreshold;
+    request.allShifts = allShifts;
+    return true;
+}
+
+NewVexelRequest CImbricaDlg::NewVexelRequestNow() const {
+    NewVexelRequest request;
+    GetAttributeRanges(request.selection);
+    request.bins = m_nBins;
+    request.mode = IsButtonChecked(kNewUpper)   ? NewVexelMode::Upper
+                   : IsButtonChecked(kNewLower) ? NewVexelMode::Lower
+                   : IsButtonChecked(kDecision) ? NewVexelMode::Decision
+                                           : NewVexelMode::None;
+    request.kmeans = IsButtonChecked(kKMeansBins);
+    request.entropy = IsButtonChecked(kEntropy);
+    return request;
+}
+
+void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        if (IsButtonChecked(AttributeRow(row).checkBox)) {
+            selection.pixels[row - 1] = m_slots[row - 1].GetData();
+            selection.ranges[row - 1] = RangeOfRow(RowCentre(row), RowWidth(row));
+        } else {
+            selection.pixels[row - 1] = nullptr;
+        }
+    }
+}
+
+void CImbricaDlg::ComputeNewVexel() {
+    WaitCursor wait(m_services);
+    ReportStatus(m_services, m_engine.ComputeNewVexel(NewVexelRequestNow()));
+}
+
+// "Vexel" with "RGB image": the colour mosaic; with a colour model: the approximation that is
+// selected (through the "All shifts" handler while its box is checked) or the mosaic; else
+// "New vexel": the new vexel. Nothing else computes or shows anything.
+void CImbricaDlg::Recompute() {
+    if (IsButtonChecked(kVexel)) {
+        if (IsButtonChecked(kRgbImage)) {
+            ReportStatus(m_services, m_engine.ComputeRgbMosaic(MosaicRequestNow()));
+            if (m_engine.GetResult()) {
+                ShowImage(m_engine.GetResult(), false);
+            }
+            return;
+        }
+        if (IsButtonChecked(kAllShifts)) {
+            OnAllShifts();
+            return;
+        }
+        // With an approximation selected, a new grid recomputes it, not the mosaic.
+        ApproximationRequest request;
+        ReportStatus(m_services, ApproximationRequestNow(false, request)
+                                     ? m_engine.ComputeApproximation(request)
+                                     : m_engine.ComputeMosaic(MosaicRequestNow()));
+        if (m_engine.GetResult()) {
+            ShowImage(m_engine.GetResult(), true);
+        }
+        return;
+    }
+    if (IsButtonChecked(kNewVexel)) {
+        ComputeNewVexel();
+        if (m_engine.GetResult()) {
+            ShowImage(m_engine.GetResult(), true);
+        }
+    }
+}
+
+void CImbricaDlg::RecomputeApproximation() {
+    if (IsButtonChecked(kAllShifts)) {
+        OnAllShifts();
+        return;
+    }
+    ApproximationRequest request;
+    if (!ApproximationRequestNow(false, request)) {
+        return;
+    }
+    ReportStatus(m_services, m_engine.ComputeApproximation(request));
+    if (m_engine.GetResult()) {
+        ShowImage(m_engine.GetResult(), true);
+    }
+}
+
+}  // namespace imbrica

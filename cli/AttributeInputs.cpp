@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/AttributeInputs.h"
+
+#include <limits>
+
+namespace imbrica::cli {
+
+void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
+                           AttributeSlots& slots, IUserServices& services) {
+    const int64_t pixelCount = int64_t(source.Width()) * source.Height();
+    if (pixelCount > std::numeric_limits<int32_t>::max()) {
+        FatalLowMemory(services, 1, "Fatal error");
+    }
+    for (size_t k = 0; k < size_t(kAttributeSlotCount); ++k) {
+        if (!needed[k]) {
+            continue;
+        }
+        const AttributeSlotInfo& info = kAttributeSlotInfo[k];
+        CAttributeImage& slot = slots[k];
+        slot.SetCaption(info.caption);
+        slot.AllocateData(int32_t(pixelCount), services);
+        (slot.*info.compute)(source.Pixels(), nullptr);
+    }
+}
+
+AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows) {
+    AttributeSelection selection;
+    for (size_t k = 0; k < size_t(kAttributeRowCount); ++k) {
+        if (rows.picked[k]) {
+            selection.pixels[k] = slots[k].GetData();
+            selection.ranges[k] = RangeOfRow(rows.centre[k], rows.width[k]);
+        }
+    }
+    return selection;
+}
+
+}  // namespace imbrica::cli

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+
+#include "cli/RowOptions.h"
+#include "colour/AttributeSlots.h"
+#include "frame/FrameSource.h"
+#include "vexel/ValueRange.h"
+
+namespace imbrica::cli {
+
+// Computes the attribute images of the slots marked in `needed` (index slot - 1) from the
+// frame, as "Create table" does, without progress; the others stay empty. A frame of more than
+// 2^31 - 1 pixels cannot have attribute images: "Low memory!", "Fatal error", code 1.
+void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
+                           AttributeSlots& slots, IUserServices& services);
+
+// The picked rows over the slots, with their unsnapped ranges, as the window's "New vexel"
+// group gives them.
+AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows);
+
+}  // namespace imbrica::cli

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+
+namespace imbrica {
+
+// How a computation of the core ended. The core never talks to the user: each front end turns
+// a status into the system's message (frame/StatusMessages.h) or, in the Python module, into an
+// exception.
+enum class StatusCode : int32_t {
+    Ok,
+    // A buffer the computation needs could not be had: it gave no new result, or left the old
+    // one ("Low memory!"); the program goes on.
+    LowMemory,
+    // Memory the program cannot go on without (the shift union, K-means working memory): the
+    // window and the command-line tool show "Low memory!" and end with exit code 1.
+    FatalLowMemory,
+    // The new vexel has no snapping mode ("Upper", "Lower" or "Decision") to work with.
+    NoSnapMode,
+    // The table file cannot be created ("Cannot open file!", titled with its name).
+    CannotOpenFile,
+    // The table file failed after it was created ("Cannot write file!" and the system's
+    // reason); any file of that name keeps its old content.
+    CannotWriteFile,
+};
+
+struct Status {
+    StatusCode code = StatusCode::Ok;
+    // K-means bins that ended without a member, each worth one "Empty cluster in KMeans(..)!"
+    // before the code's own message; the bins are still usable, so this alone is no failure.
+    int32_t emptyClusters = 0;
+    // The errno value behind CannotOpenFile and CannotWriteFile.
+    int32_t systemError = 0;
+
+    bool Ok() const { return code == StatusCode::Ok; }
+};
+
+}  // namespace imbrica

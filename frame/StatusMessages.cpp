@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frame/StatusMessages.h"
+
+#include <system_error>
+
+namespace imbrica {
+
+namespace {
+
+constexpr const char* kLowMemoryText = "Low memory!";
+constexpr const char* kEmptyClusterText = "Empty cluster in KMeans(..)!";
+
+std::string ReasonOf(int error) {
+    return std::error_code(error, std::generic_category()).message();
+}
+
+}  // namespace
+
+std::string StatusText(const Status& status) {
+    switch (status.code) {
+        case StatusCode::Ok:
+            return {};
+        case StatusCode::LowMemory:
+        case StatusCode::FatalLowMemory:
+            return kLowMemoryText;
+        case StatusCode::NoSnapMode:
+            return "Not even one box for new vexel checked!";
+        case StatusCode::CannotOpenFile:
+            return "Cannot open file!";
+        case StatusCode::CannotWriteFile:
+            return "Cannot write file!\n" + ReasonOf(status.systemError);
+    }
+    return {};
+}
+
+std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& fileName) {
+    std::vector<StatusMessage> messages(size_t(status.emptyClusters > 0 ? status.emptyClusters : 0),
+                                        StatusMessage{kEmptyClusterText, {}, MessageIcon::None, true});
+    switch (status.code) {
+        case StatusCode::Ok:
+            break;
+        case StatusCode::LowMemory:
+        case StatusCode::FatalLowMemory:
+        case StatusCode::NoSnapMode:
+            messages.push_back({StatusText(status), {}, MessageIcon::None, true});
+            break;
+        case StatusCode::CannotOpenFile:
+        case StatusCode::CannotWriteFile:
+            // About a file rather than the window: titled with its name, not owned.
+            messages.push_back({StatusText(status), fileName, MessageIcon::Error, false});
+            break;
+    }
+    return messages;
+}
+
+bool ReportStatus(IUserServices& services, const Status& status, const std::string& fileName) {
+    for (const StatusMessage& m : MessagesOf(status, fileName)) {
+        services.ShowMessage(m.text, m.title, m.icon, m.ownedByMainWindow);
+    }
+    if (status.code == StatusCode::FatalLowMemory) {
+        services.EndProgram(1);
+    }
+    return status.Ok();
+}
+
+}  // namespace imbrica
