@@ -223,15 +223,24 @@ void SplitBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __
     }
 }
 
-// Runs block(first, count) over the pixels of a frame in the conversions' blocks, on the
-// threads of the bench's third argument, every iteration.
-void RunInConversionBlocks(benchmark::State& state, int32_t pixels,
-                           const std::function<void(int64_t, int64_t)>& block) {
+// Runs fill(pixels, planes, count) over the blocks of the photo frame of the bench's size,
+// in the conversions' blocks and on the threads of its third argument, every iteration:
+// pixels points at the block's first pixel, planes[k] at its place in plane k.
+using NinePlaneFill = std::function<void(const uint8_t*, uint8_t* const*, int64_t)>;
+void RunOverNinePlanes(benchmark::State& state, const NinePlaneFill& fill) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    const int32_t pixels = width * height;
+    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
+    Planes planes(pixels);
     CBlockPool& pool = CorePool();
     pool.SetThreadCount(int(state.range(2)));
     const std::function<void(int64_t)> work = [&](int64_t j) {
         const int64_t first = j * kProgressBlock;
-        block(first, std::min<int64_t>(kProgressBlock, pixels - first));
+        uint8_t* out[9];
+        for (int k = 0; k < 9; ++k) {
+            out[k] = planes.slots[k].GetData() + first;
+        }
+        fill(frame.data() + 3 * first, out, std::min<int64_t>(kProgressBlock, pixels - first));
     };
     const std::function<void(int64_t)> done = [](int64_t) {};
     const int64_t blocks = (pixels + kProgressBlock - 1) / kProgressBlock;
@@ -246,36 +255,18 @@ void RunInConversionBlocks(benchmark::State& state, int32_t pixels,
 
 // Read each pixel once, write a byte to each of nine planes.
 void BM_SplitInterleaved(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const int32_t pixels = width * height;
-    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
-    Planes planes(pixels);
-    uint8_t* out[9];
-    for (int i = 0; i < 9; ++i) {
-        out[i] = planes.slots[i].GetData();
-    }
-    RunInConversionBlocks(state, pixels, [&](int64_t first, int64_t count) {
-        SplitBlock(frame.data() + 3 * first, out[0] + first, out[1] + first, out[2] + first,
-                   out[3] + first, out[4] + first, out[5] + first, out[6] + first, out[7] + first,
-                   out[8] + first, count);
+    RunOverNinePlanes(state, [](const uint8_t* p, uint8_t* const* out, int64_t count) {
+        SplitBlock(p, out[0], out[1], out[2], out[3], out[4], out[5], out[6], out[7], out[8],
+                   count);
     });
 }
 BENCHMARK(BM_SplitInterleaved)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
 
 // The same reads and writes with memcpy: plane k gets third k mod 3 of the block's bytes.
 void BM_MemcpyNinePlanes(benchmark::State& state) {
-    const int width = int(state.range(0)), height = int(state.range(1));
-    const int32_t pixels = width * height;
-    const std::vector<uint8_t>& frame = PhotoFrame(width, height);
-    Planes planes(pixels);
-    uint8_t* out[9];
-    for (int i = 0; i < 9; ++i) {
-        out[i] = planes.slots[i].GetData();
-    }
-    RunInConversionBlocks(state, pixels, [&](int64_t first, int64_t count) {
-        const uint8_t* block = frame.data() + 3 * first;
+    RunOverNinePlanes(state, [](const uint8_t* p, uint8_t* const* out, int64_t count) {
         for (int k = 0; k < 9; ++k) {
-            std::memcpy(out[k] + first, block + (k % 3) * count, size_t(count));
+            std::memcpy(out[k], p + (k % 3) * count, size_t(count));
         }
     });
 }
