@@ -1,22 +1,25 @@
 #include "colour/AttributeImage.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "colour/ConversionDriver.h"
-#include "frame/Allocate.h"
+#include "colour/PlaneRecycler.h"
 
 namespace imbrica {
 
-CAttributeImage::~CAttributeImage() = default;
+CAttributeImage::~CAttributeImage() {
+    FreeData();
+}
 
 void CAttributeImage::FreeData() {
-    m_pData.reset();
+    KeepPlane(std::move(m_pData), size_t(std::max<int32_t>(m_nPixels, 0)));
 }
 
 void CAttributeImage::AllocateData(int32_t pixelCount, IUserServices& services) {
+    FreeData();  // the old plane goes before the new one is asked for
     m_nPixels = pixelCount;
-    m_pData.reset();  // the old plane goes before the new one is asked for
-    m_pData = AllocateBytes(size_t(std::max<int32_t>(pixelCount, 0)));
+    m_pData = TakePlane(size_t(std::max<int32_t>(pixelCount, 0)));
     if (!m_pData) {
         FatalLowMemory(services, 1, "Fatal error");
     }

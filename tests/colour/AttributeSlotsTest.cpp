@@ -3,9 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "colour/PlaneRecycler.h"
 #include "tests/colour/ColourTestSupport.h"
 
 namespace imbrica::test {
@@ -102,6 +105,39 @@ TEST(AttributeImageTest, FreshAndFreedImages) {
     const std::vector<uint8_t> frame(12, 1);
     image.ComputeHsiHue(frame.data(), nullptr);
     EXPECT_EQ(image.GetData(), nullptr);
+}
+
+// Planes of photographs are large enough to be kept when freed: the next images of the same
+// size take them (each by one image), a new plane of that size in an image is its old one,
+// and images beyond the kept planes get fresh ones.
+TEST(AttributeImageTest, FreedPlanesOfTheSameSizeAreReused) {
+    constexpr int32_t kPixels = 4000 * 3000;
+    FakeUserServices services;
+    ReleaseKeptPlanes();
+    std::set<const uint8_t*> freed;
+    {
+        CAttributeImage a;
+        CAttributeImage b;
+        a.AllocateData(kPixels, services);
+        b.AllocateData(kPixels, services);
+        freed = {a.GetData(), b.GetData()};
+        const uint8_t* own = a.GetData();
+        a.AllocateData(kPixels, services);
+        EXPECT_EQ(a.GetData(), own);
+    }
+    CAttributeImage c;
+    CAttributeImage d;
+    CAttributeImage e;
+    c.AllocateData(kPixels, services);
+    d.AllocateData(kPixels, services);
+    e.AllocateData(kPixels, services);
+    EXPECT_EQ((std::set<const uint8_t*>{c.GetData(), d.GetData()}), freed);
+    EXPECT_EQ(freed.count(e.GetData()), 0u);
+    // Every byte is the image's own: a conversion fills it whatever the block held before.
+    const std::vector<uint8_t> frame(size_t(kPixels) * 3, 200);
+    c.ComputeHsvValue(frame.data(), nullptr);
+    EXPECT_EQ(std::count(c.GetData(), c.GetData() + kPixels, 200), kPixels);
+    ReleaseKeptPlanes();
 }
 
 TEST(AttributeImageTest, FrameTooLargeForAnImageEndsTheProgram) {
