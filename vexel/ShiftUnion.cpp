@@ -60,9 +60,12 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
     const size_t words = BitWordsFor(w);
     const size_t rowBits = words * sizeof(BitWord);
     const int threads = CorePool().ThreadCount();
-    const size_t bytes = sizeof(int32_t) * (size_t(height) + w) +
-                         rowBits * (size_t(height) + 2 * size_t(tops) + 2 * size_t(threads)) +
-                         w * size_t(threads);
+    // Each thread's rows: the window ORs' scratch of 2 x H rows, and one more.
+    const size_t perThread = 2 * size_t(H) + 1;
+    const size_t bytes =
+        sizeof(int32_t) * (size_t(height) + w) +
+        rowBits * (size_t(height) + 2 * size_t(tops) + perThread * size_t(threads)) +
+        w * size_t(threads);
     std::unique_ptr<uint8_t[]> memory = AllocateScratch(bytes);
     if (!memory) {
         return false;
@@ -71,8 +74,8 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
     BitWord* segments = reinterpret_cast<BitWord*>(memory.get());  // per source row
     BitWord* whites = segments + size_t(height) * words;           // per position row
     BitWord* covers = whites + size_t(tops) * words;               // per position row
-    BitWord* threadBits = covers + size_t(tops) * words;           // two rows a thread
-    int32_t* rowTop = reinterpret_cast<int32_t*>(threadBits + 2 * size_t(threads) * words);
+    BitWord* threadBits = covers + size_t(tops) * words;           // perThread rows a thread
+    int32_t* rowTop = reinterpret_cast<int32_t*>(threadBits + perThread * size_t(threads) * words);
     int32_t* colLeft = rowTop + height;
     uint8_t* threadBytes = reinterpret_cast<uint8_t*>(colLeft + width);  // a row a thread
     LastCovering(rowTop, height, tops, H);
@@ -81,7 +84,7 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
     // 1. Segment flags of every source row. Each row but the last H - 1 or so is needed; all
     //    are made, the cost is one pass over the source.
     ForEachRange(height, int64_t(w), [&](int64_t first, int64_t end, int thread) {
-        BitWord* light = threadBits + size_t(thread) * 2 * words;
+        BitWord* light = threadBits + size_t(thread) * perThread * words;
         for (int64_t y = first; y < end; ++y) {
             BitWord* flags = segments + size_t(y) * words;
             DarkBits(source + size_t(y) * w, w, threshold, flags);
@@ -112,52 +115,48 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
     const BitWord flip = kind == Approximation::Lower ? 0 : ~BitWord{0};
     const size_t fullWords = size_t(lefts) / 64;
     const BitWord lastMask = (BitWord{1} << (size_t(lefts) % 64)) - 1;
-    ForEachRange(tops, int64_t(w), [&](int64_t first, int64_t end, int) {
-        for (int64_t t = first; t < end; ++t) {
-            BitWord* white = whites + size_t(t) * words;
-            std::memcpy(white, segments + size_t(t) * words, rowBits);
-            for (int32_t r = 1; r < H; ++r) {
-                OrInto(white, segments + size_t(t + r) * words, words);
-            }
-            // Only l < lefts are positions.
-            for (size_t i = 0; i < words; ++i) {
-                const BitWord valid = i < fullWords ? ~BitWord{0} : i == fullWords ? lastMask : 0;
-                white[i] = (white[i] ^ flip) & valid;
-            }
-            BitWord* cover = covers + size_t(t) * words;
-            std::memcpy(cover, white, rowBits);
-            LeftWindowOr(cover, words, W);
-        }
+    ForEachRange(tops, int64_t(w), [&](int64_t first, int64_t end, int thread) {
+        BitWord* scratch = threadBits + size_t(thread) * perThread * words;
+        // Position row t: the OR of the segment rows t .. t + H - 1.
+        WindowOrRows(segments, height, words, H, 0, first, end, scratch,
+                     [&](int64_t t, const BitWord* raised) {
+                         // Only l < lefts are positions.
+                         BitWord* white = whites + size_t(t) * words;
+                         for (size_t i = 0; i < words; ++i) {
+                             const BitWord valid = i < fullWords    ? ~BitWord{0}
+                                                   : i == fullWords ? lastMask
+                                                                    : 0;
+                             white[i] = (raised[i] ^ flip) & valid;
+                         }
+                         BitWord* cover = covers + size_t(t) * words;
+                         std::memcpy(cover, white, rowBits);
+                         LeftWindowOr(cover, words, W);
+                     });
     });
 
     // 3. The union rows, and the result rows from the last shift's blocks: rows with the same
     //    covering top are the same row.
     ForEachRange(height, int64_t(2 * w), [&](int64_t first, int64_t end, int thread) {
-        BitWord* covered = threadBits + size_t(thread) * 2 * words;
+        BitWord* scratch = threadBits + size_t(thread) * perThread * words;
         uint8_t* whiteBytes = threadBytes + size_t(thread) * w;
-        for (int64_t y = first; y < end; ++y) {
-            const int64_t lo = std::max<int64_t>(0, y - H + 1);
-            const int64_t hi = std::min<int64_t>(y, tops - 1);
-            std::memset(covered, 0, rowBits);
-            for (int64_t t = lo; t <= hi; ++t) {
-                OrInto(covered, covers + size_t(t) * words, words);
-            }
-            ExpandBits(covered, w, shiftUnion + size_t(y) * w);
-
-            const int32_t top = rowTop[y];
-            if (top < 0) {
-                continue;  // the last row lies in no block
-            }
-            uint8_t* target = result + size_t(y) * w;
-            if (y > first && rowTop[y - 1] == top) {
-                std::memcpy(target, target - w, w - 1);
-                continue;
-            }
-            ExpandBits(whites + size_t(top) * words, size_t(lefts), whiteBytes);
-            for (size_t x = 0; x + 1 < w; ++x) {
-                target[x] = whiteBytes[colLeft[x]];
-            }
-        }
+        // Row y is covered by the positions rows y - H + 1 .. y (those below tops).
+        WindowOrRows(covers, tops, words, H, 1 - H, first, end, scratch,
+                     [&](int64_t y, const BitWord* covered) {
+                         ExpandBits(covered, w, shiftUnion + size_t(y) * w);
+                         const int32_t top = rowTop[y];
+                         if (top < 0) {
+                             return;  // the last row lies in no block
+                         }
+                         uint8_t* target = result + size_t(y) * w;
+                         if (y > first && rowTop[y - 1] == top) {
+                             std::memcpy(target, target - w, w - 1);
+                             return;
+                         }
+                         ExpandBits(whites + size_t(top) * words, size_t(lefts), whiteBytes);
+                         for (size_t x = 0; x + 1 < w; ++x) {
+                             target[x] = whiteBytes[colLeft[x]];
+                         }
+                     });
     });
     return true;
 }
