@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "colour/BlockPool.h"
-#include "vexel/ByteHistogram.h"
 
 namespace imbrica {
 
@@ -46,7 +45,9 @@ void CountBlock(const uint8_t* pixels, size_t n, Histogram& total) {
 
 Histogram PlainHistogram(const uint8_t* pixels, size_t pixelCount) {
     Histogram counts{};
-    AddByteCounts(pixels, pixelCount, counts.data());
+    for (size_t i = 0; i < pixelCount; ++i) {
+        ++counts[pixels[i]];
+    }
     return counts;
 }
 
