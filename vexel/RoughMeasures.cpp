@@ -8,6 +8,7 @@
 #include "frame/Allocate.h"
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
+#include "vexel/GridCounts.h"
 #include "vexel/ParameterLimits.h"
 #include "vexel/ShiftUnion.h"
 
@@ -38,19 +39,6 @@ bool IsValid(const ApproximationMeasureRequest& r) {
     return r.plane != nullptr || r.width == 0 || r.height == 0;
 }
 
-int64_t CountDark(const uint8_t* plane, int32_t width, const PixelRect& rect, uint8_t threshold) {
-    int64_t dark = 0;
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t* row = plane + size_t(y) * size_t(width);
-        int32_t inRow = 0;  // at most 65535 columns
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            inRow += row[x] < threshold;
-        }
-        dark += inRow;
-    }
-    return dark;
-}
-
 }  // namespace
 
 PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
@@ -75,16 +63,7 @@ PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
 }
 
 int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect) {
-    int64_t black = 0;
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        const uint8_t* row = image + size_t(y) * size_t(width);
-        int32_t inRow = 0;
-        for (int32_t x = rect.left; x < rect.right; ++x) {
-            inRow += row[x] == 0;
-        }
-        black += inRow;
-    }
-    return black;
+    return CountBelow(image, width, rect.top, rect.left, rect.bottom, rect.right, 1);
 }
 
 MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
@@ -98,24 +77,28 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
     if (measures.pixels == 0) {
         return MeasureStatus::Ok;
     }
-    measures.dark = CountDark(request.plane, request.width, visited, request.threshold);
+    if (!request.allShifts) {
+        // One grid: its blocks are the visited pixels, and each block's extremes decide it.
+        const GridCounts counts =
+            CountGrid(request.plane, request.width, GridOf(request, request.shiftY, request.shiftX),
+                      request.threshold);
+        measures.dark = counts.dark;
+        measures.lower = counts.lower;
+        measures.upper = counts.upper;
+        return MeasureStatus::Ok;
+    }
+    measures.dark = CountBelow(request.plane, request.width, visited.top, visited.left,
+                               visited.bottom, visited.right, request.threshold);
 
     const size_t bytes = size_t(request.width) * size_t(request.height);
     std::unique_ptr<uint8_t[]> result = AllocateBytes(bytes);
-    std::unique_ptr<uint8_t[]> shiftUnion = request.allShifts ? AllocateBytes(bytes) : nullptr;
-    if (!result || (request.allShifts && !shiftUnion)) {
+    std::unique_ptr<uint8_t[]> shiftUnion = AllocateBytes(bytes);
+    if (!result || !shiftUnion) {
         return MeasureStatus::LowMemory;
     }
-    // What the view of each approximation shows: the result buffer for one shift, the shift
-    // union (zero-filled, as the window's) for all of them.
+    // What the view of each approximation shows with all shifts: the shift union, zero-filled
+    // as the window's.
     auto blackOf = [&](Approximation kind, int64_t& black) {
-        if (!request.allShifts) {
-            ApproximateBlocks(request.plane, result.get(), request.width,
-                              GridOf(request, request.shiftY, request.shiftX), request.threshold,
-                              kind);
-            black = CountBlack(result.get(), request.width, visited);
-            return true;
-        }
         std::memset(shiftUnion.get(), 0, bytes);
         if (!UniteShifts(request.plane, result.get(), shiftUnion.get(), request.width,
                          request.height, request.blockHeight, request.blockWidth, request.threshold,
@@ -135,8 +118,11 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
 
 NewVexelMeasures MeasureNewVexel(const uint8_t* image, size_t pixelCount) {
     NewVexelMeasures measures;
-    size_t black = 0;
-    for (size_t i = 0; i < pixelCount; ++i) {
+    // Counted as rows of a fixed length, so the rows spread over the threads, and the rest.
+    constexpr int32_t kRow = 4096;
+    const size_t rows = pixelCount / kRow;
+    size_t black = size_t(CountBelow(image, kRow, 0, 0, int32_t(rows), kRow, 1));
+    for (size_t i = rows * kRow; i < pixelCount; ++i) {
         black += image[i] == 0;
     }
     measures.inside = int64_t(black);

@@ -62,8 +62,10 @@ enum class MeasureStatus {
     LowMemory,   // the working images could not be had
 };
 
-// Measures by running the approximation kernels the views run, into working images of the
-// plane's size, and counting their black pixels inside the visited rectangle.
+// Measures for one shift from the extremes of each block (a block is black in the upper view
+// when its minimum is dark, in the lower one when its maximum is); for all shifts by running the
+// shift union the views run, into working images of the plane's size, and counting its black
+// pixels inside the visited rectangle.
 MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
                                    ApproximationMeasures& measures);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlainVexel.h"
+#include "colour/BlockPool.h"
 #include "vexel/RoughMeasures.h"
 
 namespace imbrica {
@@ -152,11 +153,13 @@ TEST(RoughMeasuresVisited, MatchesTheBlocksOfEveryShift) {
     }
 }
 
-// Random planes on every grid: the counts of the views the plain step-by-step approximations
-// and shift union give, and lower <= dark <= upper.
+// Random planes on every grid, whole and in pieces on the threads: the counts of the views the
+// plain step-by-step approximations and shift union give, and lower <= dark <= upper.
 TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
     std::mt19937 random(2024);
     for (int trial = 0; trial < 60; ++trial) {
+        // Every other plane split into one-band and one-row pieces over the threads.
+        SetBlockGrain(trial % 2);
         const int32_t width = int32_t(random() % 40) + 1;
         const int32_t height = int32_t(random() % 30) + 1;
         std::vector<uint8_t> plane(size_t(width * height));
@@ -205,6 +208,7 @@ TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
             EXPECT_LE(m.upper, m.pixels);
         }
     }
+    SetBlockGrain(0);
 }
 
 TEST(RoughMeasuresNewVexel, BlackAndWhite) {
@@ -214,6 +218,21 @@ TEST(RoughMeasuresNewVexel, BlackAndWhite) {
     EXPECT_EQ(m.outside, 3);
     EXPECT_DOUBLE_EQ(m.InsideShare(), 4.0 / 7.0);
     EXPECT_EQ(MeasureNewVexel(nullptr, 0).InsideShare(), 0.0);
+
+    // A large image, counted in pieces and a rest: every 7th pixel black, split on the threads.
+    SetBlockGrain(1);
+    for (size_t n : {size_t{4096}, size_t{3 * 4096 + 5}, size_t{70001}}) {
+        std::vector<uint8_t> large(n, 255);
+        int64_t black = 0;
+        for (size_t i = 0; i < n; i += 7) {
+            large[i] = 0;
+            ++black;
+        }
+        const NewVexelMeasures l = MeasureNewVexel(large.data(), n);
+        EXPECT_EQ(l.inside, black) << n;
+        EXPECT_EQ(l.outside, int64_t(n) - black) << n;
+    }
+    SetBlockGrain(0);
 }
 
 }  // namespace

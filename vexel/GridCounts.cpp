@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexel/GridCounts.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "colour/BlockPool.h"
+#include "vexel/ByteRows.h"
+
+namespace imbrica {
+
+namespace {
+
+// Values below threshold among count bytes; a 32-bit counter holds a whole row.
+int64_t CountRowBelow(const uint8_t* row, int32_t count, uint8_t threshold) {
+    int32_t below = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        below += row[x] < threshold;
+    }
+    return below;
+}
+
+// Adds the counts of bands first .. last - 1 to counts, with the column extremes of a band in
+// the two working rows.
+void CountBands(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint8_t threshold,
+                int32_t first, int32_t last, std::vector<uint8_t>& minima,
+                std::vector<uint8_t>& maxima, GridCounts& counts) {
+    const int32_t H = grid.blockHeight, W = grid.blockWidth;
+    const int32_t span = grid.columns * W;
+    const int64_t blockArea = int64_t(H) * W;
+    std::vector<const uint8_t*> rows(static_cast<size_t>(H));
+    for (int32_t band = first; band < last; ++band) {
+        const int32_t top = grid.BandTop(band);
+        for (int32_t r = 0; r < H; ++r) {
+            rows[size_t(r)] = plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX);
+            counts.dark += CountRowBelow(rows[size_t(r)], span, threshold);
+        }
+        ColumnExtremes(minima.data(), rows.data(), H, 0, span, true);
+        ColumnExtremes(maxima.data(), rows.data(), H, 0, span, false);
+        // Per column: does it hold a dark pixel (upper), is it dark throughout (lower); a block
+        // is black when any (upper) or all (lower) of its columns are.
+        int64_t upperBlocks = 0, lowerBlocks = 0;
+        for (int32_t j = 0; j < grid.columns; ++j) {
+            const uint8_t* lo = minima.data() + size_t(j) * size_t(W);
+            const uint8_t* hi = maxima.data() + size_t(j) * size_t(W);
+            bool anyDark = false, allDark = true;
+            for (int32_t k = 0; k < W; ++k) {
+                anyDark |= lo[k] < threshold;
+                allDark &= hi[k] < threshold;
+            }
+            upperBlocks += anyDark;
+            lowerBlocks += allDark;
+        }
+        counts.upper += upperBlocks * blockArea;
+        counts.lower += lowerBlocks * blockArea;
+    }
+}
+
+}  // namespace
+
+GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
+                     uint8_t threshold) {
+    GridCounts total;
+    if (grid.Empty()) {
+        return total;
+    }
+    const int64_t blocks =
+        BlockCountFor(grid.bands, int64_t(grid.blockHeight) * grid.columns * grid.blockWidth);
+    std::vector<GridCounts> partial(static_cast<size_t>(blocks));
+    CorePool().ForEach(blocks, [&](int64_t b, int) {
+        const int32_t first = int32_t(b * grid.bands / blocks);
+        const int32_t last = int32_t((b + 1) * grid.bands / blocks);
+        std::vector<uint8_t> minima(size_t(grid.columns) * size_t(grid.blockWidth));
+        std::vector<uint8_t> maxima(minima.size());
+        CountBands(plane, width, grid, threshold, first, last, minima, maxima, partial[size_t(b)]);
+    });
+    for (const GridCounts& p : partial) {
+        total.dark += p.dark;
+        total.lower += p.lower;
+        total.upper += p.upper;
+    }
+    return total;
+}
+
+int64_t CountBelow(const uint8_t* image, int32_t width, int32_t top, int32_t left, int32_t bottom,
+                   int32_t right, uint8_t threshold) {
+    if (bottom <= top || right <= left) {
+        return 0;
+    }
+    const int32_t rows = bottom - top;
+    const int64_t blocks = BlockCountFor(rows, right - left);
+    std::vector<int64_t> partial(size_t(blocks), 0);
+    CorePool().ForEach(blocks, [&](int64_t b, int) {
+        for (int32_t y = top + int32_t(b * rows / blocks);
+             y < top + int32_t((b + 1) * rows / blocks); ++y) {
+            partial[size_t(b)] += CountRowBelow(image + size_t(y) * size_t(width) + size_t(left),
+                                                right - left, threshold);
+        }
+    });
+    int64_t below = 0;
+    for (int64_t p : partial) {
+        below += p;
+    }
+    return below;
+}
+
+}  // namespace imbrica
