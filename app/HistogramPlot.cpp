@@ -153,8 +153,9 @@ void CHistogramPlot::paintEvent(QPaintEvent*) {
         const int top = plot.bottom() + 1 - int(std::lround(h));
         painter.fillRect(QRect(left, top, right - left, plot.bottom() + 1 - top), bar);
     }
+    // The frame lies just outside the bars, so a bar of one pixel is not drawn over.
     painter.setPen(pal.mid().color());
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    painter.drawRect(plot.adjusted(-1, -1, 0, 0));
 
     if (m_bHasRange) {
         painter.setPen(QPen(highlight, 2));

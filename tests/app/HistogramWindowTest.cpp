@@ -3,14 +3,19 @@
 // threshold line and of a row's range with the sliders, edits and picture following, the
 // pointer readout, the scale, the measures field and the remembered place.
 #include <QAbstractButton>
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSettings>
 #include <QSlider>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "AppTestSupport.h"
 #include "app/DialogTemplate.h"
@@ -84,6 +89,8 @@ private slots:
     void readoutAndScale();
     void measuresFieldFollowsTheView();
     void placeIsRemembered();
+    void menuEntryAndStatusField();
+    void logScaleLiftsSmallCounts();
 
 private:
     QTemporaryDir m_settings;
@@ -243,6 +250,62 @@ void HistogramWindowTest::measuresFieldFollowsTheView() {
     QTRY_COMPARE(field->text(), QStringLiteral("inside 70 (100.00%) · outside 0 (0.00%)"));
     test::Click(f.dlg().Button(1008));
     QTRY_COMPARE(field->text(), QString());
+    QVERIFY(!field->isVisible());
+}
+
+void HistogramWindowTest::menuEntryAndStatusField() {
+    HistogramFixture f;
+    // View > Histogram, Ctrl+H, opens the window.
+    auto* view = f.dlg().MenuBar()->findChild<QMenu*>("menuView");
+    QVERIFY(view);
+    QAction* entry = nullptr;
+    for (QAction* action : view->actions()) {
+        if (action->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_H)) {
+            entry = action;
+        }
+    }
+    QVERIFY(entry);
+    QCOMPARE(entry->text(), QStringLiteral("&Histogram"));
+    entry->trigger();
+    QVERIFY(f.dlg().HistogramView().Window() && f.dlg().HistogramView().Window()->isVisible());
+    // The measures sit on the status bar and show in the approximation views only.
+    QLabel* field = f.dlg().HistogramView().MeasuresField();
+    QVERIFY(f.dlg().StatusBar()->isAncestorOf(field));
+    QVERIFY(!field->isVisible());
+    test::Click(f.dlg().Button(1006));
+    test::Click(f.dlg().Button(1011));
+    test::Click(f.dlg().Button(1022));  // "Upper"
+    QTRY_VERIFY(field->isVisible());
+    QCOMPARE(f.dlg().HistogramView().Window()->Measures(), field->text());
+}
+
+// One pixel of a value beside a thousand of another: a bar one pixel high on the linear scale,
+// log(1 + 1) / log(1 + 1000) of the plot's height on the logarithmic one.
+void HistogramWindowTest::logScaleLiftsSmallCounts() {
+    CHistogramPlot plot;
+    constexpr int kPlotHeight = 200;
+    plot.resize(6 + 512 + 6, 18 + kPlotHeight + 16);  // the plot's margins around 512 x 200
+    Histogram counts{};
+    counts[10] = 1000;
+    counts[200] = 1;
+    plot.SetCounts(counts);
+    auto barHeight = [&plot](int v) {
+        const QImage image = plot.grab().toImage();
+        const int x = (plot.XOfValue(v) + plot.XOfValue(v + 1)) / 2;
+        const QColor bar = plot.palette().text().color();
+        int height = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            height += image.pixelColor(x, y) == bar;
+        }
+        return height;
+    };
+    QCOMPARE(barHeight(10), kPlotHeight);
+    QCOMPARE(barHeight(200), 1);
+    QCOMPARE(barHeight(100), 0);
+    plot.SetLogScale(true);
+    QCOMPARE(barHeight(10), kPlotHeight);
+    QCOMPARE(barHeight(200), int(std::lround(std::log(2.0) / std::log(1001.0) * kPlotHeight)));
+    QCOMPARE(barHeight(100), 0);
 }
 
 void HistogramWindowTest::placeIsRemembered() {
