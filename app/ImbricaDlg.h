@@ -355,8 +355,11 @@ private:
     FrameRect SelectionArea() const;
     SelectionScale CurrentSelectionScale() const;
     void CreateZoomActions();
-    // Lays the window out for the picture at the current zoom.
+    // Fits the window to the picture at the current zoom, within the screen.
     void FitWindowToShownPicture();
+    // Gives the image view the picture's size at the current zoom and the zoom entries their
+    // state; the window keeps its size.
+    void ShowPictureAtZoom();
     bool OnImageAreaWheel(QObject* watched, QEvent* event);
     // The readout of the pixel under the pointer's last position over the window, shown again
     // whenever the picture or its zoom changes under a pointer that has not moved.

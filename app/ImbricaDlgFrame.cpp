@@ -90,6 +90,8 @@ void CImbricaDlg::AllocateDisplayBuffer() {
 }
 
 void CImbricaDlg::OnFrameChanged() {
+    // The new frame is composed once, at the zoom the fit gives it.
+    m_zoom = FitZoomLevel();
     ShowFrame();
     FitWindowToFrame();
     EnableVexelControls(true);

@@ -233,7 +233,9 @@ void CImbricaDlg::DiscardSelection() {
 
 void CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     m_pFrameSource->ReplacePixels(CopySelection(crop), crop.Width(), crop.Height());
-    // The display buffer of the larger frame this one came from holds it.
+    // The display buffer of the larger frame this one came from holds it; it is composed once,
+    // at the zoom the fit gives it.
+    m_zoom = FitZoomLevel();
     ShowImage(m_pFrameSource->Pixels(), false);
     machine.CropDone();
     ApplySelection(machine);

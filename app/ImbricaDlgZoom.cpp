@@ -99,9 +99,13 @@ void CImbricaDlg::FitWindowToShownPicture() {
     // window and scrolls where it is smaller than the picture. The window changes first, so
     // the area never shows scroll bars for a moment that the new sizes do not need.
     resize(fitted.window);
-    m_pImageView->setFixedSize(shown);
+    ShowPictureAtZoom();
     KeepOnScreen();
     update();
+}
+
+void CImbricaDlg::ShowPictureAtZoom() {
+    m_pImageView->setFixedSize(ShownSize());
     const bool hasFrame = m_pFrameSource && m_pFrameSource->HasFrame();
     m_pActZoomFit->setEnabled(hasFrame);
     m_pActZoomActual->setEnabled(hasFrame);
@@ -132,7 +136,9 @@ void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
     if (m_bImageReady && m_pDisplayBuffer) {
         RebuildBitmap(m_pDisplayBuffer.get());
     }
-    FitWindowToShownPicture();
+    // The window keeps the size it has (the user's or the last fit's); the picture grows or
+    // shrinks inside the image area.
+    ShowPictureAtZoom();
     const QSize viewport = m_pImageArea->viewport()->size();
     horizontal->setValue(AnchoredScroll(scroll.x(), anchor.x(), viewport.width(),
                                         m_pFrameSource->Width(), from, zoom));
@@ -143,7 +149,10 @@ void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
 }
 
 void CImbricaDlg::OnZoomFit() {
-    SetZoom(FitZoomLevel());
+    // The whole picture in the image area as it is now, without scroll bars.
+    const QSize room = m_pImageArea->maximumViewportSize();
+    SetZoom(
+        FitZoom(m_pFrameSource->Width(), m_pFrameSource->Height(), room.width(), room.height()));
 }
 
 void CImbricaDlg::OnZoomActual() {

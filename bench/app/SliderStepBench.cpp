@@ -6,16 +6,23 @@
 // SliderStep/4000x3000/<view>: a 12-megapixel photo at the zoom that fits it to a 1920 x 1080
 // screen, on every core, beside Memcpy/4000x3000 (W x H x 3 bytes into a warm buffer), the
 // yardstick of one pass over the picture. SliderStep/1920x1080/<view>/threads:1: a full-HD photo
-// at 100% on one thread. The older rows at 1920 x 1080 set each step beside its engine
-// computation and its composition alone, so that what the window adds shows as the remainder.
+// at 100% on one thread. OpenToFirstPaint and CreateTable: "Load Image" on a 12-megapixel JPEG
+// to the first paint of the picture, and "Create table" on it. The older rows at 1920 x 1080 set
+// each step beside its engine computation and its composition alone, so that what the window adds
+// shows as the remainder.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QSlider>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <random>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "app/DialogTemplate.h"
+#include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/ScreenCompose.h"
 #include "bench/BenchServices.h"
@@ -108,7 +116,7 @@ struct StepWindow {
 
     explicit StepWindow(View view, int aggregateRadio = 1017, FrameSize size = kFullHd,
                         QSize room = kRoomForAll) {
-        dlg = std::make_unique<BenchDlg>(ImbricaServices{&services, nullptr}, room);
+        dlg = std::make_unique<BenchDlg>(ImbricaServices{&services}, room);
         dlg->OnInitDialog();
         const std::vector<uint8_t>& photo = PhotoFrame(size);
         auto pixels = AllocateBytes(photo.size());
@@ -241,6 +249,63 @@ void BM_Memcpy(benchmark::State& state, FrameSize size) {
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
 }
 
+// The 12-megapixel photo as a JPEG file of quality 90, written once with Qt's encoder into the
+// temporary folder (and left there, so that other tools can decode the same file).
+const std::string& PhotoJpeg() {
+    static const std::string path = [] {
+        const std::vector<uint8_t>& photo = PhotoFrame(kTwelveMegapixels);
+        const QImage image(photo.data(), kTwelveMegapixels.width, kTwelveMegapixels.height,
+                           kTwelveMegapixels.width * 3, QImage::Format_BGR888);
+        const std::string name =
+            (std::filesystem::temp_directory_path() / "imbrica-bench-4000x3000.jpg").string();
+        if (!image.save(QString::fromStdString(name), "JPEG", 90)) {
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+            std::exit(1);
+        }
+        return name;
+    }();
+    return path;
+}
+
+// "Load Image" on the JPEG in a shown window, from the chosen name to the first paint of the
+// picture: decode, frame, display buffer, the composition at Fit and the paint.
+void BM_OpenToFirstPaint(benchmark::State& state) {
+    const std::string& jpeg = PhotoJpeg();
+    for (auto _ : state) {
+        BenchServices services;
+        BenchDlg dlg(ImbricaServices{&services}, kDesktopRoom);
+        dlg.OnInitDialog();
+        dlg.show();
+        QCoreApplication::processEvents();
+        bool painted = false;
+        QObject::connect(dlg.ImageView(), &CImageView::Painted, [&] { painted = true; });
+        QElapsedTimer timer;
+        timer.start();
+        dlg.LoadFile(jpeg);
+        if (!dlg.FrameSource()->HasFrame()) {
+            state.SkipWithError("the JPEG did not load");
+            break;
+        }
+        while (!painted) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        state.SetIterationTime(double(timer.nsecsElapsed()) * 1e-9);
+    }
+    state.counters["threads"] = CorePool().ThreadCount();
+}
+
+// "Create table" on the loaded JPEG: the nine attribute images with the progress window.
+void BM_CreateTable(benchmark::State& state) {
+    BenchServices services;
+    BenchDlg dlg(ImbricaServices{&services}, kDesktopRoom);
+    dlg.OnInitDialog();
+    dlg.LoadFile(PhotoJpeg());
+    for (auto _ : state) {
+        dlg.OnCreateTable();
+    }
+    state.counters["threads"] = CorePool().ThreadCount();
+}
+
 void RegisterViewSteps() {
     benchmark::RegisterBenchmark(("Memcpy/" + kTwelveMegapixels.Name()).c_str(), BM_Memcpy,
                                  kTwelveMegapixels)
@@ -251,6 +316,13 @@ void RegisterViewSteps() {
             [&step](benchmark::State& state) { RunViewStep(state, step, kTwelveMegapixels, 0); })
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark(("OpenToFirstPaint/" + kTwelveMegapixels.Name() + "/jpeg").c_str(),
+                                 BM_OpenToFirstPaint)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("CreateTable/" + kTwelveMegapixels.Name() + "/jpeg").c_str(),
+                                 BM_CreateTable)
+        ->Unit(benchmark::kMillisecond);
     for (const ViewStep& step : kViewSteps) {
         benchmark::RegisterBenchmark(
             ("SliderStep/" + kFullHd.Name() + "/" + step.name + "/threads:1").c_str(),

@@ -245,14 +245,19 @@ void DisplayTest::largePhotoScrollsInsideTheScreen() {
     QVERIFY(w.dlg->ImageArea()->width() >= w.dlg->ImageView()->width());
     QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
 
-    // At 100% the picture scrolls inside the largest area.
+    // At 100% the picture scrolls inside the area; the window keeps the size the fit gave it.
+    const QSize fittedWindow = w.dlg->size();
+    const QSize fittedArea = w.dlg->ImageArea()->size();
     w.dlg->OnZoomActual();
-    QCOMPARE(w.dlg->size(), QSize(1200, 700));
+    QCOMPARE(w.dlg->size(), fittedWindow);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(3000, 2000));
     const QRect area = w.dlg->ImageArea()->geometry();
     QCOMPARE(area.topLeft(), w.dlg->AreaOrigin());
-    // The area gives up what the window could not grow by.
-    QCOMPARE(area.size(), largestArea);
+    QCOMPARE(area.size(), fittedArea);
+    // Fit brings the whole picture back into that area.
+    w.dlg->OnZoomFit();
+    QCOMPARE(w.dlg->ImageView()->size().height(), largestArea.height());
+    w.dlg->OnZoomActual();
     QVERIFY(w.dlg->ImageArea()->horizontalScrollBar()->maximum() > 0);
     QVERIFY(w.dlg->ImageArea()->verticalScrollBar()->maximum() > 0);
     // Scrolled to the end, the area shows the picture's far corner.

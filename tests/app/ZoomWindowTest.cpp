@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTest>
@@ -55,6 +56,18 @@ struct ViewMouse {
     }
 };
 
+// A window with the frame loaded, enlarged by the user so that the picture fits the image area
+// at every zoom a test uses (zooming keeps the window's size), and shown at `zoom`.
+void LoadAtZoom(test::WindowFixture& w, const std::vector<uint8_t>& frame, int width, int height,
+                Zoom zoom) {
+    w.SetFrame(frame, width, height);
+    w.Load();
+    w.dlg->resize(1400, 1000);
+    w.dlg->layout()->activate();
+    w.dlg->SetZoom(zoom);
+    QCOMPARE(w.dlg->ZoomLevel(), zoom);
+}
+
 QPoint ViewPointOf(int x, int y, Zoom zoom, const CImbricaDlg& dlg) {
     return {ScreenEdge(x, dlg.FrameSource()->Width(), zoom),
             ScreenEdge(y, dlg.FrameSource()->Height(), zoom)};
@@ -93,11 +106,15 @@ void ZoomWindowTest::shortcutsStepAndResetTheZoom() {
              QSize(ScreenLength(60, w.dlg->ZoomLevel()), ScreenLength(40, w.dlg->ZoomLevel())));
     key(Qt::Key_1);
     QCOMPARE(w.dlg->ZoomLevel(), (Zoom{1, 1}));
+    // Zooming keeps the window's size; the picture scrolls inside the image area.
+    const QSize window = w.dlg->size();
     for (int i = 0; i < 30; ++i) {
         key(Qt::Key_Plus);
     }
     QCOMPARE(w.dlg->ZoomLevel(), kMaxZoom);
     QVERIFY(!w.dlg->ZoomInAction()->isEnabled());
+    QCOMPARE(w.dlg->size(), window);
+    QCOMPARE(w.dlg->ImageView()->size(), QSize(60 * 32, 40 * 32));
     key(Qt::Key_0);
     QCOMPARE(w.dlg->ZoomLevel(), (Zoom{1, 1}));
 }
@@ -152,10 +169,7 @@ void ZoomWindowTest::cropAtAnyZoomIsTheCropAtOneHundredPercent() {
 
     // At the zoom: a rectangle dragged from near frame edge (12, 7) to near (71, 50).
     test::WindowFixture zoomed;
-    zoomed.SetFrame(frame, width, height);
-    zoomed.Load();
-    zoomed.dlg->SetZoom(zoom);
-    QCOMPARE(zoomed.dlg->ZoomLevel(), zoom);
+    LoadAtZoom(zoomed, frame, width, height, zoom);
     const ViewMouse mouse{*zoomed.dlg};
     mouse.Drag(ViewPointOf(12, 7, zoom, *zoomed.dlg), ViewPointOf(71, 50, zoom, *zoomed.dlg));
     const FrameRect rect = zoomed.dlg->Selection().rect.Normalised();
@@ -197,9 +211,7 @@ void ZoomWindowTest::readoutShowsTheBuffersUnderThePointer() {
     const int width = 40, height = 30;
     const std::vector<uint8_t> frame = test::NoiseFrame(width, height, 3);
     test::WindowFixture w;
-    w.SetFrame(frame, width, height);
-    w.Load();
-    w.dlg->SetZoom(zoom);
+    LoadAtZoom(w, frame, width, height, zoom);
     const ViewMouse mouse{*w.dlg};
     // Frame pixel (13, 22), wherever the zoom shows it (its screen pixels' last one).
     const QPoint at(ScreenEdge(14, width, zoom) - 1, ScreenEdge(23, height, zoom) - 1);
