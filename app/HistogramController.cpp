@@ -119,15 +119,23 @@ QString CHistogramController::MeasuresText() const {
         return {};
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
-    const ApproximationMeasureRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
-                                       frame.Width(),
-                                       frame.Height(),
-                                       m_dlg.BlockHeight(),
-                                       m_dlg.BlockWidth(),
-                                       m_dlg.ShiftY(),
-                                       m_dlg.ShiftX(),
-                                       m_dlg.Threshold(),
-                                       m_dlg.IsButtonChecked(kAllShifts)};
+    ApproximationMeasureRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
+                                        frame.Width(),
+                                        frame.Height(),
+                                        m_dlg.BlockHeight(),
+                                        m_dlg.BlockWidth(),
+                                        m_dlg.ShiftY(),
+                                        m_dlg.ShiftX(),
+                                        m_dlg.Threshold(),
+                                        m_dlg.IsButtonChecked(kAllShifts)};
+    // With all shifts the lower or upper union on view is the engine's: one union less to make.
+    const bool lower = m_dlg.IsButtonChecked(kLowerRadio);
+    if (request.allShifts && (lower || m_dlg.IsButtonChecked(kUpperRadio)) &&
+        engine.GetShiftUnion() && engine.Width() == frame.Width() &&
+        engine.Height() == frame.Height()) {
+        request.shownUnion = engine.GetShiftUnion();
+        request.shownUnionKind = lower ? Approximation::Lower : Approximation::Upper;
+    }
     ApproximationMeasures measures;
     switch (MeasureApproximation(request, measures)) {
         case MeasureStatus::Ok:

@@ -61,6 +61,23 @@ void BM_MeasureApproximation(benchmark::State& state) {
     }
 }
 
+// The window's case with all shifts: the lower union on view counted, the upper one made.
+void BM_MeasureBesideShownUnion(benchmark::State& state) {
+    ApproximationMeasureRequest request = Request(state);
+    const size_t bytes = size_t(request.width) * size_t(request.height);
+    std::vector<uint8_t> result(bytes);
+    std::vector<uint8_t> shiftUnion(bytes, 0);
+    UniteShifts(request.plane, result.data(), shiftUnion.data(), request.width, request.height,
+                request.blockHeight, request.blockWidth, request.threshold, Approximation::Lower);
+    request.shownUnion = shiftUnion.data();
+    request.shownUnionKind = Approximation::Lower;
+    for (auto _ : state) {
+        ApproximationMeasures measures;
+        benchmark::DoNotOptimize(MeasureApproximation(request, measures));
+        benchmark::DoNotOptimize(measures);
+    }
+}
+
 // The lower approximation alone, as its view computes it: into a result image, and with all
 // shifts into a zero-filled union.
 void BM_ShownApproximation(benchmark::State& state) {
@@ -102,6 +119,11 @@ void BM_MeasureNewVexel(benchmark::State& state) {
         ->Unit(benchmark::kMillisecond)             \
         ->UseRealTime()
 BENCHMARK(BM_MeasureApproximation)->MEASURE_ARGS;
+BENCHMARK(BM_MeasureBesideShownUnion)
+    ->ArgsProduct({{0, 1}, {2, 8, 16}, {1}})
+    ->ArgNames({"image", "block", "allShifts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ShownApproximation)->MEASURE_ARGS;
 BENCHMARK(BM_MeasureNewVexel)
     ->Arg(0)

@@ -99,6 +99,10 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
     // What the view of each approximation shows with all shifts: the shift union, zero-filled
     // as the window's.
     auto blackOf = [&](Approximation kind, int64_t& black) {
+        if (request.shownUnion && request.shownUnionKind == kind) {
+            black = CountBlack(request.shownUnion, request.width, visited);
+            return true;
+        }
         std::memset(shiftUnion.get(), 0, bytes);
         if (!UniteShifts(request.plane, result.get(), shiftUnion.get(), request.width,
                          request.height, request.blockHeight, request.blockWidth, request.threshold,

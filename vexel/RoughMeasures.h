@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "vexel/ApproximationKernels.h"
+
 namespace imbrica {
 
 // The rough-set measures of the threshold approximations of one attribute plane. X is the set
@@ -36,6 +38,10 @@ struct ApproximationMeasureRequest {
     int32_t shiftX = 0;
     uint8_t threshold = 128;
     bool allShifts = false;
+    // With allShifts, the shift union of one kind (lower or upper) already made for these very
+    // parameters, as a view shows it: counted instead of made again. Null makes both.
+    const uint8_t* shownUnion = nullptr;
+    Approximation shownUnionKind = Approximation::Lower;
 };
 
 // Rows top to bottom - 1 and columns left to right - 1; empty when either span is.

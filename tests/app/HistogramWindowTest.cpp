@@ -246,6 +246,13 @@ void HistogramWindowTest::measuresFieldFollowsTheView() {
     // All shifts: rows 0-5 and columns 0-8 lie inside a block of some shift.
     test::Click(f.dlg().Button(1036));
     QTRY_VERIFY2(field->text().startsWith("pixels 54 · "), qPrintable(field->text()));
+    // The lower union on view is counted as the engine made it: the same figures as when
+    // both unions are made afresh.
+    QVERIFY(f.dlg().Engine().GetShiftUnion());
+    ApproximationMeasures afresh;
+    QCOMPARE(MeasureApproximation({f.Slot(3), kWidth, kHeight, 2, 2, 0, 0, 128, true}, afresh),
+             MeasureStatus::Ok);
+    QCOMPARE(field->text(), CHistogramController::ApproximationText(afresh));
     test::Click(f.dlg().Button(1050));
     QTRY_COMPARE(field->text(), QStringLiteral("inside 70 (100.00%) · outside 0 (0.00%)"));
     test::Click(f.dlg().Button(1008));

@@ -39,8 +39,8 @@ class RoughMeasuresSmall : public testing::TestWithParam<MeasureCase> {};
 TEST_P(RoughMeasuresSmall, CountsWrittenOut) {
     const MeasureCase& c = GetParam();
     ApproximationMeasureRequest request{kSmall.data(), 6,        5,        c.blockHeight,
-                                 c.blockWidth,  c.shiftY, c.shiftX, uint8_t(c.threshold),
-                                 c.allShifts};
+                                        c.blockWidth,  c.shiftY, c.shiftX, uint8_t(c.threshold),
+                                        c.allShifts};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);
     EXPECT_EQ(m.pixels, c.expected.pixels);
@@ -174,7 +174,7 @@ TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
         const uint8_t threshold = uint8_t(random());
         for (bool all : {false, true}) {
             const ApproximationMeasureRequest request{plane.data(), width, height,    bh, bw,
-                                               sy,           sx,    threshold, all};
+                                                      sy,           sx,    threshold, all};
             ApproximationMeasures m;
             ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);
             const PixelRect visited = VisitedPixels(request);
@@ -192,6 +192,22 @@ TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
                                        threshold, k);
                 }
                 const std::vector<uint8_t>& shown = all ? shiftUnion : result;
+                if (all) {
+                    // The union a view shows is counted as it is, with the other one made.
+                    ApproximationMeasureRequest reuse = request;
+                    reuse.shownUnion = shiftUnion.data();
+                    reuse.shownUnionKind = kind == 0 ? Approximation::Lower : Approximation::Upper;
+                    ApproximationMeasures r;
+                    ASSERT_EQ(MeasureApproximation(reuse, r), MeasureStatus::Ok);
+                    EXPECT_EQ(r.lower, m.lower);
+                    EXPECT_EQ(r.upper, m.upper);
+                    EXPECT_EQ(r.dark, m.dark);
+                    const std::vector<uint8_t> black(plane.size(), 0);
+                    reuse.shownUnion = black.data();
+                    ASSERT_EQ(MeasureApproximation(reuse, r), MeasureStatus::Ok);
+                    EXPECT_EQ(kind == 0 ? r.lower : r.upper, m.pixels);
+                    EXPECT_EQ(kind == 0 ? r.upper : r.lower, kind == 0 ? m.upper : m.lower);
+                }
                 for (int32_t y = visited.top; y < visited.bottom; ++y) {
                     for (int32_t x = visited.left; x < visited.right; ++x) {
                         black[kind] += shown[size_t(y * width + x)] == 0;
