@@ -7,7 +7,8 @@
 // screen, on every core, beside Memcpy/4000x3000 (W x H x 3 bytes into a warm buffer), the
 // yardstick of one pass over the picture. SliderStep/1920x1080/<view>/threads:1: a full-HD photo
 // at 100% on one thread. OpenToFirstPaint and CreateTable: "Load Image" on a 12-megapixel JPEG
-// to the first paint of the picture, and "Create table" on it. The older rows at 1920 x 1080 set
+// to the first paint of the picture, and "Create table" on it. PointerReadout: one pointer move
+// over the 12-megapixel picture with its readout. The older rows at 1920 x 1080 set
 // each step beside its engine computation and its composition alone, so that what the window adds
 // shows as the remainder.
 #include <benchmark/benchmark.h>
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QSlider>
 #include <cmath>
 #include <cstdio>
@@ -306,6 +308,21 @@ void BM_CreateTable(benchmark::State& state) {
     state.counters["threads"] = CorePool().ThreadCount();
 }
 
+// A pointer move over the 12-megapixel picture in an attribute view after "Create table": the
+// selection's hover test and the readout of the pixel under the pointer on the status bar.
+void BM_PointerReadout(benchmark::State& state) {
+    StepWindow w(View::Attribute, 1017, kTwelveMegapixels, kDesktopRoom);
+    w.dlg->show();
+    const QPoint origin = w.dlg->ImageView()->mapTo(w.dlg.get(), QPoint(0, 0));
+    int step = 0;
+    for (auto _ : state) {
+        // Along the picture's diagonal, a new pixel every move.
+        step = (step + 1) % 400;
+        w.dlg->OnMouseMove(origin + QPoint(step * 2, step));
+    }
+    benchmark::DoNotOptimize(w.dlg->PixelReadoutLabel()->text());
+}
+
 void RegisterViewSteps() {
     benchmark::RegisterBenchmark(("Memcpy/" + kTwelveMegapixels.Name()).c_str(), BM_Memcpy,
                                  kTwelveMegapixels)
@@ -323,6 +340,9 @@ void RegisterViewSteps() {
     benchmark::RegisterBenchmark(("CreateTable/" + kTwelveMegapixels.Name() + "/jpeg").c_str(),
                                  BM_CreateTable)
         ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("PointerReadout/" + kTwelveMegapixels.Name()).c_str(),
+                                 BM_PointerReadout)
+        ->Unit(benchmark::kMicrosecond);
     for (const ViewStep& step : kViewSteps) {
         benchmark::RegisterBenchmark(
             ("SliderStep/" + kFullHd.Name() + "/" + step.name + "/threads:1").c_str(),
