@@ -2,9 +2,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Reads PeerBench's JSON output and prints one Markdown row per operation and thread count:
 Imbrica's and the peer's real time (the median when the run had repetitions) and peer / Imbrica.
+One-thread rows show the CPU time's ratio too: on a loaded machine a single thread waits for a
+core, which the real time counts and the CPU time does not. Several JSON files (runs of the
+same program) are pooled: the median over every repetition of every run.
 
     build/bench/PeerBench --benchmark_format=json --benchmark_repetitions=5 > peer.json
-    bench/peer/peer_table.py peer.json
+    bench/peer/peer_table.py peer.json [more.json ...]
 """
 import json
 import re
@@ -17,39 +20,45 @@ SCALE = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
 def times(report):
     found = {}
-    for b in report["benchmarks"]:
+    for b in (b for r in report for b in r["benchmarks"]):
         m = NAME.match(b.get("run_name", b["name"]))
         if not m or b.get("error_occurred"):
             continue
-        if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+        if b.get("run_type") == "aggregate":
             continue
         side, op, size, threads = m.groups()
-        ms = b["real_time"] * SCALE[b.get("time_unit", "ns")]
+        scale = SCALE[b.get("time_unit", "ns")]
         found.setdefault((op, size, int(threads), side), []).append(
-            (b.get("run_type") == "aggregate", ms))
-    result = {}
-    for key, values in found.items():
-        medians = [ms for is_median, ms in values if is_median]
-        result[key] = medians[0] if medians else statistics.median(ms for _, ms in values)
-    return result
+            (b["real_time"] * scale, b["cpu_time"] * scale))
+    return {key: (statistics.median(real for real, _ in values),
+                  statistics.median(cpu for _, cpu in values))
+            for key, values in found.items()}
 
 
 def main():
-    with open(sys.argv[1]) as f:
-        report = json.load(f)
-    t = times(report)
+    reports = []
+    for name in sys.argv[1:]:
+        with open(name) as f:
+            reports.append(json.load(f))
+    t = times(reports)
     ops = []
     for op, size, threads, _ in t:
         if (op, size, threads) not in ops:
             ops.append((op, size, threads))
-    print("| operation | threads | Imbrica ms | peer ms | peer / Imbrica |")
-    print("|---|---|---|---|---|")
+    print("| operation | threads | Imbrica ms | peer ms | peer / Imbrica | CPU: Imbrica, peer, ratio |")
+    print("|---|---|---|---|---|---|")
     for op, size, threads in ops:
         mine = t.get((op, size, threads, "Imbrica"))
         peer = t.get((op, size, threads, "Peer"))
-        ratio = f"{peer / mine:.2f}" if mine and peer else "-"
         show = lambda v: f"{v:.2f}" if v is not None else "-"
-        print(f"| {op} {size} | {threads} | {show(mine)} | {show(peer)} | {ratio} |")
+        ratio = lambda a, b: f"{b / a:.2f}" if a and b else "-"
+        real = [v[0] if v else None for v in (mine, peer)]
+        row = f"| {op} {size} | {threads} | {show(real[0])} | {show(real[1])} | {ratio(*real)} |"
+        if threads == 1 and mine and peer:
+            row += f" {mine[1]:.2f}, {peer[1]:.2f}, {ratio(mine[1], peer[1])} |"
+        else:
+            row += " |"
+        print(row)
 
 
 if __name__ == "__main__":
