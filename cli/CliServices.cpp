@@ -17,7 +17,8 @@ void CliServices::ShowMessageBox(const std::string& text, const std::string& tit
 
 void CliServices::EndProgram(int exitCode) {
     std::fflush(stderr);
-    std::exit(exitCode);
+    // The program ends after a message, and a message means failure.
+    std::exit(exitCode == 0 && m_bShownMessage ? 1 : exitCode);
 }
 
 }  // namespace imbrica::cli

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "cli/Command.h"
 #include "vexel/ParameterLimits.h"
 
 namespace imbrica::cli {
@@ -51,6 +52,10 @@ PickedRows ToPickedRows(const std::vector<std::string>& rows) {
     for (const std::string& text : rows) {
         RowArgument row;
         if (ParseRow(text, row).empty()) {
+            if (picked.picked[row.row - 1]) {
+                throw UsageError{"--row " + text + ": row " + std::to_string(row.row) +
+                                 " is picked twice"};
+            }
             picked.picked[row.row - 1] = true;
             picked.centre[row.row - 1] = row.centre;
             picked.width[row.row - 1] = row.width;

@@ -28,7 +28,7 @@ CLI::Option* AddRowOption(CLI::App& command, std::vector<std::string>& rows,
                               "width (0 to 128); repeatable");
 
 // The picked rows as the window's check boxes, centres and widths would give them: rows not
-// named are not picked; a row named twice keeps its last values.
+// named are not picked; a row named twice is a usage error (UsageError).
 struct PickedRows {
     std::array<bool, kAttributeRowCount> picked{};
     std::array<int32_t, kAttributeRowCount> centre{};

@@ -29,8 +29,11 @@ const std::array<AttributeSlotInfo, kAttributeSlotCount> kAttributeSlotInfo = {{
 }};
 
 int AttributeSlotFromName(const std::string& name) {
-    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') {
-        return name[0] - '0';
+    // A slot number is decimal: leading zeros do not change it ("03" is slot 3).
+    const size_t firstNonZero = name.find_first_not_of('0');
+    if (firstNonZero != std::string::npos && firstNonZero + 1 == name.size() &&
+        name[firstNonZero] >= '1' && name[firstNonZero] <= '9') {
+        return name[firstNonZero] - '0';
     }
     for (int i = 0; i < kAttributeSlotCount; ++i) {
         if (name == kAttributeSlotInfo[i].cliName) {

@@ -45,7 +45,8 @@ TEST_F(BinsCommandTest, PrintsOneLinePerBin) {
 
 TEST_F(BinsCommandTest, EmptyBinIsPrintedAndReported) {
     const CliResult r = RunLine("bins " + input + " --row 3 --bins 2 --crop 5,1,6,2");
-    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // A message means failure; the bins are still printed, the empty one named.
+    EXPECT_EQ(r.exitCode, 1) << r.err;
     // The one pixel, 202, starts in bin 1 (q = 128); a list of one member gives nothing to
     // the empty bin 0.
     EXPECT_EQ(r.out, "0 empty\n1 202 202\n");

@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(Names, SlotNameTest,
                                            NameCase{"hsl-saturation", 5}, NameCase{"lightness", 6},
                                            NameCase{"hsv-hue", 7}, NameCase{"hsv-saturation", 8},
                                            NameCase{"value", 9}, NameCase{"Value", 0},
-                                           NameCase{"hue", 0}, NameCase{" 3", 0}),
+                                           NameCase{"hue", 0}, NameCase{" 3", 0},
+                                           NameCase{"03", 3}, NameCase{"009", 9},
+                                           NameCase{"00", 0}, NameCase{"010", 0},
+                                           NameCase{"0x3", 0}),
                          [](const auto& info) {
                              std::string n;
                              for (char ch : std::string(info.param.name)) {

@@ -23,7 +23,8 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, bool intoPipe) {
+CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, bool intoPipe,
+              const std::string& workingFolder = {}) {
     TempDir dir;
     const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
     std::vector<std::string> argvStrings{IMBRICA_CLI};
@@ -50,6 +51,9 @@ CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, 
         const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0) {
+            _exit(126);
+        }
+        if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) {
             _exit(126);
         }
         if (addressSpaceLimit > 0) {
@@ -102,6 +106,10 @@ CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimi
 
 CliResult RunCliIntoPipe(const std::vector<std::string>& args) {
     return Run(args, 0, true);
+}
+
+CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args) {
+    return Run(args, 0, false, workingFolder);
 }
 
 bool BuiltWithAddressSanitizer() {

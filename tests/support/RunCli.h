@@ -23,6 +23,9 @@ CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimi
 // The same with standard output a pipe the caller reads, as in `imbrica-cli ... | next`.
 CliResult RunCliIntoPipe(const std::vector<std::string>& args);
 
+// The same run from another working folder, where relative names are read.
+CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args);
+
 // True when this build runs under the address sanitizer, whose shadow memory needs more address
 // space than any useful cap allows.
 bool BuiltWithAddressSanitizer();
