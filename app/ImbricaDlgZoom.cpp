@@ -66,8 +66,10 @@ void CImbricaDlg::CreateZoomActions() {
     m_pReadoutLabel = new QLabel(this);
     m_pReadoutLabel->setObjectName(QStringLiteral("pixelReadout"));
     AddStatusField(m_pReadoutLabel);
+    // As wide as its widest text, so that the fields stay put from one zoom to the next.
     m_pZoomLabel = new QLabel(this);
     m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
+    m_pZoomLabel->setMinimumWidth(m_pZoomLabel->fontMetrics().horizontalAdvance("33.33%"));
     AddStatusField(m_pZoomLabel);
     m_pImageArea->viewport()->installEventFilter(this);
 }
