@@ -170,6 +170,8 @@ bool CImbricaDlg::OnInitDialog() {
         Enable(1001, false);
         return true;
     }
+    // Every new frame brings its display buffer (3 bytes a pixel) and its screen image (4).
+    m_pFrameSource->SetViewBytesPerPixel(7);
     m_rectWindow = geometry();
     const QRect area = m_pImageArea->geometry();
     m_nAreaLeft = area.left();

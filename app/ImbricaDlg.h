@@ -331,7 +331,8 @@ private:
     // The shown selection as a crop in frame pixels, when the colour frame is on view and the
     // rectangle is not empty and lies inside the frame.
     std::optional<FrameRect> SelectionCrop() const;
-    void CropFrame(const FrameRect& crop, CSelectionMachine& machine);
+    // False, with the refusal shown and nothing changed, when the crop cannot fit memory.
+    bool CropFrame(const FrameRect& crop, CSelectionMachine& machine);
     void CommitEdit(QLineEdit* edit);
     // File > Open Recent from the remembered list.
     void RebuildRecentMenu(const QStringList& files);

@@ -10,6 +10,7 @@
 #include "app/ImbricaDlg.h"
 #include "app/ProgressDlg.h"
 #include "app/WindowFit.h"
+#include "colour/AttributeMemory.h"
 #include "frame/Allocate.h"
 
 namespace imbrica {
@@ -142,6 +143,12 @@ void CImbricaDlg::KeepOnScreen() {
 
 void CImbricaDlg::OnCreateTable() {
     if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
+        return;
+    }
+    // Nine planes of the frame's size replace the ones there are; work that cannot fit is
+    // refused before it starts, and the images and views there are stay.
+    if (!CheckAttributeImagesFit(m_slots, kAttributeSlotCount, m_pFrameSource->Width(),
+                                 m_pFrameSource->Height(), m_services)) {
         return;
     }
     CProgressDlg progress;

@@ -13,6 +13,7 @@
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/SelectionMachine.h"
+#include "frame/MemoryFit.h"
 
 namespace imbrica {
 
@@ -221,8 +222,7 @@ bool CImbricaDlg::CropToSelection() {
         return false;
     }
     CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
-    CropFrame(*crop, machine);
-    return true;
+    return CropFrame(*crop, machine);
 }
 
 void CImbricaDlg::DiscardSelection() {
@@ -231,7 +231,12 @@ void CImbricaDlg::DiscardSelection() {
     }
 }
 
-void CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
+bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
+    // A crop that cannot fit is refused before it starts: the frame and the selection stay.
+    if (!CheckMemoryFits(uint64_t(crop.Width()) * uint64_t(crop.Height()) * 3, m_services,
+                         "The cropped picture needs")) {
+        return false;
+    }
     m_pFrameSource->ReplacePixels(CopySelection(crop), crop.Width(), crop.Height());
     // The display buffer of the larger frame this one came from holds it; it is composed once,
     // at the zoom the fit gives it.
@@ -247,6 +252,7 @@ void CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     EnableVexelControls(true);
     FitWindowToFrame();
     ReportFrame(tr("Cropped"));
+    return true;
 }
 
 std::unique_ptr<uint8_t[]> CImbricaDlg::CopySelection(const FrameRect& rect) {

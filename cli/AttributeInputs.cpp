@@ -3,13 +3,22 @@
 
 #include <limits>
 
+#include "colour/AttributeMemory.h"
+
 namespace imbrica::cli {
 
-void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
+bool ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
                            AttributeSlots& slots, IUserServices& services) {
     const int64_t pixelCount = int64_t(source.Width()) * source.Height();
     if (pixelCount > std::numeric_limits<int32_t>::max()) {
         FatalLowMemory(services, 1, "Fatal error");
+    }
+    int planes = 0;
+    for (bool wanted : needed) {
+        planes += wanted ? 1 : 0;
+    }
+    if (!CheckAttributeImagesFit(slots, planes, source.Width(), source.Height(), services)) {
+        return false;
     }
     for (size_t k = 0; k < size_t(kAttributeSlotCount); ++k) {
         if (!needed[k]) {
@@ -21,6 +30,7 @@ void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>
         slot.AllocateData(int32_t(pixelCount), services);
         (slot.*info.compute)(source.Pixels(), nullptr);
     }
+    return true;
 }
 
 AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows) {

@@ -12,8 +12,9 @@ namespace imbrica::cli {
 
 // Computes the attribute images of the slots marked in `needed` (index slot - 1) from the
 // frame, as "Create table" does, without progress; the others stay empty. A frame of more than
-// 2^31 - 1 pixels cannot have attribute images: "Low memory!", "Fatal error", code 1.
-void ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
+// 2^31 - 1 pixels cannot have attribute images: "Low memory!", "Fatal error", code 1. False,
+// with the refusal shown, when the images cannot fit the memory the process can have.
+bool ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
                            AttributeSlots& slots, IUserServices& services);
 
 // The picked rows over the slots, with their unsnapped ranges, as the window's "New vexel"

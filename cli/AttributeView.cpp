@@ -15,7 +15,9 @@ int RenderAttributeView(CFrameSource& source, CliServices& services, const Rende
     std::array<bool, 9> needed{};
     needed[size_t(slot - 1)] = true;
     AttributeSlots slots;
-    ComputeAttributeSlots(source, needed, slots, services);
+    if (!ComputeAttributeSlots(source, needed, slots, services)) {
+        return kExitFailure;  // the refusal was shown
+    }
     return WritePicture(services, output,
                         {slots[size_t(slot - 1)].GetData(), source.Width(), source.Height(), true});
 }

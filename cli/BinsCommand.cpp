@@ -37,7 +37,9 @@ public:
         std::array<bool, 9> needed{};
         needed[size_t(m_nRow - 1)] = true;
         AttributeSlots slots;
-        ComputeAttributeSlots(source, needed, slots, services);
+        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+            return kExitFailure;  // the refusal was shown
+        }
 
         BinSet set{std::make_unique<int32_t[]>(size_t(m_nBins)),
                    std::make_unique<int32_t[]>(size_t(m_nBins))};

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "frame/MemoryFit.h"
+
 namespace imbrica::cli {
 
 bool ParseCrop(const std::string& text, FrameRect& rect) {
@@ -84,6 +86,10 @@ bool ApplyFrameSteps(CFrameSource& source, const std::vector<FrameStep>& steps,
                 "," + std::to_string(step.crop.right) + "," + std::to_string(step.crop.bottom) +
                 " does not lie inside the " + std::to_string(source.Width()) + " x " +
                 std::to_string(source.Height()) + " frame");
+            return false;
+        }
+        if (!CheckMemoryFits(uint64_t(r.Width()) * uint64_t(r.Height()) * 3, services,
+                             "The cropped picture needs")) {
             return false;
         }
         std::unique_ptr<uint8_t[]> block = CopyFrameRect(source.Pixels(), source.Width(), r);

@@ -37,7 +37,9 @@ public:
         std::array<bool, 9> needed{};
         needed[size_t(slot - 1)] = true;
         AttributeSlots slots;
-        ComputeAttributeSlots(source, needed, slots, services);
+        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+            return kExitFailure;  // the refusal was shown
+        }
         const Histogram counts = ComputeHistogram(slots[size_t(slot - 1)].GetData(),
                                                   size_t(source.Width()) * size_t(source.Height()));
         for (int v = 0; v < 256; ++v) {

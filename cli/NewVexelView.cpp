@@ -35,7 +35,9 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
                        const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
     AttributeSlots slots;
-    ComputeAttributeSlots(source, rows.picked, slots, services);
+    if (!ComputeAttributeSlots(source, rows.picked, slots, services)) {
+        return kExitFailure;  // the refusal was shown
+    }
 
     CVexelEngine engine;
     const NewVexelRequest request = NewVexelRequestOf(slots, rows, options);

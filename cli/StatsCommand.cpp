@@ -52,7 +52,9 @@ public:
         std::array<bool, 9> needed = rows.picked;
         needed[size_t(slot - 1)] = true;
         AttributeSlots slots;
-        ComputeAttributeSlots(source, needed, slots, services);
+        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+            return kExitFailure;  // the refusal was shown
+        }
 
         const RenderOptions& o = m_options;
         const ApproximationMeasureRequest request{slots[size_t(slot - 1)].GetData(),

@@ -6,6 +6,7 @@
 #include "cli/OutputOption.h"
 #include "cli/RowOptions.h"
 #include "cli/TerminalProgress.h"
+#include "colour/AttributeMemory.h"
 #include "colour/AttributeSlots.h"
 #include "frame/StatusMessages.h"
 #include "table/DecisionTableWriter.h"
@@ -45,6 +46,10 @@ public:
             anyPicked = anyPicked || picked;
         }
         if (anyPicked) {
+            if (!CheckAttributeImagesFit(slots, kAttributeSlotCount, source.Width(),
+                                         source.Height(), services)) {
+                return kExitFailure;  // the refusal was shown
+            }
             std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
             CreateAttributeImages(source.Pixels(), source.Width(), source.Height(), slots,
                                   progress.get(), services);

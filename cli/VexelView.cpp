@@ -66,7 +66,9 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     std::array<bool, 9> needed{};
     needed[size_t(slot - 1)] = true;
     AttributeSlots slots;
-    ComputeAttributeSlots(source, needed, slots, services);
+    if (!ComputeAttributeSlots(source, needed, slots, services)) {
+        return kExitFailure;  // the refusal was shown
+    }
     const uint8_t* plane = slots[size_t(slot - 1)].GetData();
 
     if (mosaic) {

@@ -57,7 +57,7 @@ protected:
 
     static bool ReportsLackOfMemory(const std::string& err) {
         return err.find("Low memory!") != std::string::npos ||
-               (err.find(" needs about ") != std::string::npos &&
+               (err.find(" about ") != std::string::npos &&
                 err.find(" is available.") != std::string::npos);
     }
 
@@ -78,6 +78,32 @@ TEST_F(MemoryLimitTest, DoublingBeyondTheMemoryIsRefusedBeforeItStarts) {
             << result.err;
         EXPECT_TRUE(result.out.empty());
     }
+}
+
+// Somewhere between the caps, the 4000 x 3000 frame fits and its nine attribute images do
+// not: "table" then refuses them before it starts, naming what they need, while the same
+// frame's "info" succeeds.
+TEST_F(MemoryLimitTest, AttributeImagesThatCannotFitAreRefusedBeforeTheyStart) {
+    const std::string output = dir.File("large.tab");
+    bool refusedWhileTheFrameFits = false;
+    for (uint64_t mib = 224; mib <= 1024 && !refusedWhileTheFrameFits; mib += 16) {
+        const CliResult info = RunCli({"info", input, "--double", "--double", "--double"},
+                                      mib * kMiB);
+        if (info.exitCode != 0) {
+            continue;
+        }
+        EXPECT_EQ(info.out, "4000 3000\n");
+        const CliResult table = RunCli({"table", input, output, "--double", "--double",
+                                        "--double", "--row", "1:100:50"},
+                                       mib * kMiB);
+        EXPECT_TRUE(table.exitCode == 0 || table.exitCode == 1) << mib << " MiB: " << table.err;
+        if (table.exitCode == 1 &&
+            table.err.find("The attribute images need about ") != std::string::npos) {
+            EXPECT_NE(table.err.find(" is available."), std::string::npos) << table.err;
+            refusedWhileTheFrameFits = true;
+        }
+    }
+    EXPECT_TRUE(refusedWhileTheFrameFits);
 }
 
 TEST_F(MemoryLimitTest, KMeansOnALargeFrame) {
