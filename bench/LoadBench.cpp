@@ -1,14 +1,15 @@
-// Loading a 4000 x 3000 JPEG through CFrameSource::Load (safe open, first picture, bottom-up
-// BGR bitmap, frame built from it) beside FFmpeg's own decode of the same file into a raw
-// buffer: decode alone, and decode plus the conversion to packed BGR with the same scaler
-// settings into a fresh buffer. The JPEG is encoded at start into a temporary folder with
-// libavcodec's encoder.
+// Loading a 4000 x 3000 JPEG through CFrameSource::Load (safe open, first picture converted
+// straight into the frame) beside FFmpeg's own decode of the same file into a raw buffer:
+// decode alone, and decode plus the conversion to packed BGR with the same scaler settings
+// into a fresh buffer. The JPEG is the sample photograph enlarged, encoded at start into a
+// temporary folder with libavcodec's encoder.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/BenchJpeg.h"
+#include "bench/SamplePhoto.h"
+#include "frame/Allocate.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/FrameSource.h"
 
@@ -42,82 +46,11 @@ public:
     [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
 };
 
-// A photo-like 4:2:0 picture: smooth gradients with fine texture, JPEG quality about 90.
-std::string WriteTestJpeg(const std::string& folder) {
-    const std::string path = folder + "/photo_4000x3000.jpg";
-    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
-    AVCodecContext* codec = encoder ? avcodec_alloc_context3(encoder) : nullptr;
-    AVFrame* frame = av_frame_alloc();
-    AVPacket* packet = av_packet_alloc();
-    bool written = false;
-    if (codec && frame && packet) {
-        codec->width = kWidth;
-        codec->height = kHeight;
-        codec->pix_fmt = AV_PIX_FMT_YUVJ420P;
-        codec->time_base = {1, 25};
-        codec->flags |= AV_CODEC_FLAG_QSCALE;
-        codec->global_quality = FF_QP2LAMBDA * 3;
-        frame->format = codec->pix_fmt;
-        frame->width = kWidth;
-        frame->height = kHeight;
-        frame->quality = codec->global_quality;
-        if (avcodec_open2(codec, encoder, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
-            uint32_t noise = 12345;
-            for (int y = 0; y < kHeight; ++y) {
-                for (int x = 0; x < kWidth; ++x) {
-                    noise = noise * 1664525u + 1013904223u;
-                    frame->data[0][y * frame->linesize[0] + x] =
-                        uint8_t((x / 20 + y / 15 + (x * y) / 40000) % 200 + 20 + (noise >> 29));
-                }
-            }
-            for (int y = 0; y < kHeight / 2; ++y) {
-                for (int x = 0; x < kWidth / 2; ++x) {
-                    frame->data[1][y * frame->linesize[1] + x] = uint8_t(64 + x * 128 / kWidth);
-                    frame->data[2][y * frame->linesize[2] + x] = uint8_t(192 - y * 128 / kHeight);
-                }
-            }
-            if (avcodec_send_frame(codec, frame) == 0 && avcodec_send_frame(codec, nullptr) == 0 &&
-                avcodec_receive_packet(codec, packet) == 0) {
-                FILE* out = std::fopen(path.c_str(), "wb");
-                written = out && std::fwrite(packet->data, 1, size_t(packet->size), out) ==
-                                     size_t(packet->size);
-                if (out) {
-                    std::fclose(out);
-                }
-            }
-        }
-    }
-    av_packet_free(&packet);
-    av_frame_free(&frame);
-    avcodec_free_context(&codec);
-    if (!written) {
-        std::fprintf(stderr, "could not write %s\n", path.c_str());
-        std::exit(1);
-    }
-    return path;
-}
+const std::string& PhotoJpeg(int orientation);
 
-class TestJpeg {
-public:
-    TestJpeg() {
-        av_log_set_level(AV_LOG_QUIET);
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "imbrica-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) {
-            std::exit(1);
-        }
-        m_folder = pattern;
-        m_path = WriteTestJpeg(m_folder);
-    }
-    ~TestJpeg() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_folder, ignored);
-    }
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_folder;
-    std::string m_path;
+// The photograph at 4000 x 3000 as a JPEG without orientation.
+struct TestJpeg {
+    const std::string& Path() const { return PhotoJpeg(0); }
 };
 
 const TestJpeg& Jpeg() {
@@ -189,5 +122,52 @@ void BM_FfmpegDecodeToBgrBuffer(benchmark::State& state) {
     FfmpegDecode(state, true);
 }
 BENCHMARK(BM_FfmpegDecodeToBgrBuffer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The photograph at 4000 x 3000 as a JPEG stored upright (orientation 1) and stored turned
+// (orientation 6, shown 90 degrees clockwise), loaded in the same run: the turn is one pass
+// over the decoded planes, about one copy of the frame more. A plain copy of the frame's bytes
+// into a fresh block stands beside them for scale.
+const std::string& PhotoJpeg(int orientation) {
+    static std::string paths[9];
+    std::string& path = paths[orientation];
+    if (path.empty()) {
+        const std::vector<uint8_t>& photo = imbrica::SamplePhotoFrame(kWidth, kHeight);
+        path = imbrica::bench::WriteBenchJpeg(
+            "photo_orientation_" + std::to_string(orientation) + ".jpg", photo, kWidth, kHeight,
+            orientation);
+    }
+    return path;
+}
+
+void BM_LoadPhotoJpegWithOrientation(benchmark::State& state) {
+    const std::string& path = PhotoJpeg(int(state.range(0)));
+    QuietServices services;
+    imbrica::CFrameSource source(services);
+    for (auto _ : state) {
+        if (path.empty() || source.Load(path) != 1) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(source.Pixels());
+    }
+    state.counters["width"] = source.Width();
+}
+BENCHMARK(BM_LoadPhotoJpegWithOrientation)
+    ->ArgName("orientation")
+    ->Arg(1)
+    ->Arg(6)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_CopyFrameIntoFreshBlock(benchmark::State& state) {
+    const std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3, 1);
+    for (auto _ : state) {
+        std::unique_ptr<uint8_t[]> copy = imbrica::AllocateBytes(frame.size());
+        std::memcpy(copy.get(), frame.data(), frame.size());
+        benchmark::DoNotOptimize(copy.get());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_CopyFrameIntoFreshBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

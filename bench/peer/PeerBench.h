@@ -21,6 +21,7 @@
 #include "bench/SamplePhoto.h"
 #include "colour/AttributeSlots.h"
 #include "colour/ConversionSettings.h"
+#include "frame/FrameThreads.h"
 
 namespace imbrica::peer {
 
@@ -38,6 +39,7 @@ inline std::vector<int> ThreadCounts() {
 // included) and OpenCV's parallel back end.
 inline void UseThreads(int threads) {
     SetConversionThreads(threads);
+    SetFrameThreads(threads);
     cv::setNumThreads(threads);
 }
 
