@@ -194,7 +194,16 @@ bool CFfmpegInput::Open(const std::string& path) {
     av_dict_set(&options, "enable_drefs", "0", 0);
     // The empty name gives the probe no file-name extension: the content alone decides, and
     // no demuxer can read a name pattern out of it.
-    const int opened = avformat_open_input(&m_pFormat, "", nullptr, &options);
+    // A JPEG's probe only scores high once the buffer holds its end marker, so a photo of a
+    // few megabytes would be read again and again by every demuxer's probe, the whole file and
+    // more. Its start marker names the demuxer outright.
+    uint8_t magic[3] = {};
+    const AVInputFormat* known = nullptr;
+    if (pread(m_reader.file, magic, sizeof magic, 0) == ssize_t(sizeof magic) &&
+        magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+        known = av_find_input_format("jpeg_pipe");
+    }
+    const int opened = avformat_open_input(&m_pFormat, "", known, &options);
     av_dict_free(&options);
     if (opened < 0) {
         // avformat_open_input frees the context on failure; the I/O context stays ours.
