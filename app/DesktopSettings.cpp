@@ -13,7 +13,15 @@ constexpr char kRecentFilesKey[] = "recentFiles";
 constexpr char kWindowGeometryKey[] = "mainWindow/geometry";
 
 const char* ChooserKey(FileChooserMode mode) {
-    return mode == FileChooserMode::Open ? "choosers/openFolder" : "choosers/saveFolder";
+    switch (mode) {
+        case FileChooserMode::Open:
+            return "choosers/openFolder";
+        case FileChooserMode::Save:
+            return "choosers/saveFolder";
+        case FileChooserMode::SaveView:
+            break;
+    }
+    return "choosers/viewFolder";
 }
 
 }  // namespace

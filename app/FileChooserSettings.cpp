@@ -51,6 +51,15 @@ FileChooserSettings ChooserSettings(FileChooserMode mode) {
             MakeFilter("All Files (*.*)", "*.*;"),
         };
         s.fileMustExist = true;
+    } else if (mode == FileChooserMode::SaveView) {
+        s.title = QStringLiteral("Save view as...");
+        s.filters = {
+            MakeFilter("PNG Image (*.png)", "*.png"),
+            MakeFilter("PPM Image (*.ppm)", "*.ppm"),
+            MakeFilter("PGM Image, grey views (*.pgm)", "*.pgm"),
+        };
+        s.confirmOverwrite = true;
+        s.defaultSuffix = QStringLiteral("png");
     } else {
         s.title = QStringLiteral("Save data table...");
         s.filters = {

@@ -166,6 +166,8 @@ public:
     void AddStatusField(QWidget* field);
     // "what: W × H pixels" of the current frame.
     void ReportFrame(const QString& what);
+    // File > Save View As: the shown picture at frame size, as PNG, PPM or PGM.
+    void OnSaveViewAs();
     // Crops the frame to the shown selection, as the double-click inside it does; false when
     // nothing was cropped.
     bool CropToSelection();

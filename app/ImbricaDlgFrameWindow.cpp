@@ -68,6 +68,7 @@ void CImbricaDlg::ConnectActions() {
     ConnectMenuButtons();
     connect(m_actions.crop, &QAction::triggered, this, [this] { CropToSelection(); });
     connect(m_actions.discardSelection, &QAction::triggered, this, [this] { DiscardSelection(); });
+    connect(m_actions.saveViewAs, &QAction::triggered, this, [this] { OnSaveViewAs(); });
     connect(m_actions.quit, &QAction::triggered, this, &QWidget::close);
     connect(m_actions.about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
 }

@@ -6,7 +6,8 @@ namespace imbrica {
 
 enum class MessageIcon { None, Error, Warning, Information };
 
-enum class FileChooserMode { Open, Save };
+// Open a picture, save a decision table, save the shown picture as an image file.
+enum class FileChooserMode { Open, Save, SaveView };
 
 // Everything that talks to the user outside the main window's own controls: message boxes,
 // file choosers, the wait cursor and ending the program. The window passes its Qt

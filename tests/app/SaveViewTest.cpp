@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// File > Save View As: the shown picture at frame size, read back from the file it wrote.
+#include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppTestSupport.h"
+
+using namespace imbrica;
+
+class SaveViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void writesTheShownPicture_data();
+    void writesTheShownPicture();
+    void refusedNamesWriteNothing_data();
+    void refusedNamesWriteNothing();
+};
+
+void SaveViewTest::writesTheShownPicture_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("attribute");
+    QTest::newRow("the frame as PNG") << "view.png" << false;
+    QTest::newRow("the frame as PPM") << "view.ppm" << false;
+    QTest::newRow("an attribute image as PGM") << "view.pgm" << true;
+    QTest::newRow("an attribute image as PNG") << "VIEW.PNG" << true;
+}
+
+void SaveViewTest::writesTheShownPicture() {
+    QFETCH(QString, name);
+    QFETCH(bool, attribute);
+    QTemporaryDir dir;
+    // Odd width: the display rows are padded, the file's are not.
+    test::WindowFixture w(7, 5);
+    w.SetFrame(test::NoiseFrame(7, 5, 3), 7, 5);
+    w.Load();
+    if (attribute) {
+        test::Click(w.dlg->Button(1003));
+        test::Click(w.dlg->Button(1006));  // HSI intensity, in grey
+    }
+    const QString path = dir.filePath(name);
+    w.services.chooserAnswers.push_back(path.toStdString());
+    w.dlg->Actions().saveViewAs->trigger();
+    QCOMPARE(w.services.chooserModes.back(), FileChooserMode::SaveView);
+    QVERIFY(w.services.messages.empty());
+
+    QImage saved(path);
+    QVERIFY(!saved.isNull());
+    QCOMPARE(saved.size(), QSize(7, 5));
+    const uint8_t* frame = w.dlg->FrameSource()->Pixels();
+    const uint8_t* plane = w.dlg->Slots()[2].GetData();
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 7; ++x) {
+            const QRgb pixel = saved.pixel(x, y);
+            const int i = y * 7 + x;
+            if (attribute) {
+                QCOMPARE(qRed(pixel), int(plane[i]));
+                QCOMPARE(qBlue(pixel), int(plane[i]));
+            } else {
+                QCOMPARE(qBlue(pixel), int(frame[3 * i]));
+                QCOMPARE(qGreen(pixel), int(frame[3 * i + 1]));
+                QCOMPARE(qRed(pixel), int(frame[3 * i + 2]));
+            }
+        }
+    }
+    QVERIFY(w.dlg->StatusBar()->currentMessage().contains(name));
+}
+
+void SaveViewTest::refusedNamesWriteNothing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("cancelled") << ""
+                               << "";
+    QTest::newRow("a colour view as PGM") << "view.pgm"
+                                          << "a colour picture cannot be written as PGM";
+    QTest::newRow("no picture format") << "view.jpg"
+                                       << "not a .ppm, .pgm or .png picture";
+}
+
+void SaveViewTest::refusedNamesWriteNothing() {
+    QFETCH(QString, name);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    test::WindowFixture w(7, 5);
+    w.Load();
+    const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+    w.services.chooserAnswers.push_back(path.toStdString());
+    w.dlg->Actions().saveViewAs->trigger();
+    QVERIFY(QDir(dir.path()).isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(w.services.messages.empty());
+    } else {
+        QCOMPARE(w.services.messages.size(), size_t(1));
+        QVERIFY(QString::fromStdString(w.services.Texts().front()).endsWith(message));
+    }
+}
+
+QTEST_MAIN(SaveViewTest)
+#include "SaveViewTest.moc"
