@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <new>
 
+#include "app/ControlTips.h"
 #include "app/DesktopSettings.h"
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
@@ -49,6 +50,7 @@ void CImbricaDlg::CreateControls() {
     m_pPanel->setObjectName(QStringLiteral("controlPanel"));
     const BuiltDialog built = BuildDialog(m_pPanel, t);
     m_controls = built.byId;
+    ApplyControlTips(m_controls);
     m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(1000));
     const QRect area = m_pImageArea->geometry();
     m_pPanel->setFixedSize(built.clientSize.width(), area.top());

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -87,6 +88,7 @@ private slots:
     void quitClosesTheWindow();
     void aboutOpensTheAboutBox();
     void statusBarMessagesAndFields();
+    void everyControlIsDescribed();
     void longWorkGivesTheFocusBack_data();
     void longWorkGivesTheFocusBack();
 };
@@ -339,6 +341,31 @@ void WindowFrameTest::statusBarMessagesAndFields() {
     QVERIFY(b.x() + second->width() <= dlg.StatusBar()->width());
     dlg.ShowStatusMessage(QStringLiteral("hello"));
     QVERIFY(first->isVisible());
+}
+
+void WindowFrameTest::everyControlIsDescribed() {
+    test::WindowFixture w;
+    QSet<QString> names;
+    for (const ControlTemplate& c : MainWindowTemplate().controls) {
+        const QWidget* control = w.dlg->Control(c.id);
+        const QString id = QString::number(c.id);
+        QVERIFY2(!control->toolTip().isEmpty(), qPrintable(id));
+        QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(id));
+        QCOMPARE(control->accessibleDescription(), control->toolTip());
+        if (c.kind == ControlKind::Slider || c.kind == ControlKind::Edit) {
+            // A slider and its edit share a name; the three "Hue" captions do not.
+            names.insert(control->accessibleName() + (c.kind == ControlKind::Slider ? "/s" : "/e"));
+        } else if (c.kind == ControlKind::RadioButton || c.kind == ControlKind::CheckBox) {
+            QVERIFY2(!names.contains(control->accessibleName()), qPrintable(id));
+            names.insert(control->accessibleName());
+        }
+    }
+    // Captions keep the text the user reads, without the key marker.
+    QCOMPARE(w.dlg->Control(1001)->accessibleName(), QStringLiteral("Load Image"));
+    QCOMPARE(w.dlg->Control(1027)->accessibleName(), QStringLiteral("Threshold"));
+    QCOMPARE(w.dlg->Control(AttributeRow(4).widthSlider)->accessibleName(),
+             QStringLiteral("HSL hue width"));
+    QVERIFY(w.dlg->Control(1001)->toolTip().contains(QStringLiteral("Ctrl+O")));
 }
 
 void WindowFrameTest::longWorkGivesTheFocusBack_data() {

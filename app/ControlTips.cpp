@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ControlTips.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QObject>
+#include <QWidget>
+
+#include "app/DialogTemplate.h"
+#include "vexel/ValueRange.h"
+
+namespace imbrica {
+
+namespace {
+
+struct FixedTip {
+    int id;
+    const char* name;  // null: the control's caption
+    const char* tip;
+};
+
+// Every control but the attribute rows' sliders and edits, which follow a pattern.
+constexpr FixedTip kTips[] = {
+    {1001, nullptr, "Open a picture or the first frame of a video (Ctrl+O)"},
+    {1002, nullptr, "Load the picture again as it was decoded, undoing crops and x 2 (F5)"},
+    {1003, nullptr,
+     "Compute the nine HSI, HSL and HSV attribute images of the frame; the colour models and "
+     "New vexel can be used afterwards"},
+    {1029, nullptr, "Enlarge the frame to twice its width and height, each pixel repeated"},
+    {1008, nullptr,
+     "Show the colour frame; drag out a rectangle on it, double-click inside it to crop"},
+    {1007, nullptr, "The attribute images of the three colour models, after Create table"},
+    {1004, "HSI hue", "Show the hue of the HSI model in grey"},
+    {1005, "HSI saturation", "Show the saturation of the HSI model in grey"},
+    {1006, "HSI intensity", "Show the intensity of the HSI model in grey"},
+    {1009, "HSL hue", "Show the hue of the HSL model in grey"},
+    {1025, "HSL saturation", "Show the saturation of the HSL model in grey"},
+    {1030, "HSL lightness", "Show the lightness of the HSL model in grey"},
+    {1037, "HSV hue", "Show the hue of the HSV model in grey"},
+    {1038, "HSV saturation", "Show the saturation of the HSV model in grey"},
+    {1039, "HSV value", "Show the value of the HSV model in grey"},
+    {1026, nullptr, "Threshold approximations of the attribute mosaic on the block grid"},
+    {1027, nullptr, "The threshold of the approximations, 0 to 255"},
+    {1016, "Threshold", "Threshold of the approximations, 0 to 255; Enter applies it"},
+    {1021, "Threshold", "Threshold of the approximations, 0 to 255"},
+    {1022, "Upper approximation", "Blacken every block that holds a pixel below the threshold"},
+    {1023, "Lower approximation", "Blacken every block whose pixels are all below the threshold"},
+    {1024, "Border",
+     "Blacken every block with a row that holds pixels both below and at or above the "
+     "threshold"},
+    {1036, nullptr, "Unite the approximation over every shift of the block grid"},
+    {1040, nullptr, "Block mosaic of the frame or of the attribute image shown"},
+    {1011, nullptr, "Show the block mosaic of the picture shown"},
+    {1028, nullptr, "Block height and width, 1 to 16 pixels"},
+    {1012, "Block height", "Block height, 1 to 16 pixels"},
+    {1013, "Block height", "Block height in pixels"},
+    {1014, "Block width", "Block width, 1 to 16 pixels"},
+    {1015, "Block width", "Block width in pixels"},
+    {1035, nullptr, "Where the block grid starts: 0 to one less than the block size"},
+    {1031, "Vertical shift", "Vertical shift of the block grid, 0 to block height - 1"},
+    {1032, "Vertical shift", "Vertical shift of the block grid in pixels"},
+    {1033, "Horizontal shift", "Horizontal shift of the block grid, 0 to block width - 1"},
+    {1034, "Horizontal shift", "Horizontal shift of the block grid in pixels"},
+    {1017, nullptr, "Fill each block with the average of its pixels"},
+    {1018, nullptr, "Fill each block with the smallest of its pixels"},
+    {1019, nullptr, "Fill each block with the largest of its pixels"},
+    {1020, nullptr, "Fill each block with the median of its pixels"},
+    {1010, nullptr, "Decision image from value ranges on up to nine attribute images"},
+    {1050, nullptr, "Show the decision image of the checked attribute rows"},
+    {1051, "Bins", "Bin width, or the number of K-means bins, 1 to 32"},
+    {1052, "Bins", "Bin width, or the number of K-means bins"},
+    {1055, "New vexel upper", "Widen each range to whole bins before deciding"},
+    {1056, "New vexel lower", "Narrow each range to whole bins before deciding"},
+    {1092, nullptr,
+     "Decide on the ranges as they are: black where every checked attribute lies in its range"},
+    {1093, nullptr, "Snap the ranges to bins found by K-means instead of fixed-width bins"},
+    {1094, nullptr, "Show the local entropy of the decision image"},
+    {1091, nullptr, "Write the decision table, one line per pixel (Ctrl+S)"},
+    {1000, "Image area", "The picture; Ctrl+wheel zooms, the right button discards the selection"},
+};
+
+constexpr const char* kRowNames[] = {
+    "HSI hue",       "HSI saturation", "HSI intensity",  "HSL hue",   "HSL saturation",
+    "HSL lightness", "HSV hue",        "HSV saturation", "HSV value",
+};
+
+QString CaptionOf(const QWidget* widget) {
+    QString caption;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        caption = button->text();
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        caption = group->title();
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        caption = label->text();
+    }
+    // "&&" shows as "&"; a single "&" marks the key.
+    caption.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    caption.remove(QLatin1Char('&'));
+    caption.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    if (caption.endsWith(QLatin1Char(':'))) {
+        caption.chop(1);
+    }
+    return caption;
+}
+
+}  // namespace
+
+ControlTip MainWindowTip(int id) {
+    for (const FixedTip& t : kTips) {
+        if (t.id == id) {
+            return {t.name ? QString::fromLatin1(t.name) : QString(), QString::fromLatin1(t.tip)};
+        }
+    }
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        const AttributeRowIds& ids = AttributeRow(row);
+        const QString attribute = QString::fromLatin1(kRowNames[row - 1]);
+        if (id == ids.checkBox) {
+            return {QObject::tr("Use %1").arg(attribute),
+                    QObject::tr("Use %1 in the decision; its range applies").arg(attribute)};
+        }
+        // Typed values take effect with Enter or when the focus leaves the edit.
+        const QString typed = (id == ids.centreEdit || id == ids.widthEdit)
+                                  ? QObject::tr("; Enter applies it")
+                                  : QString();
+        if (id == ids.centreSlider || id == ids.centreEdit) {
+            return {QObject::tr("%1 centre").arg(attribute),
+                    QObject::tr("Centre of the %1 range, 0 to 255").arg(attribute) + typed};
+        }
+        if (id == ids.widthSlider || id == ids.widthEdit) {
+            return {QObject::tr("%1 width").arg(attribute),
+                    QObject::tr("Width of the %1 range, 0 to 128").arg(attribute) + typed};
+        }
+    }
+    return {};
+}
+
+void ApplyControlTips(const std::map<int, QWidget*>& controls) {
+    for (const auto& [id, widget] : controls) {
+        const ControlTip tip = MainWindowTip(id);
+        const QString name = tip.name.isEmpty() ? CaptionOf(widget) : tip.name;
+        widget->setToolTip(tip.tip);
+        widget->setAccessibleName(name);
+        widget->setAccessibleDescription(tip.tip);
+    }
+}
+
+}  // namespace imbrica
