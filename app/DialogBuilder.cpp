@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -45,6 +46,13 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
                     new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
             }
             edit->setReadOnly((c.style & kReadOnly) != 0);
+            if (edit->isReadOnly()) {
+                // A value box the user cannot type into shows the window's background, as
+                // the style's own read-only fields do, not the white of an edit.
+                QPalette palette = edit->palette();
+                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+                edit->setPalette(palette);
+            }
             if (c.style & kCentred) {
                 edit->setAlignment(Qt::AlignCenter);
             }

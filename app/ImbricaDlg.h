@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <QDialog>
+#include <QMargins>
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
@@ -32,6 +33,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QCloseEvent;
 class QMenuBar;
+class QMoveEvent;
 class QSettings;
 class QScrollArea;
 class QSlider;
@@ -315,6 +317,10 @@ protected:
     virtual std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes);
     // The largest client size the screen has room for.
     virtual QSize AvailableClientSize() const;
+    // The title bar and borders around the window: the window manager's once it has framed
+    // the window, a guess from the style before.
+    QMargins Decoration() const;
+    void moveEvent(QMoveEvent* event) override;
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -440,6 +446,7 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QWidget* m_pStatusFields = nullptr;
     QSettings* m_pSettings = nullptr;
+    mutable QMargins m_decoration;  // the last frame margins the window manager gave
 };
 
 }  // namespace imbrica

@@ -132,7 +132,10 @@ void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     if (m_bSelecting || m_bSelectionShown) {
         // The rectangle is kept in frame pixels; it is drawn where they are shown.
         const FrameRect r = CurrentSelectionScale().ToScreen(m_rectSelection.Normalised());
-        DrawFrameRect(painter, QRect(r.left, r.top, r.Width(), r.Height()), m_brushSelection);
+        // Black with white inside it: the outline shows on dark and on light pictures.
+        const QRect outline(r.left, r.top, r.Width(), r.Height());
+        DrawFrameRect(painter, outline, m_brushSelection);
+        DrawFrameRect(painter, outline.adjusted(1, 1, -1, -1), QBrush(Qt::white));
     }
 }
 

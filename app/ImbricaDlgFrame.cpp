@@ -3,7 +3,10 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QMoveEvent>
 #include <QScrollArea>
+#include <QStyle>
+#include <QWindow>
 
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
@@ -107,8 +110,41 @@ QSize CImbricaDlg::AvailableClientSize() const {
         return QSize(INT_MAX, INT_MAX);
     }
     // The title bar and borders the window manager adds come off the screen's free area.
-    const QSize decoration = isVisible() ? frameGeometry().size() - geometry().size() : QSize(0, 0);
-    return screen->availableGeometry().size() - decoration;
+    return ClientRoom(screen->availableGeometry(), Decoration());
+}
+
+QMargins CImbricaDlg::Decoration() const {
+    const QWindow* window = windowHandle();
+    const QMargins known = window && isVisible() ? window->frameMargins() : QMargins();
+    if (!known.isNull()) {
+        m_decoration = known;
+    }
+    if (!m_decoration.isNull()) {
+        return m_decoration;
+    }
+    // Before the window manager has framed the window: a title bar of the style's height, or
+    // two lines of the window's font where that is more, and thin borders.
+    const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
+    const int title = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                               2 * fontMetrics().height());
+    return QMargins(border, title + border, border, border);
+}
+
+void CImbricaDlg::moveEvent(QMoveEvent* event) {
+    QDialog::moveEvent(event);
+    // The window manager tells the frame's size only once the window is framed: a fit made
+    // with the guess is made again with the real title bar and borders.
+    const QWindow* window = windowHandle();
+    if (!window || !isVisible() || window->frameMargins().isNull() ||
+        window->frameMargins() == m_decoration) {
+        return;
+    }
+    m_decoration = window->frameMargins();
+    if (m_pFrameSource && m_pFrameSource->HasFrame()) {
+        FitWindowToShownPicture();
+    } else {
+        KeepOnScreen();
+    }
 }
 
 void CImbricaDlg::FitWindowToFrame() {
@@ -129,15 +165,12 @@ void CImbricaDlg::KeepOnScreen() {
     if (!isVisible() || !screen) {
         return;
     }
-    // Resizing keeps the top-left corner; a window that then reaches past the screen's free
-    // area moves back into it.
-    const QRect free = screen->availableGeometry();
+    // Resizing keeps the top-left corner; a window whose frame, title bar included, then
+    // reaches out of the screen's free area moves back into it.
     const QRect outer = frameGeometry();
-    const int dx = std::min(0, free.right() - outer.right());
-    const int dy = std::min(0, free.bottom() - outer.bottom());
-    if (dx != 0 || dy != 0) {
-        move(pos() + QPoint(std::max(dx, free.left() - outer.left()),
-                            std::max(dy, free.top() - outer.top())));
+    const QPoint inside = PlaceInside(outer, screen->availableGeometry());
+    if (inside != outer.topLeft()) {
+        move(pos() + (inside - outer.topLeft()));
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 #include "app/ImageView.h"
@@ -95,8 +96,11 @@ QSize CImbricaDlg::ShownSize() const {
 
 void CImbricaDlg::FitWindowToShownPicture() {
     const QSize shown = ShownSize();
-    const FittedSizes fitted = FitWindowSizes(
-        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), shown, AvailableClientSize());
+    const int scrollBar =
+        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
+    const FittedSizes fitted =
+        FitWindowSizes(m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), shown,
+                       AvailableClientSize(), scrollBar);
     // The picture keeps its own size inside the image area, which takes the rest of the
     // window and scrolls where it is smaller than the picture. The window changes first, so
     // the area never shows scroll bars for a moment that the new sizes do not need.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -82,9 +83,22 @@ bool CProgressDlg::OnInitDialog() {
 
 
 void CProgressDlg::SetStatusText(const std::string& text) {
-    if (m_pStatus) {
-        m_pStatus->setText(QString::fromStdString(LabelText(text)));
+    if (!m_pStatus) {
+        return;
     }
+    // The status has a line for each part (the summary, then the file name): each line is cut
+    // to the label's width rather than wrapped, so the second line is never pushed out of
+    // sight; the whole text is in the tooltip.
+    const QString full = QString::fromStdString(LabelText(text));
+    const QFontMetrics metrics(m_pStatus->font());
+    const int width = m_pStatus->contentsRect().width();
+    QStringList lines = full.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        // A file name keeps its start and its end; a sentence its start.
+        lines[i] = metrics.elidedText(lines[i], i == 0 ? Qt::ElideRight : Qt::ElideMiddle, width);
+    }
+    m_pStatus->setText(lines.join(QLatin1Char('\n')));
+    m_pStatus->setToolTip(full == m_pStatus->text() ? QString() : full);
 }
 
 void CProgressDlg::SetBarRange(int low, int high) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace imbrica {
@@ -15,6 +18,19 @@ struct FittedSizes {
 // frame), and the image area takes the frame's size. `limit` is the largest client size the
 // screen has room for: where the window would pass it, the window stops at the limit and the
 // image area gives up the difference, so the picture scrolls inside it.
-FittedSizes FitWindowSizes(QSize startWindow, QSize startArea, QSize frame, QSize limit);
+// A picture that scrolls one way needs a scroll bar of `scrollBar` pixels across the other:
+// the window grows by that much more where the screen has room, so that the picture is not
+// cut by the bar and made to scroll the other way too.
+FittedSizes FitWindowSizes(QSize startWindow, QSize startArea, QSize frame, QSize limit,
+                           int scrollBar = 0);
+
+// The largest client size a window can have on a screen whose free area is `available` when
+// the window manager puts `decoration` (title bar and borders) around it.
+QSize ClientRoom(const QRect& available, const QMargins& decoration);
+
+// Where the outer frame `outer` of a window (decoration included) moves to lie inside the
+// screen's free area: as little as it can; a frame larger than the area keeps its top-left
+// corner, with the title bar, inside it. Returns the new top-left corner of the frame.
+QPoint PlaceInside(const QRect& outer, const QRect& available);
 
 }  // namespace imbrica

@@ -1,6 +1,7 @@
 // The progress window: its percentage label, accumulated progress, owner and keys.
 #include <QLabel>
 #include <QProgressBar>
+#include <QFontMetrics>
 #include <QTest>
 
 #include "app/ProgressDlg.h"
@@ -20,11 +21,44 @@ private slots:
     void enterEscapeAndCloseChangeNothing();
     void titleAndStartLabel();
     void callsBeforeCreateOnlyKeepBooks();
+    void statusKeepsBothLinesInSight_data();
+    void statusKeepsBothLinesInSight();
 
 private:
     static QLabel* Percent(CProgressDlg& p) { return p.findChild<QLabel*>("id1004"); }
     static QProgressBar* Bar(CProgressDlg& p) { return p.findChild<QProgressBar*>("id1003"); }
 };
+
+void ProgressTest::statusKeepsBothLinesInSight_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("short name") << "/tmp/t.tab";
+    QTest::newRow("long name")
+        << "/home/someone/projects/rough-sets/experiments/2026/december/photographs/"
+           "a-rather-long-decision-table-name.tab";
+}
+
+void ProgressTest::statusKeepsBothLinesInSight() {
+    QFETCH(QString, name);
+    CProgressDlg progress;
+    QVERIFY(progress.Create(nullptr));
+    const std::string text = "Table contains 12000000 rows && 9 attributes + decision.\n" +
+                             name.toStdString();
+    progress.SetStatusText(text);
+    auto* status = progress.findChild<QLabel*>("id1005");
+    const QStringList lines = status->text().split('\n');
+    QCOMPARE(lines.size(), 2);
+    const QFontMetrics metrics(status->font());
+    for (const QString& line : lines) {
+        // Each line fits the label's width, so neither wraps onto the other.
+        QVERIFY2(metrics.horizontalAdvance(line) <= status->contentsRect().width(),
+                 qPrintable(line));
+    }
+    QVERIFY(lines[0].startsWith("Table contains 12000000 rows & 9"));
+    // The name keeps its start and its end.
+    QVERIFY(lines[1].startsWith("/"));
+    QVERIFY(lines[1].endsWith(".tab"));
+    QVERIFY(2 * metrics.lineSpacing() <= status->contentsRect().height());
+}
 
 void ProgressTest::percentText_data() {
     QTest::addColumn<int>("position");

@@ -209,8 +209,12 @@ void SelectionTest::outlineAlongTheInside() {
                                 QPoint(60, 20), QPoint(10, 45)}) {
             QCOMPARE(shown.pixel(p), qRgb(0, 0, 0));
         }
+        // A white line just inside the black one, so the outline shows on dark pictures.
+        for (const QPoint& p : {QPoint(11, 21), QPoint(108, 68), QPoint(60, 21), QPoint(11, 45)}) {
+            QCOMPARE(shown.pixel(p), qRgb(255, 255, 255));
+        }
         for (const QPoint& p :
-             {QPoint(11, 21), QPoint(110, 20), QPoint(60, 70), QPoint(9, 45), QPoint(60, 19)}) {
+             {QPoint(12, 22), QPoint(110, 20), QPoint(60, 70), QPoint(9, 45), QPoint(60, 19)}) {
             QCOMPARE(shown.pixel(p), gradient(p.x(), p.y()));
         }
     }
@@ -347,7 +351,8 @@ void SelectionTest::scrolledAreaKeepsTheRectangleOnItsPixels() {
     area->verticalScrollBar()->setValue(250);
     const QImage visible = area->viewport()->grab().toImage();
     QCOMPARE(visible.pixel(110, 70), qRgb(0, 0, 0));
-    QCOMPARE(visible.pixel(111, 71), qRgb((511 + 321) % 256, 321 % 256, 511 % 256));
+    QCOMPARE(visible.pixel(111, 71), qRgb(255, 255, 255));
+    QCOMPARE(visible.pixel(112, 72), qRgb((512 + 322) % 256, 322 % 256, 512 % 256));
 
     // A point of the window outside the area is not over the picture, although the hidden
     // part of the picture lies there at this scroll position.

@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QSet>
 #include <QStatusBar>
+#include <QPalette>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -89,6 +90,9 @@ private slots:
     void aboutOpensTheAboutBox();
     void statusBarMessagesAndFields();
     void everyControlIsDescribed();
+    void readOnlyEditsLookReadOnly();
+    void selectionOutlineShowsOnBlackAndWhite_data();
+    void selectionOutlineShowsOnBlackAndWhite();
     void longWorkGivesTheFocusBack_data();
     void longWorkGivesTheFocusBack();
 };
@@ -366,6 +370,43 @@ void WindowFrameTest::everyControlIsDescribed() {
     QCOMPARE(w.dlg->Control(AttributeRow(4).widthSlider)->accessibleName(),
              QStringLiteral("HSL hue width"));
     QVERIFY(w.dlg->Control(1001)->toolTip().contains(QStringLiteral("Ctrl+O")));
+}
+
+void WindowFrameTest::readOnlyEditsLookReadOnly() {
+    test::WindowFixture w;
+    for (const ControlTemplate& c : MainWindowTemplate().controls) {
+        auto* edit = qobject_cast<QLineEdit*>(w.dlg->Control(c.id));
+        if (!edit) {
+            continue;
+        }
+        const QPalette& p = edit->palette();
+        // The value boxes of the sliders show the window's background; typed edits do not.
+        QCOMPARE(p.color(QPalette::Active, QPalette::Base) ==
+                     p.color(QPalette::Active, QPalette::Window),
+                 edit->isReadOnly());
+    }
+    QVERIFY(w.dlg->Edit(1013)->isReadOnly());
+}
+
+void WindowFrameTest::selectionOutlineShowsOnBlackAndWhite_data() {
+    QTest::addColumn<int>("grey");
+    QTest::newRow("black picture") << 0;
+    QTest::newRow("white picture") << 255;
+}
+
+void WindowFrameTest::selectionOutlineShowsOnBlackAndWhite() {
+    QFETCH(int, grey);
+    test::WindowFixture w(40, 30);
+    w.SetFrame(std::vector<uint8_t>(40 * 30 * 3, uint8_t(grey)), 40, 30);
+    w.Load();
+    DragOut(*w.dlg, {5, 5}, {25, 20});
+    const QImage shown = w.dlg->ImageView()->grab().toImage();
+    // The outline's two colours: each differs from the picture on one of them.
+    QCOMPARE(QColor(shown.pixel(5, 5)), QColor(Qt::black));
+    QCOMPARE(QColor(shown.pixel(6, 6)), QColor(Qt::white));
+    QCOMPARE(QColor(shown.pixel(15, 5)), QColor(Qt::black));
+    QCOMPARE(QColor(shown.pixel(15, 6)), QColor(Qt::white));
+    QCOMPARE(QColor(shown.pixel(12, 12)), QColor(grey, grey, grey));
 }
 
 void WindowFrameTest::longWorkGivesTheFocusBack_data() {
