@@ -160,9 +160,13 @@ void SaveTableTest::progressWindowShowsTheSummary() {
     const QString fileName = folder.filePath("ten by ten.tab");
     QString status, title;
     bool ownerDisabled = false;
+    qsizetype shownLines = 0;
     QTimer::singleShot(0, [&] {
         if (CProgressDlg* progress = ShownProgress()) {
-            status = progress->findChild<QLabel*>("id1005")->text();
+            // A line too wide for the label is cut there; the tooltip has the whole text.
+            const QLabel* label = progress->findChild<QLabel*>("id1005");
+            status = label->toolTip().isEmpty() ? label->text() : label->toolTip();
+            shownLines = label->text().split('\n').size();
             title = progress->windowTitle();
             ownerDisabled = !t.w.dlg->isEnabled();
         }
@@ -175,6 +179,7 @@ void SaveTableTest::progressWindowShowsTheSummary() {
     // The label shows the ampersand of the summary once, and the file name on the next line.
     QCOMPARE(status, "Table contains 100 rows & 2 attributes + decision.\n" + fileName);
     QVERIFY(status.endsWith(" attributes + decision.\n" + fileName));
+    QCOMPARE(shownLines, qsizetype(2));
     QCOMPARE(ReadAll(fileName), t.ExpectedTable());
 }
 
