@@ -438,6 +438,15 @@ void LayoutTest::aboutBox() {
         texts << label->text();
     }
     QVERIFY(texts.contains(QStringLiteral("Imbrica Version 1.0")));
+    // The credit line names the licence, whole.
+    QLabel* credit = nullptr;
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Free software, GPL-3.0-or-later")) {
+            credit = label;
+        }
+    }
+    QVERIFY(credit);
+    QVERIFY(credit->width() >= QFontMetrics(credit->font()).horizontalAdvance(credit->text()));
     QVERIFY(texts.contains(
         QStringLiteral("Features:\n - DirectX media reading;\n - assembler optimised;")));
     auto* ok = about.findChild<QPushButton*>(QStringLiteral("id1"));
