@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "cli/CliServices.h"
@@ -33,5 +34,8 @@ std::unique_ptr<Command> MakeBinsCommand();
 std::unique_ptr<Command> MakeTableCommand();
 std::unique_ptr<Command> MakeStatsCommand();
 std::unique_ptr<Command> MakeHistogramCommand();
+
+// imbrica-cli batch ARGS...: its own parser, since it hands the options of another command on.
+int RunBatch(const std::vector<std::string>& args);
 
 }  // namespace imbrica::cli

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "frame/MemoryFit.h"
+#include "frame/FrameAt.h"
 
 namespace imbrica::cli {
 
@@ -24,6 +25,11 @@ bool ParseCrop(const std::string& text, FrameRect& rect) {
 
 void FrameOptions::Register(CLI::App& command) {
     m_pCommand = &command;
+    command
+        .add_option("--frame", m_nFrame,
+                    "picture N of a clip, 0-based in presentation order (a still has only 0)")
+        ->type_name("N")
+        ->check(CLI::NonNegativeNumber);
     m_pDouble =
         command.add_flag("--double", m_nDoubles, "enlarge 2x by pixel replication (repeatable)");
     m_pCrop =
@@ -60,7 +66,7 @@ std::vector<FrameStep> FrameOptions::Steps() const {
 bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
                            const std::string& input) const {
     source.SetStoredOrientation(m_bStoredOrientation);
-    if (!source.Load(input)) {
+    if (!LoadFrameAt(source, services, input, m_nFrame)) {
         if (!services.m_bShownMessage) {
             services.ShowMessage("No picture could be read from " + input +
                                  " (its first stream is not a video picture).");

@@ -20,13 +20,17 @@ struct FrameStep {
 // Parses "L,T,R,B"; false when it is not four integers.
 bool ParseCrop(const std::string& text, FrameRect& rect);
 
-// --double and --crop of one subcommand, kept in the order given, and --stored-orientation.
+// --frame, and --double and --crop of one subcommand, kept in the order given, and
+// --stored-orientation.
 class FrameOptions {
 public:
     void Register(CLI::App& command);
     std::vector<FrameStep> Steps() const;
+    // The picture of a clip to load, 0-based in presentation order.
+    int64_t FrameIndex() const { return m_nFrame; }
 
-    // Loads input and applies the steps; false when a message said why not.
+    // Loads picture FrameIndex() of input and applies the steps; false when a message said why
+    // not.
     bool Prepare(CFrameSource& source, CliServices& services, const std::string& input) const;
 
 private:
@@ -35,6 +39,7 @@ private:
     CLI::Option* m_pCrop = nullptr;
     int m_nDoubles = 0;
     bool m_bStoredOrientation = false;
+    int64_t m_nFrame = 0;
     std::vector<std::string> m_crops;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
+#include "frame/FrameAt.h"
 
 namespace imbrica::cli {
 
@@ -10,9 +11,15 @@ namespace {
 class InfoCommand : public Command {
 public:
     CLI::App* Register(CLI::App& app) override {
-        CLI::App* info = app.add_subcommand("info", "print \"WIDTH HEIGHT\" of the frame");
+        CLI::App* info = app.add_subcommand(
+            "info",
+            "print \"WIDTH HEIGHT\" of the frame, and \"frames N\" after it for a clip whose "
+            "container states its frame count");
         info->add_option("INPUT", m_input, "media file")->required();
         m_frame.Register(*info);
+        info->add_flag("--count-frames", m_bCount,
+                       "count the pictures by decoding the whole clip (for containers that state "
+                       "no count)");
         return info;
     }
 
@@ -21,17 +28,30 @@ public:
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        std::printf("%d %d\n", source.Width(), source.Height());
+        FrameCountInfo frames;
+        const bool known = ReadFrameCountInfo(m_input, frames);
+        int64_t count = known && !frames.still ? frames.stated : -1;
+        if (m_bCount) {
+            count = CountFrames(m_input);
+        }
+        if (count >= 0) {
+            std::printf("%d %d frames %lld\n", source.Width(), source.Height(), (long long)count);
+        } else {
+            std::printf("%d %d\n", source.Width(), source.Height());
+        }
         return kExitSuccess;
     }
 
 private:
     std::string m_input;
     FrameOptions m_frame;
+    bool m_bCount = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Command> MakeInfoCommand() { return std::make_unique<InfoCommand>(); }
+std::unique_ptr<Command> MakeInfoCommand() {
+    return std::make_unique<InfoCommand>();
+}
 
 }  // namespace imbrica::cli

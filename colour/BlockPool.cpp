@@ -1,5 +1,7 @@
 #include "colour/BlockPool.h"
 
+#include "frame/ThreadBudget.h"
+
 #include <algorithm>
 #include <atomic>
 #include <exception>
@@ -41,7 +43,7 @@ int CBlockPool::ThreadCount() const {
     if (m_nRequestedThreads > 0) {
         return m_nRequestedThreads;
     }
-    return std::max(1u, std::thread::hardware_concurrency());
+    return CoreBudget();
 }
 
 void CBlockPool::StartWorkers(int workerCount) {

@@ -23,11 +23,12 @@ void FrameDeleter::operator()(AVFrame* frame) const {
     av_frame_free(&frame);
 }
 
+void CodecDeleter::operator()(AVCodecContext* codec) const {
+    avcodec_free_context(&codec);
+}
+
 namespace {
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* codec) const { avcodec_free_context(&codec); }
-};
 struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
@@ -35,12 +36,14 @@ struct ScalerDeleter {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
-std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream) {
+}  // namespace
+
+CodecPointer OpenVideoDecoder(const AVStream& stream) {
     const AVCodec* decoder = avcodec_find_decoder(stream.codecpar->codec_id);
     if (!decoder) {
         return nullptr;
     }
-    std::unique_ptr<AVCodecContext, CodecDeleter> codec(avcodec_alloc_context3(decoder));
+    CodecPointer codec(avcodec_alloc_context3(decoder));
     if (!codec || avcodec_parameters_to_context(codec.get(), stream.codecpar) < 0) {
         return nullptr;
     }
@@ -52,8 +55,6 @@ std::unique_ptr<AVCodecContext, CodecDeleter> OpenDecoder(const AVStream& stream
     av_dict_free(&options);
     return opened < 0 ? nullptr : std::move(codec);
 }
-
-}  // namespace
 
 int BgrScalerFlags() {
     return SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
@@ -67,7 +68,7 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
     if (video.codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
         return nullptr;
     }
-    auto codec = OpenDecoder(video);
+    auto codec = OpenVideoDecoder(video);
     std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
     FramePointer picture(av_frame_alloc());
     if (!codec || !packet || !picture) {

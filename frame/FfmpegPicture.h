@@ -6,6 +6,8 @@
 
 struct AVFormatContext;
 struct AVFrame;
+struct AVCodecContext;
+struct AVStream;
 
 namespace imbrica {
 
@@ -13,6 +15,15 @@ struct FrameDeleter {
     void operator()(AVFrame* frame) const;
 };
 using FramePointer = std::unique_ptr<AVFrame, FrameDeleter>;
+
+struct CodecDeleter {
+    void operator()(AVCodecContext* codec) const;
+};
+using CodecPointer = std::unique_ptr<AVCodecContext, CodecDeleter>;
+
+// A decoder for the stream, bounded like every decode of a load (no picture above the size
+// limit, one thread); null when FFmpeg has none or it cannot be opened.
+CodecPointer OpenVideoDecoder(const AVStream& stream);
 
 // The first picture that a video stream shows, whatever its start time: packets of the other
 // streams are skipped, undecodable packets passed over, and at the end of the file the decoder

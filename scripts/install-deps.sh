@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
+  ffmpeg
 )
 # The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is
 # found; IMBRICA_PEER_BENCH=1 installs it too.

@@ -1,5 +1,7 @@
 #include "table/DecisionTableWriter.h"
 
+#include "frame/ThreadBudget.h"
+
 #include <algorithm>
 #include <array>
 #include <condition_variable>
@@ -86,7 +88,7 @@ constexpr int kMaxAutomaticThreads = 3;
 constexpr int kSlotsPerThread = 2;
 
 int AutomaticThreads() {
-    const int cores = int(std::thread::hardware_concurrency());
+    const int cores = CoreBudget();
     return std::clamp(cores - 1, 1, kMaxAutomaticThreads);
 }
 

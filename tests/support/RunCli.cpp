@@ -23,11 +23,11 @@ std::string Slurp(const std::string& path) {
     return s.str();
 }
 
-CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, bool intoPipe,
-              const std::string& workingFolder = {}) {
+CliResult Run(const std::string& program, const std::vector<std::string>& args,
+              uint64_t addressSpaceLimit, bool intoPipe, const std::string& workingFolder = {}) {
     TempDir dir;
     const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
-    std::vector<std::string> argvStrings{IMBRICA_CLI};
+    std::vector<std::string> argvStrings{program};
     argvStrings.insert(argvStrings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argvStrings) {
@@ -60,7 +60,7 @@ CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, 
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
             setrlimit(RLIMIT_AS, &limit);
         }
-        execv(IMBRICA_CLI, argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     if (intoPipe) {
@@ -101,15 +101,19 @@ CliResult Run(const std::vector<std::string>& args, uint64_t addressSpaceLimit, 
 }  // namespace
 
 CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimit) {
-    return Run(args, addressSpaceLimit, false);
+    return Run(IMBRICA_CLI, args, addressSpaceLimit, false);
 }
 
 CliResult RunCliIntoPipe(const std::vector<std::string>& args) {
-    return Run(args, 0, true);
+    return Run(IMBRICA_CLI, args, 0, true);
+}
+
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args) {
+    return Run(program, args, 0, false);
 }
 
 CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args) {
-    return Run(args, 0, false, workingFolder);
+    return Run(IMBRICA_CLI, args, 0, false, workingFolder);
 }
 
 bool BuiltWithAddressSanitizer() {

@@ -25,6 +25,8 @@ CliResult RunCliIntoPipe(const std::vector<std::string>& args);
 
 // The same run from another working folder, where relative names are read.
 CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args);
+// Any program found on the PATH, run the same way.
+CliResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 // True when this build runs under the address sanitizer, whose shadow memory needs more address
 // space than any useful cap allows.

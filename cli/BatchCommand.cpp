@@ -1,0 +1,482 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// imbrica-cli batch: one command over a corpus of pictures, each picture in a process of its
+// own (the command's own code, so the outputs are the bytes the command gives, and a picture
+// that fails or crashes takes nothing else with it).
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "cli/BatchInputs.h"
+#include "cli/BatchManifest.h"
+#include "cli/BatchOptions.h"
+#include "cli/BatchProgress.h"
+#include "cli/ChildProcess.h"
+#include "cli/Command.h"
+#include "frame/FrameAt.h"
+#include "frame/ThreadBudget.h"
+#include "table/ReplacingFile.h"
+
+namespace imbrica::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+volatile sig_atomic_t g_stopSignal = 0;
+
+void StopOnSignal(int signal) {
+    g_stopSignal = signal;
+}
+
+// One picture of the batch: an input, or one frame of a clip.
+struct Picture {
+    const BatchInput* input = nullptr;
+    int64_t frame = 0;
+    bool clipFrame = false;  // one of a clip's --frames: named frame-NNNNNN
+    std::string output;      // below the output folder; "" for stats
+    int64_t size = 0;
+    int64_t mtime = 0;
+};
+
+struct Outcome {
+    bool done = false;
+    bool failed = false;
+    std::string message;
+    std::vector<std::pair<std::string, std::string>> stats;
+};
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A child's error output as one line: the program's prefix and the usage hint dropped.
+std::string OneLine(std::string text) {
+    const std::string prefix = "imbrica-cli: ";
+    std::string line;
+    std::istringstream in(text);
+    for (std::string part; std::getline(in, part);) {
+        if (part.rfind(prefix, 0) == 0) {
+            part.erase(0, prefix.size());
+        }
+        if (part.empty() || part == "Run with --help for more information.") {
+            continue;
+        }
+        line += (line.empty() ? "" : " ") + part;
+    }
+    std::replace(line.begin(), line.end(), '\t', ' ');
+    return line;
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? "\"\"" : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+bool WriteReplacing(const std::string& path, const std::string& text) {
+    CReplacingFile file;
+    return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
+}
+
+// The frame a "--frame N" among the command's options asks for, else 0.
+int64_t GivenFrame(const std::vector<std::string>& options) {
+    for (size_t i = 0; i < options.size(); ++i) {
+        if (options[i] == "--frame" && i + 1 < options.size()) {
+            return std::stoll(options[i + 1]);
+        }
+        if (options[i].rfind("--frame=", 0) == 0) {
+            return std::stoll(options[i].substr(8));
+        }
+    }
+    return 0;
+}
+
+std::string FrameName(int64_t frame, const std::string& extension) {
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%06lld.%s", (long long)frame, extension.c_str());
+    return name;
+}
+
+class BatchRun {
+public:
+    explicit BatchRun(BatchOptions options) : m_options(std::move(options)) {}
+
+    int Run() {
+        std::string error;
+        if (!GatherBatchInputs(m_options.inputs, m_options.fromList, m_options.outDir, m_inputs,
+                               error)) {
+            throw UsageError{error};
+        }
+        if (m_inputs.empty()) {
+            throw UsageError{"batch: no picture among the inputs"};
+        }
+        // Each picture's messages and measures come back through files in a private folder.
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imbrica-batch-XXXXXX";
+        if (mkdtemp(pattern.data())) {
+            m_strScratch = pattern;
+        }
+        if (m_strScratch.empty()) {
+            std::fprintf(stderr, "imbrica-cli: cannot make a scratch folder\n");
+            return kExitFailure;
+        }
+        const int status = RunInScratch();
+        std::error_code ec;
+        fs::remove_all(m_strScratch, ec);
+        if (g_stopSignal) {
+            // Ended as the signal would have ended it, once the manifest is saved.
+            signal(g_stopSignal, SIG_DFL);
+            raise(g_stopSignal);
+        }
+        return status;
+    }
+
+private:
+    int RunInScratch() {
+        m_strSelf = OwnExecutable();
+        if (const int probe = Probe(); probe != kExitSuccess) {
+            return probe;
+        }
+        ListPictures();
+        std::error_code ec;
+        fs::create_directories(m_options.outDir, ec);
+        if (!fs::is_directory(m_options.outDir)) {
+            std::fprintf(stderr, "imbrica-cli: cannot make the output folder %s\n",
+                         m_options.outDir.c_str());
+            return kExitFailure;
+        }
+        const std::string manifestPath = m_options.outDir + "/.imbrica-batch.json";
+        std::string optionsKey = m_options.command + " " + m_options.extension;
+        for (const std::string& o : m_options.commandOptions) {
+            optionsKey += " " + o;
+        }
+        if (m_options.force) {
+            m_manifest.Load("", optionsKey);
+        } else {
+            m_manifest.Load(manifestPath, optionsKey);
+        }
+
+        std::vector<size_t> pending;
+        m_outcomes.assign(m_pictures.size(), Outcome{});
+        int skipped = 0;
+        for (size_t i = 0; i < m_pictures.size(); ++i) {
+            if (IsUpToDate(m_pictures[i])) {
+                ++skipped;
+            } else {
+                pending.push_back(i);
+            }
+        }
+
+        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int jobs = m_options.jobs > 0 ? m_options.jobs : cores;
+        const std::vector<std::string> environment{"IMBRICA_THREADS=" +
+                                                   std::to_string(std::max(1, cores / jobs))};
+        CBatchProgress progress(int(pending.size()), m_options.progressLines);
+        struct sigaction stop {};
+        stop.sa_handler = StopOnSignal;
+        sigemptyset(&stop.sa_mask);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            sigaction(signal, &stop, nullptr);
+        }
+
+        std::map<pid_t, size_t> running;
+        size_t next = 0;
+        auto lastSave = std::chrono::steady_clock::now();
+        while ((next < pending.size() && !g_stopSignal) || !running.empty()) {
+            while (!g_stopSignal && next < pending.size() && int(running.size()) < jobs) {
+                const size_t index = pending[next++];
+                const pid_t pid = Start(m_pictures[index], index, environment);
+                if (pid < 0) {
+                    m_outcomes[index] = {false, true, "the command could not be started", {}};
+                    progress.Finished(Describe(m_pictures[index]), false, "could not start");
+                    continue;
+                }
+                running[pid] = index;
+            }
+            if (running.empty()) {
+                continue;
+            }
+            int status = 0;
+            const pid_t pid = waitpid(-1, &status, 0);
+            if (pid < 0) {
+                if (errno == EINTR && g_stopSignal) {
+                    for (const auto& entry : running) {
+                        kill(entry.first, SIGTERM);
+                    }
+                }
+                continue;
+            }
+            const auto it = running.find(pid);
+            if (it == running.end()) {
+                continue;
+            }
+            const size_t index = it->second;
+            running.erase(it);
+            Finish(index, status);
+            const Outcome& outcome = m_outcomes[index];
+            progress.Finished(Describe(m_pictures[index]), outcome.done, outcome.message);
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastSave > std::chrono::milliseconds(250)) {
+                m_manifest.Save(manifestPath);
+                lastSave = now;
+            }
+        }
+        m_manifest.Save(manifestPath);
+        if (g_stopSignal) {
+            progress.Interrupted();
+            return 128 + g_stopSignal;
+        }
+
+        int done = 0;
+        int failed = 0;
+        for (size_t index : pending) {
+            done += m_outcomes[index].done;
+            failed += m_outcomes[index].failed;
+        }
+        bool written = WriteFailures();
+        if (m_options.command == "stats") {
+            written = WriteStats() && written;
+        }
+        progress.End(done, skipped, failed);
+        if (!written) {
+            std::fprintf(stderr, "imbrica-cli: cannot write the reports in %s\n",
+                         m_options.outDir.c_str());
+            return kExitFailure;
+        }
+        return failed > 0 ? kExitFailure : kExitSuccess;
+    }
+
+    // The command's options on a tiny picture: a usage error shows before any work.
+    int Probe() {
+        const std::string picture = m_strScratch + "/probe.ppm";
+        const std::string pixels = "P6\n2 2\n255\n" + std::string(12, char(90));
+        std::ofstream(picture, std::ios::binary) << pixels;
+        std::vector<std::string> args =
+            CommandArgs(picture, m_strScratch + "/probe-output", 0, false);
+        const std::string out = m_strScratch + "/probe.out";
+        const std::string err = m_strScratch + "/probe.err";
+        const pid_t pid = StartChild(m_strSelf, args, out, err, {});
+        int status = 0;
+        if (pid < 0 || waitpid(pid, &status, 0) != pid) {
+            std::fprintf(stderr, "imbrica-cli: cannot run %s\n", m_strSelf.c_str());
+            return kExitFailure;
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kExitUsage) {
+            std::fputs(ReadWhole(err).c_str(), stderr);
+            return kExitUsage;
+        }
+        return kExitSuccess;
+    }
+
+    std::vector<std::string> CommandArgs(const std::string& input, const std::string& output,
+                                         int64_t frame, bool clipFrame) const {
+        std::vector<std::string> args{m_options.command, input};
+        if (m_options.command != "stats") {
+            args.push_back(output + "." + m_options.extension);
+        }
+        args.insert(args.end(), m_options.commandOptions.begin(), m_options.commandOptions.end());
+        if (clipFrame) {
+            args.push_back("--frame");
+            args.push_back(std::to_string(frame));
+        }
+        if (m_options.command == "table" && m_options.extension != "tab") {
+            args.push_back("--format");
+            args.push_back(m_options.extension);
+        }
+        return args;
+    }
+
+    void ListPictures() {
+        const std::string common = CommonFolder(m_inputs);
+        const int64_t given = GivenFrame(m_options.commandOptions);
+        std::map<std::string, std::string> owners;
+        for (const BatchInput& input : m_inputs) {
+            std::vector<int64_t> frames{given};
+            bool clip = false;
+            FrameCountInfo info;
+            if (m_options.hasFrames && ReadFrameCountInfo(input.path, info) && !info.still) {
+                const int64_t count = info.stated >= 0 ? info.stated : CountFrames(input.path);
+                frames = m_options.frames.Select(count);
+                clip = true;
+            }
+            const std::string stem = OutputStem(input, common);
+            for (const int64_t frame : frames) {
+                Picture p;
+                p.input = &input;
+                p.frame = frame;
+                p.clipFrame = clip;
+                if (m_options.command != "stats") {
+                    p.output = clip ? stem + "/" + FrameName(frame, m_options.extension)
+                                    : stem + "." + m_options.extension;
+                    const auto [it, fresh] = owners.emplace(p.output, input.given);
+                    if (!fresh) {
+                        throw UsageError{"batch: " + it->second + " and " + input.given +
+                                         " would both write " + p.output};
+                    }
+                }
+                struct stat info {};
+                if (stat(input.path.c_str(), &info) == 0) {
+                    p.size = int64_t(info.st_size);
+                    p.mtime = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+                }
+                m_pictures.push_back(p);
+            }
+        }
+    }
+
+    bool IsUpToDate(const Picture& p) {
+        const ManifestEntry* entry = m_manifest.Find({p.input->path, p.frame});
+        if (!entry || entry->size != p.size || entry->mtimeNanoseconds != p.mtime ||
+            entry->output != p.output) {
+            return false;
+        }
+        if (m_options.command == "stats") {
+            return !entry->stats.empty();
+        }
+        std::error_code ec;
+        return fs::is_regular_file(m_options.outDir + "/" + p.output, ec);
+    }
+
+    pid_t Start(const Picture& p, size_t index, const std::vector<std::string>& environment) {
+        std::string output;
+        if (!p.output.empty()) {
+            output = m_options.outDir + "/" + p.output;
+            std::error_code ec;
+            fs::create_directories(fs::path(output).parent_path(), ec);
+            output = output.substr(0, output.size() - m_options.extension.size() - 1);
+        }
+        const std::string base = m_strScratch + "/" + std::to_string(index);
+        return StartChild(m_strSelf, CommandArgs(p.input->given, output, p.frame, p.clipFrame),
+                          base + ".out", base + ".err", environment);
+    }
+
+    void Finish(size_t index, int status) {
+        const Picture& p = m_pictures[index];
+        const std::string base = m_strScratch + "/" + std::to_string(index);
+        Outcome& outcome = m_outcomes[index];
+        const std::string out = ReadWhole(base + ".out");
+        const std::string err = ReadWhole(base + ".err");
+        std::error_code ec;
+        fs::remove(base + ".out", ec);
+        fs::remove(base + ".err", ec);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) {
+            outcome.done = true;
+            std::istringstream lines(out);
+            for (std::string line; std::getline(lines, line);) {
+                const size_t space = line.find(' ');
+                if (space != std::string::npos) {
+                    outcome.stats.emplace_back(line.substr(0, space), line.substr(space + 1));
+                }
+            }
+            m_manifest.Put({p.input->path, p.frame}, {p.size, p.mtime, p.output, outcome.stats});
+            return;
+        }
+        outcome.failed = true;
+        outcome.message = OneLine(err);
+        if (WIFSIGNALED(status)) {
+            outcome.message += (outcome.message.empty() ? "" : " ") +
+                               std::string("(ended by signal ") + std::to_string(WTERMSIG(status)) +
+                               ")";
+        } else if (outcome.message.empty()) {
+            outcome.message = "failed with exit status " + std::to_string(WEXITSTATUS(status));
+        }
+    }
+
+    std::string Describe(const Picture& p) const {
+        return p.input->given + (p.clipFrame ? " frame " + std::to_string(p.frame) : "");
+    }
+
+    bool WriteFailures() const {
+        std::string text = "input\tframe\tmessage\n";
+        for (size_t i = 0; i < m_pictures.size(); ++i) {
+            if (m_outcomes[i].failed) {
+                std::string input = m_pictures[i].input->given;
+                std::replace(input.begin(), input.end(), '\t', ' ');
+                text += input + "\t" + std::to_string(m_pictures[i].frame) + "\t" +
+                        m_outcomes[i].message + "\n";
+            }
+        }
+        return WriteReplacing(m_options.outDir + "/failures.tsv", text);
+    }
+
+    // One line per picture in input and frame order: this run's measures, or the manifest's
+    // for a skipped picture.
+    bool WriteStats() const {
+        std::vector<std::string> keys;
+        std::string rows;
+        for (size_t i = 0; i < m_pictures.size(); ++i) {
+            const Picture& p = m_pictures[i];
+            const std::vector<std::pair<std::string, std::string>>* stats = nullptr;
+            if (m_outcomes[i].done) {
+                stats = &m_outcomes[i].stats;
+            } else if (!m_outcomes[i].failed) {
+                if (const ManifestEntry* entry = m_manifest.Find({p.input->path, p.frame})) {
+                    stats = &entry->stats;
+                }
+            }
+            if (!stats) {
+                continue;
+            }
+            if (keys.empty()) {
+                for (const auto& item : *stats) {
+                    keys.push_back(item.first);
+                }
+            }
+            rows += CsvField(p.input->given) + "," + std::to_string(p.frame);
+            for (const auto& item : *stats) {
+                rows += "," + item.second;
+            }
+            rows += "\n";
+        }
+        std::string header = "input,frame";
+        for (const std::string& key : keys) {
+            header += "," + key;
+        }
+        return WriteReplacing(m_options.outDir + "/stats.csv", header + "\n" + rows);
+    }
+
+    BatchOptions m_options;
+    std::vector<BatchInput> m_inputs;
+    std::vector<Picture> m_pictures;
+    std::vector<Outcome> m_outcomes;
+    CBatchManifest m_manifest;
+    std::string m_strScratch;
+    std::string m_strSelf;
+};
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args) {
+    try {
+        BatchOptions options = ParseBatchOptions(args);
+        if (options.help) {
+            std::fputs(BatchHelp().c_str(), stdout);
+            return kExitSuccess;
+        }
+        return BatchRun(std::move(options)).Run();
+    } catch (const UsageError& e) {
+        std::fprintf(stderr, "%s\nRun with --help for more information.\n", e.message.c_str());
+        return kExitUsage;
+    }
+}
+
+}  // namespace imbrica::cli

@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/BatchInputs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <set>
+
+namespace imbrica::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The still pictures the loader decodes and the clips the open chooser offers.
+constexpr const char* kPictureExtensions[] = {"jpg", "jpeg", "bmp",  "png", "ppm", "pgm",
+                                              "tif", "tiff", "webp", "gif", "avi", "qt",
+                                              "mov", "mpg",  "mpeg", "m1v"};
+
+std::string AbsolutePath(const std::string& name) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(fs::path(name), ec);
+    return (ec ? fs::path(name) : absolute).lexically_normal().string();
+}
+
+bool Below(const std::string& path, const std::string& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    const fs::path relative = fs::path(path).lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
+}  // namespace
+
+bool IsPictureName(const std::string& name) {
+    std::string extension = fs::path(name).extension().string();
+    if (extension.size() < 2) {
+        return false;
+    }
+    extension.erase(0, 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), extension) !=
+           std::end(kPictureExtensions);
+}
+
+bool GatherBatchInputs(const std::vector<std::string>& names, const std::string& listFile,
+                       const std::string& skipFolder, std::vector<BatchInput>& inputs,
+                       std::string& error) {
+    std::vector<std::string> all = names;
+    if (!listFile.empty()) {
+        std::ifstream file;
+        if (listFile != "-") {
+            file.open(listFile);
+            if (!file) {
+                error = "--from-list: cannot read " + listFile;
+                return false;
+            }
+        }
+        std::istream& in = listFile == "-" ? std::cin : file;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (!line.empty()) {
+                all.push_back(line);
+            }
+        }
+    }
+    const std::string skip = skipFolder.empty() ? "" : AbsolutePath(skipFolder);
+    std::set<std::string> seen;
+    auto add = [&](const std::string& given) {
+        const std::string path = AbsolutePath(given);
+        if (seen.insert(path).second) {
+            inputs.push_back({given, path});
+        }
+    };
+    for (const std::string& name : all) {
+        std::error_code ec;
+        if (!fs::is_directory(name, ec)) {
+            add(name);
+            continue;
+        }
+        std::vector<std::string> found;
+        for (auto it = fs::recursive_directory_iterator(
+                 name, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string path = it->path().string();
+            if (it->is_directory(ec) && Below(AbsolutePath(path), skip)) {
+                it.disable_recursion_pending();
+            } else if (it->is_regular_file(ec) && IsPictureName(path) &&
+                       !Below(AbsolutePath(path), skip) && AbsolutePath(path) != skip) {
+                found.push_back(path);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        for (const std::string& path : found) {
+            add(path);
+        }
+    }
+    std::sort(inputs.begin(), inputs.end(),
+              [](const BatchInput& a, const BatchInput& b) { return a.path < b.path; });
+    return true;
+}
+
+std::string CommonFolder(const std::vector<BatchInput>& inputs) {
+    if (inputs.empty()) {
+        return "/";
+    }
+    fs::path common = fs::path(inputs.front().path).parent_path();
+    for (const BatchInput& input : inputs) {
+        const fs::path folder = fs::path(input.path).parent_path();
+        fs::path shared;
+        auto a = common.begin();
+        auto b = folder.begin();
+        for (; a != common.end() && b != folder.end() && *a == *b; ++a, ++b) {
+            shared /= *a;
+        }
+        common = shared;
+    }
+    return common.string();
+}
+
+std::string OutputStem(const BatchInput& input, const std::string& commonFolder) {
+    fs::path relative = fs::path(input.path).lexically_relative(commonFolder);
+    return relative.replace_extension().string();
+}
+
+}  // namespace imbrica::cli

@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/BatchOptions.h"
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+#include "cli/Command.h"
+
+namespace imbrica::cli {
+
+namespace {
+
+std::unique_ptr<Command> MakeCommand(const std::string& name) {
+    if (name == "table") {
+        return MakeTableCommand();
+    }
+    if (name == "render") {
+        return MakeRenderCommand();
+    }
+    if (name == "stats") {
+        return MakeStatsCommand();
+    }
+    return nullptr;
+}
+
+int PositiveInteger(const std::string& option, const std::string& text) {
+    int value = 0;
+    const char* end = text.data() + text.size();
+    auto [next, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || next != end || value < 1) {
+        throw UsageError{option + ": expected a whole number of at least 1, got \"" + text + "\""};
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string BatchHelp() {
+    return "Usage: imbrica-cli batch --do table|render|stats --out-dir DIR [OPTIONS] INPUT...\n"
+           "Runs one command over many pictures: files, folders (walked recursively for the\n"
+           "pictures and clips the loader reads) and the names listed in --from-list. Outputs\n"
+           "mirror the inputs below their deepest common folder: DIR/sub/name.tab, a clip's\n"
+           "frames DIR/sub/name/frame-000042.tab; --do stats writes DIR/stats.csv. Failures go\n"
+           "to DIR/failures.tsv and make the exit status 1; finished pictures are recorded in\n"
+           "DIR/.imbrica-batch.json and skipped by the next run with the same options.\n"
+           "Options:\n"
+           "  --do COMMAND          table, render or stats\n"
+           "  --out-dir DIR         the output folder (made when missing)\n"
+           "  --jobs N              pictures at once (default: one per core)\n"
+           "  --force               redo every picture\n"
+           "  --from-list FILE      more inputs, one a line ('-' for standard input)\n"
+           "  --frames A:B[:STEP]   frames A, A+STEP, ... below B of each clip ('A:' to the end)\n"
+           "  --ext tab|csv|arff    the tables' format (table; default tab)\n"
+           "  --format png|ppm|pgm  the pictures' format (render; default png)\n"
+           "  --progress=lines      one line per finished picture even on a terminal\n"
+           "  any option of the command (--row, --view, --frame, ...), given to each picture\n";
+}
+
+BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
+    BatchOptions o;
+    // The command's options are looked up in its own registration, so that the batch knows
+    // which of them take a value, without knowing them itself.
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+            return o;
+        }
+        if (arg == "--do" && i + 1 < args.size()) {
+            o.command = args[++i];
+        } else if (arg.rfind("--do=", 0) == 0) {
+            o.command = arg.substr(5);
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    if (o.command.empty()) {
+        throw UsageError{"batch: --do is required (table, render or stats)"};
+    }
+    std::unique_ptr<Command> command = MakeCommand(o.command);
+    if (!command) {
+        throw UsageError{"--do: " + o.command + " not in {table,render,stats}"};
+    }
+    CLI::App scratch;
+    CLI::App* sub = command->Register(scratch);
+
+    std::string extension;
+    bool frameGiven = false;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        std::string arg = rest[i];
+        std::string value;
+        bool hasValue = false;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            value = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+            hasValue = true;
+        }
+        auto takeValue = [&]() -> std::string {
+            if (hasValue) {
+                return value;
+            }
+            if (i + 1 >= rest.size()) {
+                throw UsageError{arg + " needs a value"};
+            }
+            return rest[++i];
+        };
+        if (arg == "--out-dir") {
+            o.outDir = takeValue();
+        } else if (arg == "--jobs" || arg == "-j") {
+            o.jobs = PositiveInteger(arg, takeValue());
+        } else if (arg == "--force") {
+            o.force = true;
+        } else if (arg == "--from-list") {
+            o.fromList = takeValue();
+        } else if (arg == "--frames") {
+            const std::string text = takeValue();
+            if (!ParseFrameRange(text, o.frames)) {
+                throw UsageError{
+                    "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or "
+                    "A:, got \"" +
+                    text + "\""};
+            }
+            o.hasFrames = true;
+        } else if (arg == "--ext" || (arg == "--format" && o.command != "table")) {
+            extension = takeValue();
+            const std::vector<std::string> allowed =
+                o.command == "table"    ? std::vector<std::string>{"tab", "csv", "arff"}
+                : o.command == "render" ? std::vector<std::string>{"png", "ppm", "pgm"}
+                                        : std::vector<std::string>{};
+            if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end()) {
+                throw UsageError{arg + ": " + extension + " is not an output format of " +
+                                 o.command};
+            }
+        } else if (arg == "--progress") {
+            const std::string mode = takeValue();
+            if (mode != "lines" && mode != "auto") {
+                throw UsageError{"--progress: " + mode + " not in {lines,auto}"};
+            }
+            o.progressLines = mode == "lines";
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            const CLI::Option* option = sub->get_option_no_throw(arg);
+            if (!option || option->get_positional()) {
+                throw UsageError{"batch: " + arg + " is not an option of the batch or of " +
+                                 o.command};
+            }
+            if (arg == "--format" || arg == "--json") {
+                throw UsageError{"batch: " + arg + " is chosen by the batch (see --ext)"};
+            }
+            frameGiven = frameGiven || arg == "--frame";
+            o.commandOptions.push_back(arg);
+            if (option->get_type_size() != 0 || option->get_expected_min() > 0) {
+                o.commandOptions.push_back(takeValue());
+            } else if (hasValue) {
+                o.commandOptions.back() += "=" + value;
+            }
+        } else {
+            o.inputs.push_back(rest[i]);
+        }
+    }
+    if (o.outDir.empty()) {
+        throw UsageError{"batch: --out-dir is required"};
+    }
+    if (o.hasFrames && frameGiven) {
+        throw UsageError{"batch: --frames and --frame exclude each other"};
+    }
+    if (o.inputs.empty() && o.fromList.empty()) {
+        throw UsageError{"batch: INPUT is required (files, folders or --from-list)"};
+    }
+    o.extension = !extension.empty()      ? extension
+                  : o.command == "table"  ? "tab"
+                  : o.command == "render" ? "png"
+                                          : "";
+    return o;
+}
+
+}  // namespace imbrica::cli

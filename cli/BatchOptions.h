@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "cli/FrameRange.h"
+
+namespace imbrica::cli {
+
+// imbrica-cli batch --do table|render|stats --out-dir DIR [--jobs N] [--force]
+//     [--from-list FILE] [--frames A:B[:STEP]] [--ext E | --format F] [--progress=lines]
+//     [the options of that command] INPUT...
+struct BatchOptions {
+    std::string command;  // table, render or stats
+    std::string outDir;
+    int jobs = 0;  // 0: one per core
+    bool force = false;
+    std::string fromList;
+    bool hasFrames = false;
+    FrameRange frames;
+    std::string extension;  // of each output: tab, csv, arff (table); png, ppm, pgm (render)
+    bool progressLines = false;
+    std::vector<std::string> commandOptions;  // handed to each picture's command as they are
+    std::vector<std::string> inputs;
+    bool help = false;
+};
+
+// Parses the arguments after "batch". Throws UsageError for anything that makes no sense,
+// before any work: an option neither the batch's nor the command's, a value out of range, no
+// input.
+BatchOptions ParseBatchOptions(const std::vector<std::string>& args);
+
+// The batch's help text.
+std::string BatchHelp();
+
+}  // namespace imbrica::cli

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/FrameRange.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace imbrica::cli {
+
+namespace {
+
+bool ParseCount(const std::string& text, int64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [next, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && next == end && value >= 0;
+}
+
+}  // namespace
+
+std::vector<int64_t> FrameRange::Select(int64_t count) const {
+    std::vector<int64_t> frames;
+    const int64_t stop = end < 0 ? count : std::min(end, count);
+    for (int64_t i = first; i < stop; i += step) {
+        frames.push_back(i);
+    }
+    return frames;
+}
+
+bool ParseFrameRange(const std::string& text, FrameRange& range) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) {
+        return false;
+    }
+    const size_t second = text.find(':', colon + 1);
+    const std::string first = text.substr(0, colon);
+    const std::string end = text.substr(
+        colon + 1, second == std::string::npos ? std::string::npos : second - colon - 1);
+    FrameRange parsed;
+    if (!ParseCount(first, parsed.first)) {
+        return false;
+    }
+    if (end.empty()) {
+        parsed.end = -1;  // "A:" or "A::STEP": to the end
+    } else if (!ParseCount(end, parsed.end) || parsed.end <= parsed.first) {
+        return false;
+    }
+    if (second != std::string::npos &&
+        (!ParseCount(text.substr(second + 1), parsed.step) || parsed.step < 1)) {
+        return false;
+    }
+    range = parsed;
+    return true;
+}
+
+}  // namespace imbrica::cli

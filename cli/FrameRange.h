@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace imbrica::cli {
+
+// The frames A, A + STEP, ... below B of a clip; B = -1 runs to the end.
+struct FrameRange {
+    int64_t first = 0;
+    int64_t end = -1;
+    int64_t step = 1;
+
+    // The selected indices of a clip of `count` frames.
+    std::vector<int64_t> Select(int64_t count) const;
+};
+
+// Parses "A:B", "A:B:STEP", "A:" or "A::STEP" (to the end); false when it is none of these, with A or B
+// negative, B not above A, or STEP below 1.
+bool ParseFrameRange(const std::string& text, FrameRange& range);
+
+}  // namespace imbrica::cli

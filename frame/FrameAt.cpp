@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frame/FrameAt.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "frame/Allocate.h"
+#include "frame/DecodedPicture.h"
+#include "frame/FfmpegOrient.h"
+#include "frame/VideoFrames.h"
+
+namespace imbrica {
+
+namespace {
+
+std::string Frames(int64_t count) {
+    return std::to_string(count) + (count == 1 ? " frame" : " frames");
+}
+
+}  // namespace
+
+int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
+                int64_t index) {
+    if (index < 0) {
+        services.ShowMessage("Frame " + std::to_string(index) +
+                             " does not exist: frames count from 0.");
+        return 0;
+    }
+    if (source.Load(fileName) != 1) {
+        return 0;
+    }
+    if (index == 0) {
+        return 1;
+    }
+    CVideoFrames frames;
+    if (!frames.Open(fileName)) {
+        services.ShowMessage("Couldn't load the file!");
+        return 0;
+    }
+    if (frames.IsStill()) {
+        services.ShowMessage("Frame " + std::to_string(index) +
+                             " does not exist: a still picture has only frame 0.");
+        return 0;
+    }
+    const AVFrame* picture = nullptr;
+    while ((picture = frames.Next()) != nullptr && frames.Index() < index) {
+    }
+    if (!picture) {
+        services.ShowMessage("Frame " + std::to_string(index) +
+                             " is past the end of the clip: it has " + Frames(frames.Index() + 1) +
+                             ".");
+        return 0;
+    }
+    // Upright as the load turned picture 0, at its size, which the load checked against the
+    // limits.
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    size_t bytes = 0;
+    CFrameSource::FrameBytes(width, height, bytes);
+    FramePointer upright =
+        OrientPicture(FramePointer(av_frame_clone(picture)), frames.StreamOrientation());
+    std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes + kFrameWriteSlack);
+    if (!pixels || !upright) {
+        FatalLowMemory(services);
+    }
+    if (!WriteBgrRows(*upright, width, height, pixels.get(), ptrdiff_t(width) * 3)) {
+        services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
+                             "!");
+        return 0;
+    }
+    source.ReplacePixels(std::move(pixels), width, height);
+    return 1;
+}
+
+bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info) {
+    CVideoFrames frames;
+    if (!frames.Open(fileName)) {
+        return false;
+    }
+    info.still = frames.IsStill();
+    info.stated = frames.StatedCount();
+    return true;
+}
+
+int64_t CountFrames(const std::string& fileName) {
+    CVideoFrames frames;
+    return frames.Open(fileName) ? frames.CountAll() : -1;
+}
+
+}  // namespace imbrica

@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frame/FrameSource.h"
+#include "frame/UserServices.h"
+
+namespace imbrica {
+
+// Loads picture `index` (0-based, in presentation order) of the file's first stream into
+// source: picture 0 exactly as CFrameSource::Load gives it, any later one at the same size and
+// through the same colour conversion (the stored decoded picture stays picture 0, so Reload
+// gives that back). A still has only picture 0; an index past the last picture is refused with
+// a message naming the clip's frame count. 1 when the frame holds the picture, 0 otherwise
+// (a message said why).
+int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
+                int64_t index);
+
+// What a file holds: a still picture or a clip, and how many pictures a clip's container
+// states (-1 when it states none). False when the file has no decodable first video stream.
+struct FrameCountInfo {
+    bool still = false;
+    int64_t stated = -1;
+};
+bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info);
+
+// Decodes the whole first stream and counts its pictures; -1 when the file cannot be read.
+int64_t CountFrames(const std::string& fileName);
+
+}  // namespace imbrica

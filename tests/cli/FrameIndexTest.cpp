@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Any picture of a clip: --frame N against FFmpeg's own select filter, and frame counts.
+#include <gtest/gtest.h>
+
+#include "tests/cli/ClipFixture.h"
+
+namespace imbrica::test {
+namespace {
+
+class FrameIndexTest : public ::testing::TestWithParam<int> {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        clip = new std::string(MakeClip(*dir, "clip.avi", "avi"));
+    }
+    static void TearDownTestSuite() {
+        delete clip;
+        delete dir;
+    }
+    static TempDir* dir;
+    static std::string* clip;
+};
+
+TempDir* FrameIndexTest::dir = nullptr;
+std::string* FrameIndexTest::clip = nullptr;
+
+// The first picture, one decoded before a later one is shown (a B-frame neighbour), a key
+// frame, the one after it, and the last.
+TEST_P(FrameIndexTest, RenderGivesFfmpegsPicture) {
+    const int n = GetParam();
+    const std::string ours = dir->File("ours-" + std::to_string(n) + ".ppm");
+    const CliResult rendered = RunCli({"render", *clip, ours, "--frame", std::to_string(n)});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    const std::string expected = ReadFile(FfmpegFrame(*dir, *clip, n));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(ReadFile(ours), expected) << "frame " << n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, FrameIndexTest, ::testing::Values(0, 1, 2, 5, 6, 11));
+
+// The table of frame 3 is the table of FFmpeg's frame 3 as a still.
+TEST_F(FrameIndexTest, TableOfAFrameIsTheTableOfThatPicture) {
+    const std::string still = FfmpegFrame(*dir, *clip, 3);
+    const CliResult fromClip = RunCli({"table", *clip, dir->File("clip.tab"), "--frame", "3",
+                                       "--row", "3:100:60", "--row", "7:50:50"});
+    const CliResult fromStill =
+        RunCli({"table", still, dir->File("still.tab"), "--row", "3:100:60", "--row", "7:50:50"});
+    ASSERT_EQ(fromClip.exitCode, 0) << fromClip.err;
+    ASSERT_EQ(fromStill.exitCode, 0) << fromStill.err;
+    EXPECT_EQ(ReadFile(dir->File("clip.tab")), ReadFile(dir->File("still.tab")));
+}
+
+TEST_F(FrameIndexTest, PastTheLastFrameNamesTheCount) {
+    const CliResult past = RunCli({"render", *clip, dir->File("past.ppm"), "--frame", "12"});
+    EXPECT_EQ(past.exitCode, 1);
+    EXPECT_NE(past.err.find("Frame 12 is past the end of the clip: it has 12 frames."),
+              std::string::npos)
+        << past.err;
+    EXPECT_TRUE(ReadFile(dir->File("past.ppm")).empty());
+}
+
+TEST_F(FrameIndexTest, InfoPrintsTheFrameCount) {
+    // The AVI states its count; an MPEG program stream does not, until it is counted.
+    const CliResult stated = RunCli({"info", *clip});
+    EXPECT_EQ(stated.out, "32 24 frames 12\n") << stated.err;
+    const std::string unstated = MakeClip(*dir, "clip.mpg", "mpg");
+    EXPECT_EQ(RunCli({"info", unstated}).out, "32 24\n");
+    EXPECT_EQ(RunCli({"info", unstated, "--count-frames"}).out, "32 24 frames 12\n");
+    EXPECT_EQ(RunCli({"info", unstated, "--frame", "11"}).out, "32 24\n");
+}
+
+}  // namespace
+}  // namespace imbrica::test
