@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/FrameThreads.h"
 
+#include "frame/ThreadBudget.h"
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -21,7 +23,7 @@ void SetFrameThreads(int count) {
 
 int FrameThreads() {
     const int requested = g_requestedThreads;
-    return requested > 0 ? requested : int(std::max(1u, std::thread::hardware_concurrency()));
+    return requested > 0 ? requested : CoreBudget();
 }
 
 void ForEachRowRange(int64_t rows, const std::function<void(int64_t, int64_t)>& work) {
