@@ -52,14 +52,15 @@ int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string
                              ".");
         return 0;
     }
-    // Upright as the load turned picture 0, at its size, which the load checked against the
-    // limits.
+    // Turned as the load turned picture 0 (upright, unless stored pixels were asked for), at its
+    // size, which the load checked against the limits.
     const int32_t width = source.Width();
     const int32_t height = source.Height();
     size_t bytes = 0;
     CFrameSource::FrameBytes(width, height, bytes);
-    FramePointer upright =
-        OrientPicture(FramePointer(av_frame_clone(picture)), frames.StreamOrientation());
+    const Orientation orientation =
+        source.StoredOrientation() ? Orientation{} : frames.StreamOrientation();
+    FramePointer upright = OrientPicture(FramePointer(av_frame_clone(picture)), orientation);
     std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes + kFrameWriteSlack);
     if (!pixels || !upright) {
         FatalLowMemory(services);

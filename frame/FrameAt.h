@@ -10,8 +10,8 @@
 namespace imbrica {
 
 // Loads picture `index` (0-based, in presentation order) of the file's first stream into
-// source: picture 0 exactly as CFrameSource::Load gives it, any later one at the same size and
-// through the same colour conversion (the stored decoded picture stays picture 0, so Reload
+// source: picture 0 exactly as CFrameSource::Load gives it, any later one turned the same way,
+// at the same size and through the same colour conversion (the stored decoded picture stays picture 0, so Reload
 // gives that back). A still has only picture 0; an index past the last picture is refused with
 // a message naming the clip's frame count. 1 when the frame holds the picture, 0 otherwise
 // (a message said why).

@@ -30,6 +30,7 @@ public:
 
     // Later loads give pictures as the file stores them, ignoring its orientation.
     void SetStoredOrientation(bool stored) { m_bStoredOrientation = stored; }
+    bool StoredOrientation() const { return m_bStoredOrientation; }
     // Bytes a pixel that the owner allocates with every new frame (its display copies), so
     // that a load or "x 2" counts them before it starts.
     void SetViewBytesPerPixel(uint32_t bytes) { m_nViewBytesPerPixel = bytes; }

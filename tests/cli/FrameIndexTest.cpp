@@ -2,6 +2,8 @@
 // Any picture of a clip: --frame N against FFmpeg's own select filter, and frame counts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tests/cli/ClipFixture.h"
 
 namespace imbrica::test {
@@ -67,6 +69,40 @@ TEST_F(FrameIndexTest, InfoPrintsTheFrameCount) {
     EXPECT_EQ(RunCli({"info", unstated}).out, "32 24\n");
     EXPECT_EQ(RunCli({"info", unstated, "--count-frames"}).out, "32 24 frames 12\n");
     EXPECT_EQ(RunCli({"info", unstated, "--frame", "11"}).out, "32 24\n");
+}
+
+// A clip whose track asks for a quarter turn: every frame is turned as the first is, as
+// FFmpeg's tool turns them.
+TEST(FrameIndexRotationTest, LaterFramesTurnLikeTheFirst) {
+    TempDir dir;
+    const std::string clip = dir.File("turned.mp4");
+    ASSERT_EQ(
+        RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=32x24:rate=10:duration=0.6", "-c:v", "mpeg4", clip})
+            .exitCode,
+        0);
+    // The track header's display matrix (16.16 fixed point, the last entry 2.30): a = 0, b = 1,
+    // c = -1, d = 0, a turn by 90 degrees.
+    std::string bytes = ReadFile(clip);
+    const size_t at = bytes.find("tkhd");
+    ASSERT_NE(at, std::string::npos);
+    const size_t matrix = at + 8 + (bytes[at + 4] == 0 ? 20 : 32) + 16;
+    const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            bytes[matrix + 4 * i + k] = char(uint32_t(values[i]) >> (24 - 8 * k));
+        }
+    }
+    std::ofstream(clip, std::ios::binary) << bytes;
+    EXPECT_EQ(RunCli({"info", clip}).out, "24 32 frames 6\n");
+    const CliResult rendered = RunCli({"render", clip, dir.File("ours.ppm"), "--frame", "4"});
+    ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+    EXPECT_EQ(ReadFile(dir.File("ours.ppm")), ReadFile(FfmpegFrame(dir, clip, 4)));
+    ASSERT_EQ(
+        RunCli({"render", clip, dir.File("stored.ppm"), "--frame", "4", "--stored-orientation"})
+            .exitCode,
+        0);
+    EXPECT_EQ(ReadFile(dir.File("stored.ppm")).substr(0, 9), "P6\n32 24\n");
 }
 
 }  // namespace
