@@ -28,9 +28,7 @@ public:
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        FrameCountInfo frames;
-        const bool known = ReadFrameCountInfo(m_input, frames);
-        int64_t count = known && !frames.still ? frames.stated : -1;
+        int64_t count = source.IsStill() ? -1 : source.StatedFrameCount();
         if (m_bCount) {
             count = CountFrames(m_input);
         }

@@ -141,6 +141,11 @@ bool CFfmpegInput::IsStillImage() const {
     return m_pFormat && IsPicturePipe(m_pFormat->iformat);
 }
 
+void CFfmpegInput::LiftReadBound() {
+    m_reader.budget = INT64_MAX;
+    m_reader.deadline = std::chrono::steady_clock::time_point::max();
+}
+
 int32_t CFfmpegInput::StreamCount() const {
     return m_pFormat ? int32_t(m_pFormat->nb_streams) : 0;
 }

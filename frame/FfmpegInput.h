@@ -40,6 +40,10 @@ public:
     // Formats FFmpeg may use, as a format_whitelist.
     static const char* const kAllowedFormats;
 
+    // Lifts the bound on reading for a caller that reads a whole clip on purpose, picture by
+    // picture, once the bounded open has found its streams.
+    void LiftReadBound();
+
     // What FFmpeg has read of the file since it was opened, seeks included.
     int64_t BytesRead() const { return m_reader.bytesRead; }
 

@@ -144,6 +144,8 @@ public:
         type.transposed = PictureOrientation().transpose;
         type.width = int32_t(type.transposed ? height : width);
         type.height = int32_t(type.transposed ? width : height);
+        type.still = m_input.IsStillImage();
+        type.statedFrames = type.still ? 1 : stream->nb_frames > 0 ? stream->nb_frames : -1;
         return true;
     }
 

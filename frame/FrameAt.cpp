@@ -33,14 +33,14 @@ int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string
     if (index == 0) {
         return 1;
     }
+    if (source.IsStill()) {
+        services.ShowMessage("Frame " + std::to_string(index) +
+                             " does not exist: a still picture has only frame 0.");
+        return 0;
+    }
     CVideoFrames frames;
     if (!frames.Open(fileName)) {
         services.ShowMessage("Couldn't load the file!");
-        return 0;
-    }
-    if (frames.IsStill()) {
-        services.ShowMessage("Frame " + std::to_string(index) +
-                             " does not exist: a still picture has only frame 0.");
         return 0;
     }
     const AVFrame* picture = nullptr;

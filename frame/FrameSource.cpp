@@ -77,6 +77,8 @@ int CFrameSource::Load(const std::string& fileName) {
         return 0;
     }
     const int32_t width = mediaType.width;
+    const bool still = mediaType.still;
+    const int64_t statedFrames = mediaType.statedFrames;
     // A negative height marks a top-down picture; INT32_MIN has no positive counterpart.
     const int32_t height = mediaType.height == INT32_MIN ? INT32_MAX
                            : mediaType.height < 0        ? -mediaType.height
@@ -127,6 +129,8 @@ int CFrameSource::Load(const std::string& fileName) {
     m_pDecoded = std::move(picture);
     m_nDecodedWidth = width;
     m_nDecodedHeight = height;
+    m_bStill = still;
+    m_nStatedFrames = statedFrames;
     m_pPixels = std::move(frame);
     m_nWidth = width;
     m_nHeight = height;

@@ -52,6 +52,10 @@ public:
     // A decoded picture is stored, so Reload can run.
     bool HasDecodedPicture() const { return m_pDecoded != nullptr; }
     int32_t DecodedWidth() const { return m_nDecodedWidth; }
+    // What the last accepted load read: a single still picture (else a clip), and the number of
+    // pictures its container states (-1 when it states none).
+    bool IsStill() const { return m_bStill; }
+    int64_t StatedFrameCount() const { return m_nStatedFrames; }
     int32_t DecodedHeight() const { return m_nDecodedHeight; }
 
     // Bytes of the frame, or of a display row; false when the count would overflow.
@@ -70,6 +74,8 @@ private:
     std::unique_ptr<uint8_t[]> m_pPixels;
     // The last picture a load accepted, with its size; a failed load leaves all three alone.
     // It is the decoder's own picture, so the frame is its only full-size copy.
+    bool m_bStill = false;
+    int64_t m_nStatedFrames = -1;
     int32_t m_nDecodedWidth = 0;
     int32_t m_nDecodedHeight = 0;
     std::unique_ptr<IDecodedPicture> m_pDecoded;

@@ -21,6 +21,10 @@ struct MediaType {
     int32_t height = 0;
     // The picture is stored with width and height swapped and turned upright when decoded.
     bool transposed = false;
+    // A single still picture rather than a clip, and the number of pictures the container
+    // states (-1 when it states none; a still states 1).
+    bool still = false;
+    int64_t statedFrames = -1;
 };
 
 // How a picture retrieval ended.

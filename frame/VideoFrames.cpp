@@ -32,6 +32,8 @@ bool CVideoFrames::Open(const std::string& path) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         format->streams[i]->discard = int(i) == m_nStream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
+    // Every picture up to the one wanted is read, however far into the file it lies.
+    m_input.LiftReadBound();
     m_pCodec = OpenVideoDecoder(stream);
     if (!m_pPacket) {
         m_pPacket = av_packet_alloc();
