@@ -76,15 +76,12 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
 }  // namespace
 
 int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
-    if (argc >= 2 && std::string(argv[1]) == "batch") {
-        return RunBatch(std::vector<std::string>(argv + 2, argv + argc));
-    }
     CLI::App app{"Imbrica: block mosaics, approximations and decision tables of colour pictures",
                  "imbrica-cli"};
     app.set_version_flag("--version", std::string("imbrica-cli ") + IMBRICA_VERSION + "\n" +
                                           imbrica::kLicenceNotice);
     app.require_subcommand(1);
-    // Listed for --help; its arguments never reach this parser (see RunBatch above).
+    // Listed for --help; its arguments never reach this parser (main hands them to RunBatch).
     app.add_subcommand("batch",
                        "run table, render or stats over many pictures (imbrica-cli batch --help)");
 

@@ -3,8 +3,17 @@
 
 #include "cli/CliServices.h"
 #include "cli/CommandLine.h"
+#include "cli/Command.h"
+
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    // The batch starts processes and writes folders: it is run only from here, never from the
+    // command table that the tests and the fuzzer drive in-process.
+    if (argc >= 2 && std::string(argv[1]) == "batch") {
+        return imbrica::cli::RunBatch(std::vector<std::string>(argv + 2, argv + argc));
+    }
     imbrica::cli::CliServices services;
     return imbrica::cli::RunCommandLine(argc, argv, services);
 }
