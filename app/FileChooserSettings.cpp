@@ -66,6 +66,9 @@ FileChooserSettings ChooserSettings(FileChooserMode mode) {
             MakeFilter("Table Files (*.tab, *.trn, *.tst)", "*.tab; *.trn; *.tst"),
             MakeFilter("Text Files (*.txt)", "*.txt"),
             MakeFilter("All Files (*.*)", "*.*;"),
+            // For other tools: pandas and R, and Weka.
+            MakeFilter("CSV Files (*.csv)", "*.csv"),
+            MakeFilter("ARFF Files (*.arff)", "*.arff"),
         };
         s.confirmOverwrite = true;
     }

@@ -18,8 +18,11 @@ std::string Joined(const std::vector<std::string>& words, const std::string& sep
 }  // namespace
 
 OutputOption::OutputOption(std::vector<std::string> formats,
-                           std::function<std::string(const std::string&)> formatOfName)
-    : m_formats(std::move(formats)), m_formatOfName(std::move(formatOfName)) {}
+                           std::function<std::string(const std::string&)> formatOfName,
+                           std::string defaultFormat)
+    : m_formats(std::move(formats)),
+      m_formatOfName(std::move(formatOfName)),
+      m_strDefaultFormat(std::move(defaultFormat)) {}
 
 void OutputOption::Register(CLI::App& command, const std::string& description) {
     command.add_option("OUTPUT", m_strName, description + ", or - for standard output")
@@ -41,6 +44,9 @@ std::string OutputOption::Format() const {
     }
     const std::string named = m_formatOfName(m_strName);
     if (m_strFormat.empty()) {
+        if (named.empty() && !m_strDefaultFormat.empty()) {
+            return m_strDefaultFormat;
+        }
         if (named.empty()) {
             throw UsageError{"OUTPUT " + m_strName + ": must end in ." +
                              Joined(m_formats, ", .") + ", or give --format " + choices};

@@ -14,9 +14,11 @@ namespace imbrica::cli {
 class OutputOption {
 public:
     // formats: the names --format takes; formatOfName: the format a file name's extension
-    // stands for, or an empty string when it names none.
+    // stands for, or an empty string when it names none; defaultFormat: the format of such a
+    // name without --format (empty: a usage error).
     OutputOption(std::vector<std::string> formats,
-                 std::function<std::string(const std::string&)> formatOfName);
+                 std::function<std::string(const std::string&)> formatOfName,
+                 std::string defaultFormat = {});
 
     void Register(CLI::App& command, const std::string& description);
 
@@ -31,6 +33,7 @@ public:
 private:
     std::vector<std::string> m_formats;
     std::function<std::string(const std::string&)> m_formatOfName;
+    std::string m_strDefaultFormat;
     std::string m_strName;
     std::string m_strFormat;
 };

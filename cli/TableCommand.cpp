@@ -21,16 +21,19 @@ public:
         CLI::App* table = app.add_subcommand(
             "table",
             "write the decision table of the picked rows: \"K+1 N\", then one line per pixel "
-            "with the K values and a 0/1 decision, CR LF line ends");
+            "with the K values and a 0/1 decision, CR LF line ends; as CSV or ARFF for an "
+            "OUTPUT ending in .csv or .arff");
         table->add_option("INPUT", m_input, "media file")->required();
-        m_output.Register(*table, "table file to write (.tab, .trn, .tst, .txt)");
+        m_output.Register(*table, "table file to write (.tab, .trn, .tst, .txt, .csv, .arff)");
         m_frame.Register(*table);
         AddRowOption(*table, m_rows);
         return table;
     }
 
     int Run(CliServices& services) override {
-        m_output.Format();  // only "tab" so far; a usage error for "-" without --format
+        // A usage error for "-" without --format.
+        TableFormat format = TableFormat::Text;
+        TableFormatFromName(m_output.Format(), format);
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
@@ -59,15 +62,24 @@ public:
         std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
         const Status status =
             WriteDecisionTableFile(m_output.Path(), SelectionOf(slots, rows),
-                                   int64_t(source.Width()) * source.Height(), *progress);
+                                   int64_t(source.Width()) * source.Height(), *progress,
+                                   TableWriteOptions{.format = format});
         progress.reset();
         return ReportStatus(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }
 
 private:
     std::string m_input;
-    // Every name is a decision table (whatever its extension) unless --format says otherwise.
-    OutputOption m_output{{"tab"}, [](const std::string&) { return std::string("tab"); }};
+    // A name ending in .csv or .arff is that format; every other name is the text table unless
+    // --format says otherwise.
+    OutputOption m_output{{"tab", "csv", "arff"},
+                          [](const std::string& name) {
+                              const TableFormat format = TableFormatOfName(name);
+                              return format == TableFormat::Text
+                                         ? std::string()
+                                         : std::string(TableFormatName(format));
+                          },
+                          "tab"};
     FrameOptions m_frame;
     std::vector<std::string> m_rows;
 };

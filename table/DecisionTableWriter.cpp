@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "colour/AttributeSlots.h"
 #include "frame/Allocate.h"
 #include "table/ReplacingFile.h"
 
@@ -19,13 +20,13 @@ namespace imbrica {
 
 namespace {
 
-// "v " for every byte value, padded to four bytes so that one 32-bit store writes it.
+// "v " (or "v,") for every byte value, padded to four bytes so that one 32-bit store writes it.
 struct ValueText {
     char text[4];
     uint8_t length;
 };
 
-constexpr std::array<ValueText, 256> MakeValueTexts() {
+constexpr std::array<ValueText, 256> MakeValueTexts(char separator) {
     std::array<ValueText, 256> texts{};
     for (int v = 0; v < 256; ++v) {
         ValueText& t = texts[size_t(v)];
@@ -37,17 +38,39 @@ constexpr std::array<ValueText, 256> MakeValueTexts() {
             t.text[n++] = char('0' + v / 10 % 10);
         }
         t.text[n++] = char('0' + v % 10);
-        t.text[n++] = ' ';
+        t.text[n++] = separator;
         t.length = uint8_t(n);
     }
     return texts;
 }
 
-constexpr std::array<ValueText, 256> kValueTexts = MakeValueTexts();
+constexpr std::array<ValueText, 256> kSpacedValueTexts = MakeValueTexts(' ');
+constexpr std::array<ValueText, 256> kCommaValueTexts = MakeValueTexts(',');
 
 // The decision and the line end, padded to four bytes like the values.
-constexpr char kDecisionTexts[2][4] = {{'0', '\r', '\n', 0}, {'1', '\r', '\n', 0}};
-constexpr size_t kDecisionBytes = 3;
+using DecisionTexts = char[2][4];
+constexpr DecisionTexts kCrLfDecisionTexts = {{'0', '\r', '\n', 0}, {'1', '\r', '\n', 0}};
+constexpr DecisionTexts kLfDecisionTexts = {{'0', '\n', 0, 0}, {'1', '\n', 0, 0}};
+constexpr size_t kDecisionBytes = 3;  // the longest
+
+// How the data lines of a format are spelled.
+struct LineSpelling {
+    const ValueText* values;
+    const DecisionTexts* decisions;
+    size_t decisionBytes;
+};
+
+LineSpelling SpellingOf(TableFormat format) {
+    switch (format) {
+        case TableFormat::Csv:
+            return {kCommaValueTexts.data(), &kCrLfDecisionTexts, 3};
+        case TableFormat::Arff:
+            return {kCommaValueTexts.data(), &kLfDecisionTexts, 2};
+        case TableFormat::Text:
+            break;
+    }
+    return {kSpacedValueTexts.data(), &kCrLfDecisionTexts, 3};
+}
 constexpr size_t kMaxValueBytes = 4;  // "255 "
 // The last fixed-width store may reach one byte past the text.
 constexpr size_t kStoreSlack = 1;
@@ -55,7 +78,10 @@ constexpr size_t kStoreSlack = 1;
 // Lines first .. end - 1 of a table with K picked rows, unrolled for K.
 template <int K>
 char* FormatLinesOf(const uint8_t* const* rows, const uint8_t (*inside)[256], int64_t first,
-                    int64_t end, char* out) {
+                    int64_t end, const LineSpelling& spelling, char* out) {
+    const ValueText* const valueTexts = spelling.values;
+    const DecisionTexts& decisionTexts = *spelling.decisions;
+    const size_t decisionBytes = spelling.decisionBytes;
     const uint8_t* row[K > 0 ? K : 1];
     for (int j = 0; j < K; ++j) {
         row[j] = rows[j];
@@ -65,18 +91,18 @@ char* FormatLinesOf(const uint8_t* const* rows, const uint8_t (*inside)[256], in
         unsigned decision = 1;
         for (int j = 0; j < K; ++j) {
             const uint8_t v = row[j][i];
-            std::memcpy(p, kValueTexts[v].text, 4);
-            p += kValueTexts[v].length;
+            std::memcpy(p, valueTexts[v].text, 4);
+            p += valueTexts[v].length;
             decision &= inside[j][v];
         }
-        std::memcpy(p, kDecisionTexts[decision], 4);
-        p += kDecisionBytes;
+        std::memcpy(p, decisionTexts[decision], 4);
+        p += decisionBytes;
     }
     return p;
 }
 
 using LineFormatter = char* (*)(const uint8_t* const*, const uint8_t (*)[256], int64_t, int64_t,
-                                char*);
+                                const LineSpelling&, char*);
 constexpr LineFormatter kLineFormatters[kAttributeRowCount + 1] = {
     FormatLinesOf<0>, FormatLinesOf<1>, FormatLinesOf<2>, FormatLinesOf<3>, FormatLinesOf<4>,
     FormatLinesOf<5>, FormatLinesOf<6>, FormatLinesOf<7>, FormatLinesOf<8>, FormatLinesOf<9>};
@@ -258,14 +284,16 @@ std::string DecisionTableStatus(int64_t pixelCount, int attributeCount,
            std::to_string(attributeCount) + " attributes + decision.\n" + fileName;
 }
 
-CDecisionTableWriter::CDecisionTableWriter(const AttributeSelection& selection, int64_t pixelCount)
-    : m_nPixels(std::max<int64_t>(0, pixelCount)) {
+CDecisionTableWriter::CDecisionTableWriter(const AttributeSelection& selection, int64_t pixelCount,
+                                           TableFormat format)
+    : m_nPixels(std::max<int64_t>(0, pixelCount)), m_format(format) {
     for (int k = 0; k < kAttributeRowCount; ++k) {
         if (selection.pixels[size_t(k)] == nullptr) {
             continue;
         }
         const ValueRange range = selection.ranges[size_t(k)];
         m_pRows[m_nAttributes] = selection.pixels[size_t(k)];
+        m_nSlot[m_nAttributes] = k;
         for (int v = 0; v < 256; ++v) {
             m_inside[m_nAttributes][v] = range.nLow <= v && v < range.nHigh;
         }
@@ -274,7 +302,25 @@ CDecisionTableWriter::CDecisionTableWriter(const AttributeSelection& selection, 
 }
 
 std::string CDecisionTableWriter::HeaderLine() const {
-    return std::to_string(m_nAttributes + 1) + " " + std::to_string(m_nPixels) + "\r\n";
+    std::string header;
+    switch (m_format) {
+        case TableFormat::Text:
+            return std::to_string(m_nAttributes + 1) + " " + std::to_string(m_nPixels) + "\r\n";
+        case TableFormat::Csv:
+            // The names hold only letters and "-": no field needs quotes.
+            for (int j = 0; j < m_nAttributes; ++j) {
+                header += std::string(kAttributeSlotInfo[size_t(m_nSlot[j])].cliName) + ",";
+            }
+            return header + "decision\r\n";
+        case TableFormat::Arff:
+            header = "@RELATION imbrica\n\n";
+            for (int j = 0; j < m_nAttributes; ++j) {
+                header += "@ATTRIBUTE " + std::string(kAttributeSlotInfo[size_t(m_nSlot[j])].cliName) +
+                          " NUMERIC\n";
+            }
+            return header + "@ATTRIBUTE decision {0,1}\n\n@DATA\n";
+    }
+    return header;
 }
 
 size_t CDecisionTableWriter::FormatBufferBytes(int64_t count) const {
@@ -282,8 +328,21 @@ size_t CDecisionTableWriter::FormatBufferBytes(int64_t count) const {
 }
 
 size_t CDecisionTableWriter::FormatLines(int64_t first, int64_t count, char* out) const {
-    const char* end = kLineFormatters[m_nAttributes](m_pRows, m_inside, first, first + count, out);
+    const char* end = kLineFormatters[m_nAttributes](m_pRows, m_inside, first, first + count,
+                                                     SpellingOf(m_format), out);
     return size_t(end - out);
+}
+
+void CDecisionTableWriter::FillValues(int64_t first, int64_t count, uint8_t* out) const {
+    for (int64_t i = first; i < first + count; ++i) {
+        uint8_t decision = 1;
+        for (int j = 0; j < m_nAttributes; ++j) {
+            const uint8_t v = m_pRows[j][i];
+            *out++ = v;
+            decision &= m_inside[j][v];
+        }
+        *out++ = decision;
+    }
 }
 
 Status CDecisionTableWriter::Write(const std::string& fileName, IProgress& progress,
@@ -312,7 +371,7 @@ Status WriteDecisionTableFile(const std::string& fileName, const AttributeSelect
                               const TableWriteOptions& options) {
     progress.SetBarRange(0, 100);
     progress.SetStatusText(kPreparingAttributesText);
-    const CDecisionTableWriter writer(selection, pixelCount);
+    const CDecisionTableWriter writer(selection, pixelCount, options.format);
     progress.SetStatusText(DecisionTableStatus(pixelCount, writer.AttributeCount(), fileName));
     return writer.Write(fileName, progress, options);
 }

@@ -6,6 +6,7 @@
 
 #include "frame/Progress.h"
 #include "frame/Status.h"
+#include "table/TableFormat.h"
 #include "vexel/ValueRange.h"
 
 namespace imbrica {
@@ -48,24 +49,29 @@ private:
 struct TableWriteOptions {
     int64_t chunkPixels = 65536;
     int formatThreads = 0;
+    TableFormat format = TableFormat::Text;
 };
 
-// The decision table of the picked rows over N pixels:
+// The decision table of the picked rows over N pixels, in the text format:
 //
 //   K+1 N                    header: columns of a data line (K values and the decision), lines
 //   v1 v2 ... vK d           one line per pixel in frame order, v in decimal, d = 1 when
 //                            nLow <= v < nHigh for every picked row, else 0
 //
-// every line ending in CR LF. The ranges are used as given.
+// every line ending in CR LF; or the same values and decisions as CSV or ARFF (TableFormat.h).
+// The ranges are used as given.
 class CDecisionTableWriter {
 public:
     // The selection's pixel arrays must hold pixelCount bytes each and outlive the writer.
-    CDecisionTableWriter(const AttributeSelection& selection, int64_t pixelCount);
+    CDecisionTableWriter(const AttributeSelection& selection, int64_t pixelCount,
+                         TableFormat format = TableFormat::Text);
 
     int AttributeCount() const { return m_nAttributes; }
     int64_t PixelCount() const { return m_nPixels; }
+    TableFormat Format() const { return m_format; }
 
-    // "K+1 N" and CR LF.
+    // What comes before the data lines: "K+1 N" and CR LF; the CSV column names; the ARFF
+    // relation, attributes and "@DATA".
     std::string HeaderLine() const;
 
     // Bytes that FormatLines may need for count lines: the longest line for each, plus room
@@ -75,6 +81,10 @@ public:
     // Formats data lines first .. first + count - 1 into out (FormatBufferBytes(count) bytes);
     // returns the bytes of text.
     size_t FormatLines(int64_t first, int64_t count, char* out) const;
+
+    // The values of lines first .. first + count - 1 as bytes, K + 1 a line: the K values,
+    // then the decision 0 or 1.
+    void FillValues(int64_t first, int64_t count, uint8_t* out) const;
 
     // Writes the whole file through a temporary file that replaces fileName only when it is
     // complete. The bar steps by CTableProgressSteps from the calling thread, in line order.
@@ -86,6 +96,9 @@ public:
 private:
     int m_nAttributes = 0;
     int64_t m_nPixels = 0;
+    TableFormat m_format = TableFormat::Text;
+    // The slot index (row - 1) of each picked row, which names its column.
+    int m_nSlot[kAttributeRowCount] = {};
     // The picked rows in order 1 to 9: their pixels, and 1 for each value inside the range.
     const uint8_t* m_pRows[kAttributeRowCount] = {};
     uint8_t m_inside[kAttributeRowCount][256] = {};

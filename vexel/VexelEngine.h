@@ -83,7 +83,8 @@ public:
     const NewVexelMeasures& GetNewVexelMeasures() const { return m_newVexelMeasures; }
 
     // Writes the decision table of the picked rows over the engine's width x height pixels,
-    // with the progress window's status texts and steps.
+    // with the progress window's status texts and steps, in the format the name's extension
+    // says (.csv, .arff, else the text table).
     Status WriteDecisionTable(const std::string& fileName, const AttributeSelection& selection,
                               IProgress& progress) const;
 

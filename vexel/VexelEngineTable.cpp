@@ -9,7 +9,7 @@ Status CVexelEngine::WriteDecisionTable(const std::string& fileName,
                                         const AttributeSelection& selection,
                                         IProgress& progress) const {
     return WriteDecisionTableFile(fileName, selection, int64_t(m_nWidth) * int64_t(m_nHeight),
-                                  progress);
+                                  progress, TableWriteOptions{.format = TableFormatOfName(fileName)});
 }
 
 }  // namespace imbrica

@@ -33,12 +33,16 @@ void ChooserSettingsTest::titlesFiltersAndFlags() {
 
     const FileChooserSettings save = ChooserSettings(FileChooserMode::Save);
     QCOMPARE(save.title, QStringLiteral("Save data table..."));
-    QCOMPARE(save.filters.size(), size_t(3));
+    QCOMPARE(save.filters.size(), size_t(5));
     QCOMPARE(save.filters[0].caption, QStringLiteral("Table Files (*.tab, *.trn, *.tst)"));
     QCOMPARE(save.filters[0].patterns, QStringLiteral("*.tab; *.trn; *.tst"));
     QCOMPARE(save.filters[1].caption, QStringLiteral("Text Files (*.txt)"));
     QCOMPARE(save.filters[1].patterns, QStringLiteral("*.txt"));
     QCOMPARE(save.filters[2].caption, QStringLiteral("All Files (*.*)"));
+    QCOMPARE(save.filters[3].caption, QStringLiteral("CSV Files (*.csv)"));
+    QCOMPARE(save.filters[3].patterns, QStringLiteral("*.csv"));
+    QCOMPARE(save.filters[4].caption, QStringLiteral("ARFF Files (*.arff)"));
+    QCOMPARE(save.filters[4].patterns, QStringLiteral("*.arff"));
     QVERIFY(!save.fileMustExist);
     QVERIFY(save.confirmOverwrite);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <string>
@@ -272,6 +273,77 @@ TEST_F(TableFileTest, ReplacesAnExistingTableWhole) {
     ASSERT_TRUE(WriteTable(SelectionOf(rows), 2, file));
     EXPECT_EQ(ReadFile(file), "2 2\r\n150 1\r\n250 0\r\n");
     EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"frame.tst"});
+}
+
+// The same rows as CSV and ARFF: column names of the picked slots in slot order, commas, and
+// each format's line ends.
+struct FormatCase {
+    const char* name;
+    TableFormat format;
+    const char* expected;
+};
+
+class TableFormatTest : public TableFileTest, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(TableFormatTest, WorkedExampleInEachFormat) {
+    const std::vector<PickedRow> rows = {{9, 150, 50, {150, 150, 250}}, {1, 10, 5, {10, 20, 5}}};
+    const std::string file = dir.File("table.out");
+    RecordingProgress progress(log);
+    ASSERT_TRUE(CDecisionTableWriter(SelectionOf(rows), 3, GetParam().format)
+                    .Write(file, progress)
+                    .Ok());
+    EXPECT_EQ(ReadFile(file), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TableFormatTest,
+    ::testing::Values(
+        FormatCase{"Text", TableFormat::Text, "3 3\r\n10 150 1\r\n20 150 0\r\n5 250 0\r\n"},
+        FormatCase{"Csv", TableFormat::Csv,
+                   "hsi-hue,value,decision\r\n10,150,1\r\n20,150,0\r\n5,250,0\r\n"},
+        FormatCase{"Arff", TableFormat::Arff,
+                   "@RELATION imbrica\n\n@ATTRIBUTE hsi-hue NUMERIC\n@ATTRIBUTE value NUMERIC\n"
+                   "@ATTRIBUTE decision {0,1}\n\n@DATA\n10,150,1\n20,150,0\n5,250,0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Random rows through the threaded chunks: the text table's lines with commas (and, for ARFF,
+// LF line ends), which catches a line spelling that runs past its chunk.
+TEST_F(TableFileTest, CsvAndArffLinesAreTheTextLinesRespelled) {
+    constexpr int64_t kPixels = 4099;
+    std::mt19937 random(17);
+    std::vector<PickedRow> rows;
+    for (int k : {2, 5, 6, 9}) {
+        PickedRow row{k, int32_t(random() % 256), int32_t(random() % 129), {}};
+        for (int64_t i = 0; i < kPixels; ++i) {
+            row.values.push_back(uint8_t(random() % 256));
+        }
+        rows.push_back(std::move(row));
+    }
+    const AttributeSelection selection = SelectionOf(rows);
+    std::string text = ReferenceTable(selection, kPixels);
+    text.erase(0, text.find('\n') + 1);
+    for (TableFormat format : {TableFormat::Csv, TableFormat::Arff}) {
+        SCOPED_TRACE(TableFormatName(format));
+        std::string expected = text;
+        std::replace(expected.begin(), expected.end(), ' ', ',');
+        if (format == TableFormat::Arff) {
+            expected.erase(std::remove(expected.begin(), expected.end(), '\r'), expected.end());
+        }
+        const CDecisionTableWriter writer(selection, kPixels, format);
+        const std::string file = dir.File(std::string("random.") + TableFormatName(format));
+        RecordingProgress progress(log);
+        ASSERT_TRUE(writer.Write(file, progress, {97, 3}).Ok());
+        EXPECT_TRUE(ReadFile(file) == writer.HeaderLine() + expected);
+    }
+}
+
+TEST(TableFormatTest, FormatOfTheNameIgnoresCase) {
+    EXPECT_EQ(TableFormatOfName("a.csv"), TableFormat::Csv);
+    EXPECT_EQ(TableFormatOfName("A.CSV"), TableFormat::Csv);
+    EXPECT_EQ(TableFormatOfName("/x.y/b.Arff"), TableFormat::Arff);
+    for (const char* name : {"t.tab", "t.trn", "t.tst", "t.txt", "csv", "t.csv.tab", "/dev/stdout"}) {
+        EXPECT_EQ(TableFormatOfName(name), TableFormat::Text) << name;
+    }
 }
 
 }  // namespace
