@@ -33,12 +33,18 @@ if [ -e "$build/bin/imbrica" ]; then
     >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
   grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
 fi
+module=$(ls "$build"/python/imbrica.*.so 2>/dev/null | head -n 1 || true)
+if [ -n "$module" ]; then
+  expect lib/python3/dist-packages/$(basename "$module")
+  PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -c 'import imbrica' ||
+    { echo "installed imbrica module does not import"; status=1; }
+fi
 for program in imbrica-cli imbrica; do
   [ -e "$root/usr/bin/$program" ] || continue
   "$root/usr/bin/$program" --version | grep -q '^License: GPL-3.0-or-later' ||
     { echo "installed $program does not run or does not name its licence"; status=1; }
 done
-unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|share/(applications|metainfo|mime/packages|man/man1|icons/hicolor|doc/imbrica))/' || true)
+unexpected=$(cd "$root" && find . -type f | grep -v -E '^\./usr/(bin|lib/python3/dist-packages|share/(applications|metainfo|mime/packages|man/man1|icons/hicolor|doc/imbrica))/' || true)
 if [ -n "$unexpected" ]; then
   echo "unexpected files: $unexpected"
   status=1

@@ -8,6 +8,7 @@ packages=(
   libsleef-dev libcli11-dev libpng-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  pybind11-dev python3-dev python3-numpy python3-pytest
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
   ffmpeg

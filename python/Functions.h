@@ -1,0 +1,15 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace imbrica::python {
+
+// load, attributes
+void RegisterFrameFunctions(pybind11::module_& m);
+// mosaic, approximation, new_vexel, kmeans_bins, stats, histogram
+void RegisterVexelFunctions(pybind11::module_& m);
+// table, write_table
+void RegisterTableFunctions(pybind11::module_& m);
+
+}  // namespace imbrica::python

@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The imbrica module: the core's computations on numpy arrays. Arrays are uint8, rows top
+// first, colour RGB; every result holds the bytes imbrica-cli writes for the same input and
+// options. The interpreter lock is released while the core computes.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <new>
+
+#include "python/ArrayArgs.h"
+#include "python/Functions.h"
+#include "python/ModuleServices.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+
+namespace {
+
+void TranslateExceptions(std::exception_ptr failure) {
+    using namespace imbrica::python;
+    try {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    } catch (const FileFailure& e) {
+        // OSError(errno, message, filename): Python picks the subclass (FileNotFoundError,
+        // PermissionError, ...) from the errno value.
+        py::object args = py::make_tuple(e.Error() != 0 ? e.Error() : EIO, e.what(), e.FileName());
+        PyErr_SetObject(PyExc_OSError, args.ptr());
+    } catch (const OutOfMemory& e) {
+        PyErr_SetString(PyExc_MemoryError, e.what());
+    } catch (const std::bad_alloc&) {
+        PyErr_SetString(PyExc_MemoryError, "Low memory!");
+    }
+}
+
+}  // namespace
+
+PYBIND11_MODULE(imbrica, m) {
+    using namespace imbrica::python;
+    m.doc() =
+        "Block mosaics, threshold approximations, new vexels and decision tables of colour "
+        "pictures.\n\n"
+        "Every array is uint8 with rows top first; colour images are (H, W, 3) RGB. Each "
+        "result holds exactly the bytes imbrica-cli writes for the same input and options, "
+        "the strips outside every block included.";
+    py::register_exception_translator(TranslateExceptions);
+    RegisterFrameFunctions(m);
+    RegisterVexelFunctions(m);
+    RegisterTableFunctions(m);
+}

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "python/ArrayArgs.h"
+#include "python/Functions.h"
+#include "python/ModuleServices.h"
+#include "python/Parameters.h"
+#include "vexel/BinSnap.h"
+#include "vexel/PlaneHistogram.h"
+#include "vexel/RoughMeasures.h"
+#include "vexel/VexelEngine.h"
+
+namespace imbrica::python {
+
+namespace {
+
+std::vector<py::ssize_t> ShapeOf(const ImageShape& shape) {
+    std::vector<py::ssize_t> dims{py::ssize_t(shape.height), py::ssize_t(shape.width)};
+    if (shape.channels == 3) {
+        dims.push_back(3);
+    }
+    return dims;
+}
+
+// The engine's result as an array of the input's shape; an empty image has no buffer.
+py::array_t<uint8_t> ResultArray(std::unique_ptr<uint8_t[]> result, const ImageShape& shape) {
+    if (!result) {
+        return py::array_t<uint8_t>(ShapeOf(shape));
+    }
+    return OwnedArray(std::move(result), ShapeOf(shape));
+}
+
+// Empty K-means bins leave usable bins: a warning per bin, as the window shows a message per
+// bin, and the result stands.
+void WarnEmptyClusters(const Status& status) {
+    for (int32_t i = 0; i < status.emptyClusters; ++i) {
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, "Empty cluster in KMeans(..)!", 1) != 0) {
+            throw py::error_already_set();
+        }
+    }
+}
+
+py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
+                            const py::handle& shift, const std::string& aggregate) {
+    const ByteArray image = ByteArrayArg(imageArg, "image");
+    const ImageShape shape = ImageOrPlaneShape(image, "image");
+    const MosaicRequest request{BlockArg(block, shift), AggregateArg(aggregate)};
+    CVexelEngine engine;
+    Status status;
+    {
+        py::gil_scoped_release unlocked;
+        // Each channel is its own mosaic, so RGB pixels take the path of blue-green-red ones.
+        status = shape.channels == 3
+                     ? engine.BuildRgbMosaic(image.data(), shape.width, shape.height, request)
+                     : engine.BuildMosaic(image.data(), shape.width, shape.height, request);
+    }
+    ThrowIfFailed(status);
+    return ResultArray(engine.TakeResult(), shape);
+}
+
+py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::string& kind,
+                                     int64_t threshold, const py::handle& block,
+                                     const py::handle& shift, bool allShifts) {
+    const ByteArray plane = ByteArrayArg(planeArg, "plane");
+    const ImageShape shape = PlaneShape(plane, "plane");
+    const ApproximationRequest request{BlockArg(block, shift), uint8_t(ThresholdArg(threshold)),
+                                       ApproximationArg(kind), allShifts};
+    CVexelEngine engine;
+    Status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = engine.BuildApproximation(plane.data(), shape.width, shape.height, request);
+    }
+    ThrowIfFailed(status);
+    return ResultArray(allShifts ? engine.TakeShiftUnion() : engine.TakeResult(), shape);
+}
+
+py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows, int64_t bins,
+                              const std::string& snap, bool kmeans, bool entropy) {
+    const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
+    const ImageShape shape = AttributesShape(attrs, "attrs");
+    NewVexelRequest request;
+    request.selection = RowsArg(rows, attrs.data(), shape.Pixels());
+    request.bins = BinsArg(bins);
+    request.mode = SnapArg(snap);
+    request.kmeans = kmeans;
+    request.entropy = entropy;
+    CVexelEngine engine;
+    Status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = engine.BeginNewVexel(shape.width, shape.height, request);
+    }
+    ThrowIfFailed(status);
+    WarnEmptyClusters(status);
+    return ResultArray(engine.TakeResult(), shape);
+}
+
+std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::handle& planeArg,
+                                                                   int64_t binsArg) {
+    const ByteArray plane = ByteArrayArg(planeArg, "plane");
+    const ImageShape shape = PlaneShape(plane, "plane");
+    const int32_t bins = BinsArg(binsArg);
+    BinSet set{std::make_unique<int32_t[]>(size_t(bins)), std::make_unique<int32_t[]>(size_t(bins))};
+    Status status;
+    {
+        py::gil_scoped_release unlocked;
+        status = CVexelEngine::ComputeKMeansBins(bins, plane.data(), size_t(shape.Pixels()), set);
+    }
+    ThrowIfFailed(status);
+    std::vector<std::optional<std::pair<int32_t, int32_t>>> result;
+    for (int32_t j = 0; j < bins; ++j) {
+        const int32_t low = set.pLow[size_t(j)];
+        const int32_t high = set.pHigh[size_t(j)];
+        result.push_back(IsEmptyBin(low, high) ? std::nullopt
+                                               : std::optional(std::pair{low, high}));
+    }
+    return result;
+}
+
+py::dict Stats(const py::handle& planeArg, int64_t threshold, const py::handle& block,
+               const py::handle& shift, bool allShifts) {
+    const ByteArray plane = ByteArrayArg(planeArg, "plane");
+    const ImageShape shape = PlaneShape(plane, "plane");
+    const BlockParams grid = BlockArg(block, shift);
+    const ApproximationMeasureRequest request{
+        plane.data(), shape.width,  shape.height,          grid.blockHeight, grid.blockWidth,
+        grid.shiftY,  grid.shiftX, uint8_t(ThresholdArg(threshold)), allShifts};
+    ApproximationMeasures measures;
+    MeasureStatus status;
+    {
+        py::gil_scoped_release unlocked;
+        status = MeasureApproximation(request, measures);
+    }
+    if (status == MeasureStatus::LowMemory) {
+        throw OutOfMemory("Low memory!");
+    }
+    using namespace pybind11::literals;
+    return py::dict("pixels"_a = measures.pixels, "dark"_a = measures.dark,
+                    "lower"_a = measures.lower, "upper"_a = measures.upper,
+                    "boundary"_a = measures.Boundary(), "accuracy"_a = measures.Accuracy(),
+                    "roughness"_a = measures.Roughness());
+}
+
+py::array_t<int64_t> HistogramOf(const py::handle& planeArg) {
+    const ByteArray plane = ByteArrayArg(planeArg, "plane");
+    const ImageShape shape = ImageOrPlaneShape(plane, "plane");
+    if (shape.channels != 1) {
+        throw py::type_error("plane must have shape (H, W)");
+    }
+    py::array_t<int64_t> counts(256);
+    Histogram histogram;
+    {
+        py::gil_scoped_release unlocked;
+        histogram = ComputeHistogram(plane.data(), size_t(shape.Pixels()));
+    }
+    std::copy(histogram.begin(), histogram.end(), counts.mutable_data());
+    return counts;
+}
+
+}  // namespace
+
+void RegisterVexelFunctions(py::module_& m) {
+    using namespace pybind11::literals;
+    const auto pair = [](int a, int b) { return py::make_tuple(a, b); };
+    m.def("mosaic", &Mosaic, "image"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
+          "aggregate"_a = "average",
+          R"(The block mosaic of an attribute plane (H, W) or an RGB image (H, W, 3).
+
+block=(height, width), each 1 to 16; shift=(y, x), each 0 to its block size - 1: the first
+blocks start at row y and column x. aggregate: "average", "min", "max" or "median". Returns an
+array of the image's shape: each block filled with the aggregate of its pixels (per channel),
+the strips no block covers holding the image itself.)");
+    m.def("approximation", &ApproximationOf, "plane"_a, "kind"_a = "upper", "threshold"_a = 128,
+          "block"_a = pair(2, 2), "shift"_a = pair(0, 0), "all_shifts"_a = false,
+          R"(A threshold approximation of an attribute plane (H, W) on the block grid.
+
+A pixel below threshold (0 to 255) is dark. kind: "upper" (a block is black when any of its
+pixels is dark), "lower" (black when all are) or "border" (black when some row of the block
+holds a dark pixel and one that is not). block and shift as for mosaic. all_shifts=True gives
+the union over every shift the block size allows (shift is not used): a pixel is white when
+some shift leaves it white inside a block, and black elsewhere. Returns (H, W) uint8 of 0
+and 255; without all_shifts the strips outside the blocks hold the plane itself.)");
+    m.def("new_vexel", &NewVexel, "attrs"_a, "rows"_a = py::dict(), "bins"_a = 1,
+          "snap"_a = "decision", "kmeans"_a = false, "entropy"_a = false,
+          R"(The new vexel: the decision image of the picked attribute rows.
+
+attrs: (9, H, W) uint8 as attributes() gives. rows: {k: (centre, width)}, k the slot 1 to 9,
+centre 0 to 255, width 0 to 128. bins: 1 to 32, the fixed bin width or the number of K-means
+bins (kmeans=True). snap: "decision" keeps the ranges, "upper" widens them to whole bins,
+"lower" narrows them. entropy=True gives the 3 x 3 local entropy image instead. Returns
+(H, W) uint8: 0 where every picked value lies in its range, 255 elsewhere (or the entropy's
+grey levels). An empty K-means bin gives a RuntimeWarning, as the window shows a message.)");
+    m.def("kmeans_bins", &KMeansBins, "plane"_a, "bins"_a = 8,
+          R"(The K-means bins of an attribute plane (H, W): bins (1 to 32) entries, each the
+(low, high) values of one bin, both included, or None for a bin that ended empty.)");
+    m.def("stats", &Stats, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
+          "shift"_a = pair(0, 0), "all_shifts"_a = false,
+          R"(The rough-set measures of the approximations of a plane (H, W), as imbrica-cli stats
+prints them: a dict of pixels (inside a block), dark, lower, upper, boundary (counts) and
+accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy).)");
+    m.def("histogram", &HistogramOf, "plane"_a,
+          R"(The 256-bin histogram of a plane (H, W): an int64 array, entry v the number of
+pixels of value v.)");
+}
+
+}  // namespace imbrica::python

@@ -1,0 +1,259 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The imbrica module against imbrica-cli: every function gives the bytes the command line
+writes for the same input and options, and bad arguments raise the documented errors."""
+import csv
+import io
+import os
+import subprocess
+import threading
+
+import numpy as np
+import pytest
+
+import imbrica
+
+CLI = os.environ["IMBRICA_CLI"]
+DATA = os.environ["IMBRICA_TEST_DATA"]
+SAMPLE = os.environ["IMBRICA_SAMPLE_PICTURE"]
+
+# A real photo (ties, greys, whole hues) and small fixtures with odd sizes.
+PICTURES = [SAMPLE, os.path.join(DATA, "png_5x3.png"),
+            os.path.join(DATA, "jpeg_baseline_red_over_blue_32x32.jpg")]
+
+
+def run_cli(*args, cwd=None):
+    return subprocess.run([CLI, *args], check=True, capture_output=True, cwd=cwd).stdout
+
+
+def read_netpbm(data):
+    """(H, W) for P5, (H, W, 3) for P6, from the bytes imbrica-cli writes."""
+    magic, size, maxval, pixels = data.split(b"\n", 3)
+    width, height = map(int, size.split())
+    assert maxval == b"255"
+    shape = (height, width) if magic == b"P5" else (height, width, 3)
+    return np.frombuffer(pixels, np.uint8).reshape(shape)
+
+
+def render(picture, tmp_path, *options, colour=False):
+    out = tmp_path / ("out.ppm" if colour else "out.pgm")
+    run_cli("render", picture, str(out), *options)
+    return read_netpbm(out.read_bytes())
+
+
+@pytest.fixture(scope="module", params=PICTURES, ids=os.path.basename)
+def picture(request):
+    frame = imbrica.load(request.param)
+    return request.param, frame, imbrica.attributes(frame)
+
+
+def test_load_and_attributes_match_the_cli(picture, tmp_path):
+    path, frame, attrs = picture
+    assert frame.dtype == np.uint8 and frame.flags.c_contiguous
+    np.testing.assert_array_equal(frame, render(path, tmp_path, "--view", "rgb", colour=True))
+    assert attrs.shape == (9,) + frame.shape[:2]
+    for slot in range(1, 10):
+        np.testing.assert_array_equal(
+            attrs[slot - 1], render(path, tmp_path, "--view", "attribute", "--source", str(slot)))
+
+
+BLOCK = ["--block-height", "3", "--block-width", "2", "--shift-y", "1", "--shift-x", "1"]
+NEW_VEXEL_ROWS = {3: (127, 32), 1: (60, 40), 8: (200, 10)}
+ROW_OPTIONS = ["--row", "3:127:32", "--row", "1:60:40", "--row", "8:200:10"]
+
+# (case, module call, imbrica-cli render options, colour output)
+RENDER_CASES = [
+    ("rgb mosaic average", lambda f, a: imbrica.mosaic(f, (3, 2), (1, 1)),
+     ["--view", "mosaic", "--source", "rgb", *BLOCK], True),
+    ("rgb mosaic median", lambda f, a: imbrica.mosaic(f, (3, 2), (1, 1), "median"),
+     ["--view", "mosaic", "--source", "rgb", "--aggregate", "median", *BLOCK], True),
+    ("plane mosaic min", lambda f, a: imbrica.mosaic(a[5], block=(4, 5), aggregate="min"),
+     ["--view", "mosaic", "--source", "6", "--block-height", "4", "--block-width", "5",
+      "--aggregate", "min"], False),
+    ("plane mosaic max", lambda f, a: imbrica.mosaic(a[0], shift=(1, 0), aggregate="max"),
+     ["--view", "mosaic", "--source", "1", "--shift-y", "1", "--aggregate", "max"], False),
+    ("upper", lambda f, a: imbrica.approximation(a[2], "upper", 100, (3, 2), (1, 1)),
+     ["--view", "upper", "--source", "3", "--threshold", "100", *BLOCK], False),
+    ("lower", lambda f, a: imbrica.approximation(a[8], "lower", 140, (3, 2), (1, 1)),
+     ["--view", "lower", "--source", "9", "--threshold", "140", *BLOCK], False),
+    ("border", lambda f, a: imbrica.approximation(a[2], "border", block=(3, 2), shift=(1, 1)),
+     ["--view", "border", "--source", "3", *BLOCK], False),
+    ("upper all shifts",
+     lambda f, a: imbrica.approximation(a[2], threshold=90, block=(4, 3), all_shifts=True),
+     ["--view", "upper", "--source", "3", "--threshold", "90", "--block-height", "4",
+      "--block-width", "3", "--all-shifts"], False),
+    ("border all shifts",
+     lambda f, a: imbrica.approximation(a[5], "border", block=(3, 3), all_shifts=True),
+     ["--view", "border", "--source", "6", "--block-height", "3", "--block-width", "3",
+      "--all-shifts"], False),
+    ("new vexel decision", lambda f, a: imbrica.new_vexel(a, NEW_VEXEL_ROWS),
+     ["--view", "new-vexel", *ROW_OPTIONS], False),
+    ("new vexel upper bins", lambda f, a: imbrica.new_vexel(a, NEW_VEXEL_ROWS, 7, "upper"),
+     ["--view", "new-vexel", *ROW_OPTIONS, "--bins", "7", "--snap", "upper"], False),
+    ("new vexel lower kmeans entropy",
+     lambda f, a: imbrica.new_vexel(a, {3: (127, 32)}, 2, "lower", kmeans=True, entropy=True),
+     ["--view", "new-vexel", "--row", "3:127:32", "--bins", "2", "--snap", "lower", "--kmeans",
+      "--entropy"], False),
+    ("new vexel no rows", lambda f, a: imbrica.new_vexel(a),
+     ["--view", "new-vexel"], False),
+]
+
+
+@pytest.mark.parametrize("case, call, options, colour", RENDER_CASES,
+                         ids=[c[0] for c in RENDER_CASES])
+def test_pictures_match_the_cli(picture, tmp_path, case, call, options, colour):
+    path, frame, attrs = picture
+    result = call(frame, attrs)
+    assert result.dtype == np.uint8
+    np.testing.assert_array_equal(result, render(path, tmp_path, *options, colour=colour))
+
+
+def test_kmeans_bins_match_the_cli(picture):
+    path, _, attrs = picture
+    printed = run_cli("bins", path, "--row", "2", "--bins", "4").decode().splitlines()
+    expected = [None if rest == "empty" else tuple(map(int, rest.split()))
+                for _, rest in (line.split(" ", 1) for line in printed)]
+    assert imbrica.kmeans_bins(attrs[1], bins=4) == expected
+
+
+def test_stats_and_histogram_match_the_cli(picture):
+    path, _, attrs = picture
+    printed = run_cli("stats", path, "--source", "3", "--block-height", "3", "--all-shifts",
+                      "--threshold", "110").decode().split()
+    expected = dict(zip(printed[::2], printed[1::2]))
+    stats = imbrica.stats(attrs[2], threshold=110, block=(3, 2), all_shifts=True)
+    assert {k: (f"{v:.6f}" if isinstance(v, float) else str(v)) for k, v in stats.items()} \
+        == expected
+    counts = [int(line.split()[1]) for line in run_cli("histogram", path, "--source", "7")
+              .decode().splitlines()]
+    np.testing.assert_array_equal(imbrica.histogram(attrs[6]), counts)
+
+
+def test_tables_match_the_cli(picture, tmp_path):
+    path, frame, attrs = picture
+    rows = {3: (127, 32), 2: (20, 10), 9: (100, 100)}
+    expected = run_cli("table", path, "-", "--format", "tab", "--row", "3:127:32",
+                       "--row", "2:20:10", "--row", "9:100:100")
+    imbrica.write_table(str(tmp_path / "module.tab"), attrs, rows)
+    assert (tmp_path / "module.tab").read_bytes() == expected
+
+    lines = expected.split(b"\r\n")
+    assert lines[0] == b"4 %d" % (frame.shape[0] * frame.shape[1])
+    table = imbrica.table(attrs, rows)
+    assert table.shape == (frame.shape[0] * frame.shape[1], 4)
+    parsed = np.array([line.split() for line in lines[1:-1]], dtype=np.uint8)
+    np.testing.assert_array_equal(table, parsed)
+
+
+def read_arff(text):
+    """A small ARFF reader: the attribute names, and the data lines as lists of ints."""
+    header, data = text.split("@DATA\n")
+    lines = header.split("\n")
+    assert lines[0] == "@RELATION imbrica"
+    names = [line.split()[1] for line in lines if line.startswith("@ATTRIBUTE")]
+    assert lines[-3] == "@ATTRIBUTE decision {0,1}"
+    assert all(line.endswith(" NUMERIC") for line in lines if line.startswith("@ATTRIBUTE")
+               and not line.startswith("@ATTRIBUTE decision"))
+    assert data.endswith("\n") and "\r" not in data
+    return names, [list(map(int, line.split(","))) for line in data.splitlines()]
+
+
+def test_csv_and_arff_hold_the_text_table_values(picture, tmp_path):
+    path, _, attrs = picture
+    rows = {9: (100, 100), 1: (40, 30), 6: (128, 64)}
+    options = ["--row", "9:100:100", "--row", "1:40:30", "--row", "6:128:64"]
+    text = run_cli("table", path, "-", "--format", "tab", *options).split(b"\r\n")[1:-1]
+    expected = [list(map(int, line.split())) for line in text]
+    names = ["hsi-hue", "lightness", "value", "decision"]
+    for extension in ["csv", "arff"]:
+        cli_file = tmp_path / ("cli." + extension)
+        run_cli("table", path, str(cli_file), *options)
+        module_file = tmp_path / ("module." + extension.upper())  # the case does not matter
+        imbrica.write_table(str(module_file), attrs, rows)
+        assert module_file.read_bytes() == cli_file.read_bytes()
+        content = cli_file.read_bytes().decode("ascii")
+        if extension == "csv":
+            assert content.endswith("\r\n") and content.count("\n") == content.count("\r\n")
+            records = list(csv.reader(io.StringIO(content, newline="")))
+            assert records[0] == names
+            assert [list(map(int, r)) for r in records[1:]] == expected
+        else:
+            assert read_arff(content) == (names, expected)
+    np.testing.assert_array_equal(imbrica.table(attrs, rows), np.array(expected, np.uint8))
+
+
+def test_inputs_that_are_views_give_the_same_bytes(picture):
+    _, frame, attrs = picture
+    plane = np.asfortranarray(attrs[2])  # not C-contiguous: copied once
+    np.testing.assert_array_equal(imbrica.mosaic(plane), imbrica.mosaic(attrs[2]))
+    flipped = frame[::-1, ::-1]
+    np.testing.assert_array_equal(imbrica.attributes(flipped),
+                                  imbrica.attributes(np.ascontiguousarray(flipped)))
+
+
+def test_threads_compute_at_once_with_the_same_results(picture):
+    _, frame, attrs = picture
+    expected = [imbrica.approximation(attrs[k], all_shifts=True, block=(3, 3)) for k in range(9)]
+    results = [None] * 9
+
+    def work(k):
+        results[k] = imbrica.approximation(attrs[k], all_shifts=True, block=(3, 3))
+
+    threads = [threading.Thread(target=work, args=(k,)) for k in range(9)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    for got, want in zip(results, expected):
+        np.testing.assert_array_equal(got, want)
+
+
+PLANE = np.zeros((4, 6), np.uint8)
+ATTRS = np.zeros((9, 4, 6), np.uint8)
+
+# (call, exception, words of the message)
+ERROR_CASES = [
+    (lambda: imbrica.mosaic(PLANE.astype(np.float64)), TypeError, "uint8"),
+    (lambda: imbrica.mosaic([[1, 2], [3, 4]]), TypeError, "numpy array"),
+    (lambda: imbrica.mosaic(np.zeros((4, 6, 2), np.uint8)), TypeError, "(H, W) or (H, W, 3)"),
+    (lambda: imbrica.attributes(PLANE), TypeError, "(H, W, 3)"),
+    (lambda: imbrica.new_vexel(PLANE), TypeError, "(9, H, W)"),
+    (lambda: imbrica.mosaic(PLANE, block=(0, 2)), ValueError, "block height must be 1 to 16, got 0"),
+    (lambda: imbrica.mosaic(PLANE, block=(2, 17)), ValueError, "block width must be 1 to 16, got 17"),
+    (lambda: imbrica.mosaic(PLANE, shift=(2, 0)), ValueError, "shift y must be 0 to 1, got 2"),
+    (lambda: imbrica.mosaic(PLANE, aggregate="mean"), ValueError, "aggregate must be one of"),
+    (lambda: imbrica.approximation(PLANE, threshold=256), ValueError,
+     "threshold must be 0 to 255, got 256"),
+    (lambda: imbrica.approximation(PLANE, kind="inner"), ValueError, "kind must be one of"),
+    (lambda: imbrica.new_vexel(ATTRS, {10: (1, 1)}), ValueError, "row must be 1 to 9, got 10"),
+    (lambda: imbrica.new_vexel(ATTRS, {3: (1, 129)}), ValueError,
+     "row 3 width must be 0 to 128, got 129"),
+    (lambda: imbrica.new_vexel(ATTRS, {3: (256, 1)}), ValueError,
+     "row 3 centre must be 0 to 255, got 256"),
+    (lambda: imbrica.new_vexel(ATTRS, bins=33), ValueError, "bins must be 1 to 32, got 33"),
+    (lambda: imbrica.new_vexel(ATTRS, snap="both"), ValueError, "snap must be one of"),
+    (lambda: imbrica.kmeans_bins(PLANE, bins=0), ValueError, "bins must be 1 to 32, got 0"),
+    (lambda: imbrica.load("/nonexistent/picture.png"), OSError, "/nonexistent/picture.png"),
+    (lambda: imbrica.write_table("/nonexistent/folder/t.tab", ATTRS, {1: (0, 1)}),
+     FileNotFoundError, "Cannot open file!"),
+]
+
+
+@pytest.mark.parametrize("call, error, words", ERROR_CASES)
+def test_bad_arguments_raise_the_documented_errors(call, error, words):
+    with pytest.raises(error) as raised:
+        call()
+    assert words in str(raised.value)
+
+
+def test_a_file_that_is_no_picture_is_an_os_error(tmp_path):
+    text = tmp_path / "notes.txt"
+    text.write_text("no picture here\n")
+    with pytest.raises(OSError) as raised:
+        imbrica.load(str(text))
+    assert raised.value.filename == str(text)
+
+
+def test_every_function_is_documented():
+    for name in ["load", "attributes", "mosaic", "approximation", "new_vexel", "kmeans_bins",
+                 "table", "write_table", "stats", "histogram"]:
+        assert len(getattr(imbrica, name).__doc__) > 100, name
