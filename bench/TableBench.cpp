@@ -1,6 +1,6 @@
 // Writing the decision table of a 4000 x 3000 frame with all nine rows picked (about 430 MB),
-// beside writing the same bytes with one large write, and beside the plain way of formatting
-// (a buffered stream with printf-style integers). Every file goes to a folder on the same disk
+// as text, CSV and ARFF, each beside writing the same bytes with one large write, and beside
+// the plain way of formatting (a buffered stream with printf-style integers). Every file goes to a folder on the same disk
 // ($IMBRICA_BENCH_DIR, else the system's temporary folder: $TMPDIR or /tmp) and is removed
 // afterwards.
 // On a real disk the fsync dominates both; a tmpfs as IMBRICA_BENCH_DIR shows the cost of the
@@ -49,8 +49,10 @@ std::string BenchFolder() {
     return folder;
 }
 
+const char* const kFormatNames[] = {"tab", "csv", "arff"};
+
 // Nine attribute planes of smooth-ish random values (every byte value occurs), the rows'
-// ranges, and the table's bytes formatted once for the baselines.
+// ranges, and the table's bytes in one format, formatted once for the baselines.
 struct Frame {
     Frame() {
         std::mt19937 random(20240611);
@@ -62,16 +64,27 @@ struct Frame {
             selection.pixels[size_t(k)] = planes[size_t(k)].data();
             selection.ranges[size_t(k)] = RangeOfRow(40 + 20 * k, 60 + 7 * k);
         }
-        const CDecisionTableWriter writer(selection, kPixels);
+        folder = BenchFolder();
+        Format(TableFormat::Text);
+    }
+
+    // Holds the bytes of that format (one format at a time: each is about 430 MB).
+    void Format(TableFormat wanted) {
+        if (!bytes.empty() && wanted == format) {
+            return;
+        }
+        format = wanted;
+        std::vector<char>().swap(bytes);
+        const CDecisionTableWriter writer(selection, kPixels, format);
         const std::string header = writer.HeaderLine();
         bytes.resize(header.size() + writer.FormatBufferBytes(kPixels));
         std::copy(header.begin(), header.end(), bytes.begin());
         bytes.resize(header.size() + writer.FormatLines(0, kPixels, bytes.data() + header.size()));
-        folder = BenchFolder();
     }
 
     std::array<std::vector<uint8_t>, kAttributeRowCount> planes;
     AttributeSelection selection;
+    TableFormat format = TableFormat::Text;
     std::vector<char> bytes;
     std::string folder;
 };
@@ -90,8 +103,10 @@ void Finish(benchmark::State& state, const std::string& file) {
 // The writer as "Save Table" runs it: temporary file, formatting threads, fsync, rename.
 void BM_TableWriter(benchmark::State& state) {
     Frame& frame = TheFrame();
-    const std::string file = frame.folder + "/writer.tab";
-    const CDecisionTableWriter writer(frame.selection, kPixels);
+    const TableFormat format = TableFormat(state.range(2));
+    frame.Format(format);  // for the byte count
+    const std::string file = frame.folder + "/writer." + kFormatNames[state.range(2)];
+    const CDecisionTableWriter writer(frame.selection, kPixels, format);
     TableWriteOptions options;
     options.formatThreads = int(state.range(0));
     options.chunkPixels = state.range(1);
@@ -105,13 +120,16 @@ void BM_TableWriter(benchmark::State& state) {
     }
     Finish(state, file);
 }
+// format: 0 text, 1 CSV, 2 ARFF
 BENCHMARK(BM_TableWriter)
-    ->ArgNames({"threads", "chunk"})
-    ->Args({0, 65536})   // automatic thread count, the default chunk
-    ->Args({-1, 65536})  // formatted by the writing thread itself
-    ->Args({1, 65536})
-    ->Args({3, 65536})
-    ->Args({1, 16384})
+    ->ArgNames({"threads", "chunk", "format"})
+    ->Args({0, 65536, 0})   // automatic thread count, the default chunk
+    ->Args({-1, 65536, 0})  // formatted by the writing thread itself
+    ->Args({1, 65536, 0})
+    ->Args({3, 65536, 0})
+    ->Args({1, 16384, 0})
+    ->Args({0, 65536, 1})
+    ->Args({0, 65536, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -119,7 +137,8 @@ BENCHMARK(BM_TableWriter)
 // does: the floor any table writer can reach on this disk.
 void BM_PlainWrite(benchmark::State& state) {
     Frame& frame = TheFrame();
-    const std::string file = frame.folder + "/plain.tab";
+    frame.Format(TableFormat(state.range(1)));
+    const std::string file = frame.folder + "/plain." + kFormatNames[state.range(1)];
     const bool sync = state.range(0) != 0;
     for (auto _ : state) {
         const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -139,9 +158,11 @@ void BM_PlainWrite(benchmark::State& state) {
     Finish(state, file);
 }
 BENCHMARK(BM_PlainWrite)
-    ->ArgName("fsync")
-    ->Arg(1)
-    ->Arg(0)
+    ->ArgNames({"fsync", "format"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -149,6 +170,7 @@ BENCHMARK(BM_PlainWrite)
 // flush per line, which would be slower still), then fsync.
 void BM_PrintfStream(benchmark::State& state) {
     Frame& frame = TheFrame();
+    frame.Format(TableFormat::Text);  // for the byte count
     const std::string file = frame.folder + "/printf.tab";
     const AttributeSelection& s = frame.selection;
     for (auto _ : state) {
@@ -180,6 +202,7 @@ BENCHMARK(BM_PrintfStream)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // Formatting alone, one thread, into memory: what each formatting thread delivers.
 void BM_FormatLines(benchmark::State& state) {
     Frame& frame = TheFrame();
+    frame.Format(TableFormat::Text);  // for the byte count
     const CDecisionTableWriter writer(frame.selection, kPixels);
     constexpr int64_t kChunk = 65536;
     std::vector<char> buffer(writer.FormatBufferBytes(kChunk));
