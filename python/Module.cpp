@@ -6,7 +6,10 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <string>
 #include <new>
 
 #include "python/ArrayArgs.h"
@@ -36,6 +39,18 @@ void TranslateExceptions(std::exception_ptr failure) {
     }
 }
 
+// The folder of the module's Python parts (imbrica.distributed): "imbrica" beside this shared
+// object, so that the compiled module is also the package that holds them.
+std::string PurePartsFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&PurePartsFolder), &info) == 0 || !info.dli_fname) {
+        return {};
+    }
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/imbrica";
+}
+
 }  // namespace
 
 PYBIND11_MODULE(imbrica, m) {
@@ -50,4 +65,9 @@ PYBIND11_MODULE(imbrica, m) {
     RegisterFrameFunctions(m);
     RegisterVexelFunctions(m);
     RegisterTableFunctions(m);
+    py::list path;
+    if (const std::string folder = PurePartsFolder(); !folder.empty()) {
+        path.append(folder);
+    }
+    m.attr("__path__") = path;
 }

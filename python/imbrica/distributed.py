@@ -1,0 +1,287 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A batch over a Dask cluster: the pictures of imbrica-cli batch, each made by the command on
+whichever worker Dask picks, the same files, manifest, skipping and reports as the batch.
+
+    from imbrica import distributed
+    report = distributed.run(["corpus/"], do="table", out_dir="out", rows={3: (100, 60)})
+
+out_dir must be a folder every worker reaches (local, or a shared filesystem). client is a
+dask.distributed.Client; None makes a LocalCluster of one worker process per core for the
+call. Each task runs imbrica-cli on one picture (or a few frames of a clip), which writes its
+output through its own replacing file, so a worker that dies mid-task leaves no partial file
+and Dask runs the task again elsewhere."""
+
+import os
+import subprocess
+import time
+
+from imbrica import _batch
+
+FRAMES_PER_TASK = 8
+RETRIES = 2
+
+
+class Report:
+    """done, skipped: counts; failed: [(input, frame, message)]; stats: a pandas DataFrame
+    with the columns of stats.csv for do="stats", else None."""
+
+    def __init__(self, done, skipped, failed, stats=None):
+        self.done, self.skipped, self.failed, self.stats = done, skipped, failed, stats
+
+    def __repr__(self):
+        return "Report(done=%d, skipped=%d, failed=%d)" % (self.done, self.skipped,
+                                                          len(self.failed))
+
+
+def _make_pictures(work, cwd, host_threads):
+    """One task's work on a worker: [(index, exit status, output, errors)]."""
+    from dask.distributed import get_worker
+
+    try:
+        host = get_worker().address.split("://")[-1].rsplit(":", 1)[0]
+    except ValueError:  # not on a worker
+        host = ""
+    threads = max(1, (os.cpu_count() or 1) // max(1, host_threads.get(host, 1)))
+    cli = _batch.cli_path()
+    environment = dict(os.environ, IMBRICA_THREADS=str(threads))
+    folder = cwd if os.path.isdir(cwd) else None
+    results = []
+    for index, args, output_folder in work:
+        if output_folder:
+            os.makedirs(output_folder, exist_ok=True)
+        run = subprocess.run([cli, *args], cwd=folder, env=environment, capture_output=True)
+        results.append((index, run.returncode, run.stdout.decode("utf-8", "surrogateescape"),
+                        run.stderr.decode("utf-8", "surrogateescape")))
+    return results
+
+
+def _failure_message(status, errors):
+    message = _batch.one_line(errors)
+    if status < 0:
+        message += ("" if not message else " ") + "(ended by signal %d)" % -status
+    elif not message:
+        message = "failed with exit status %d" % status
+    return message
+
+
+def _probe(cli, command, options, extension):
+    """The options on a tiny picture: a usage error shows before any work, as ValueError."""
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="imbrica-probe-") as scratch:
+        picture = os.path.join(scratch, "probe.ppm")
+        with open(picture, "wb") as file:
+            file.write(b"P6\n2 2\n255\n" + bytes([90]) * 12)
+        args = _command_args(command, picture, os.path.join(scratch, "probe-output"),
+                             extension, options, None)
+        run = subprocess.run([cli, *args], capture_output=True, text=True)
+        if run.returncode == 2:
+            raise ValueError(_batch.one_line(run.stderr))
+
+
+def _command_args(command, given, output, extension, options, clip_frame):
+    args = [command, given]
+    if command != "stats":
+        args.append(output + "." + extension)
+    args += options
+    if clip_frame is not None:
+        args += ["--frame", str(clip_frame)]
+    if command == "table" and extension != "tab":
+        args += ["--format", extension]
+    return args
+
+
+def _plan(inputs, do, out_dir, frames, options, cli):
+    """The batch's pictures: dicts of given, path, frame, clip, output, size, mtime_ns."""
+    if isinstance(inputs, (str, os.PathLike)):
+        inputs = [inputs]
+    found = _batch.gather_inputs([os.fspath(i) for i in inputs], out_dir)
+    if not found:
+        raise ValueError("batch: no picture among the inputs")
+    common = _batch.common_folder([path for _, path in found])
+    given_frame = int(options.get("frame", 0) or 0)
+    extension = options["__extension"]
+    pictures, owners = [], {}
+    for given, path in found:
+        selected, clip = [given_frame], False
+        if frames is not None:
+            count = _batch.clip_frame_count(cli, path)
+            if count is not None:
+                first, end, step = frames
+                selected = list(range(first, count if end is None else min(end, count), step))
+                clip = True
+        stem = _batch.output_stem(path, common)
+        try:
+            info = os.stat(path)
+            size, mtime = info.st_size, info.st_mtime_ns
+        except OSError:
+            size, mtime = 0, 0
+        for frame in selected:
+            output = ""
+            if do != "stats":
+                output = (stem + "/" + _batch.frame_name(frame, extension) if clip
+                          else stem + "." + extension)
+                if owners.setdefault(output, given) != given:
+                    raise ValueError("batch: %s and %s would both write %s"
+                                     % (owners[output], given, output))
+            pictures.append({"given": given, "path": path, "frame": frame, "clip": clip,
+                             "output": output, "size": size, "mtime_ns": mtime})
+    return pictures
+
+
+def _up_to_date(picture, manifest, do, out_dir):
+    entry = manifest.get((picture["path"], picture["frame"]))
+    if (not entry or entry["size"] != picture["size"] or
+            entry["mtime_ns"] != picture["mtime_ns"] or entry["output"] != picture["output"]):
+        return False
+    if do == "stats":
+        return bool(entry["stats"])
+    return os.path.isfile(os.path.join(out_dir, picture["output"]))
+
+
+def _tasks(pending, pictures):
+    """Groups of picture indices: one still each, a clip's frames FRAMES_PER_TASK at a time."""
+    groups = []
+    for index in pending:
+        picture = pictures[index]
+        last = groups[-1] if groups else None
+        if (picture["clip"] and last and len(last) < FRAMES_PER_TASK and
+                pictures[last[-1]]["clip"] and pictures[last[-1]]["path"] == picture["path"]):
+            last.append(index)
+        else:
+            groups.append([index])
+    return groups
+
+
+def _host_threads(client):
+    """{host: worker threads there}: each picture's computation takes its share of the cores
+    of the host it runs on."""
+    per_host = {}
+    for info in client.scheduler_info().get("workers", {}).values():
+        host = info.get("host", "")
+        per_host[host] = per_host.get(host, 0) + int(info.get("nthreads", 1))
+    return per_host
+
+
+def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False, **options):
+    """Runs do ("table", "render" or "stats") over inputs (files and folders) into out_dir;
+    options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
+    ext= (tab, csv, arff) for tables or format= (png, ppm, pgm) for pictures. frames: "A:B",
+    "A:B:STEP", "A:" or a (first, end, step) tuple: each clip as one picture per frame.
+    Returns a Report; raises ValueError for options the command refuses."""
+    if do not in _batch.EXTENSIONS:
+        raise ValueError("--do: %s not in {table,render,stats}" % do)
+    if not out_dir:
+        raise ValueError("batch: --out-dir is required")
+    out_dir = os.fspath(out_dir)
+    extension = options.pop("ext", None) or (options.pop("format", None) if do == "render"
+                                             else None)
+    extension = extension or _batch.EXTENSIONS[do][0]
+    if extension not in _batch.EXTENSIONS[do]:
+        raise ValueError("--ext: %s is not an output format of %s" % (extension, do))
+    if frames is not None and options.get("frame"):
+        raise ValueError("batch: --frames and --frame exclude each other")
+    if frames is not None and not isinstance(frames, tuple):
+        frames = _batch.parse_frames(frames)
+    cli = _batch.cli_path()
+    command_options = _batch.command_options(options)
+    _probe(cli, do, command_options, extension)
+    pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension), cli)
+
+    os.makedirs(out_dir, exist_ok=True)
+    manifest_path = os.path.join(out_dir, _batch.MANIFEST)
+    options_key = " ".join([do, extension, *command_options])
+    manifest = {} if force else _batch.load_manifest(manifest_path, options_key)
+    pending = [i for i, p in enumerate(pictures) if not _up_to_date(p, manifest, do, out_dir)]
+    skipped = len(pictures) - len(pending)
+    outcomes = [None] * len(pictures)  # (done, message, stats)
+
+    def finish(index, status, output, errors):
+        picture = pictures[index]
+        if status == 0:
+            stats = [tuple(line.split(" ", 1)) for line in output.split("\n") if " " in line]
+            outcomes[index] = (True, "", stats)
+            manifest[(picture["path"], picture["frame"])] = {
+                "size": picture["size"], "mtime_ns": picture["mtime_ns"],
+                "output": picture["output"], "stats": stats}
+        else:
+            outcomes[index] = (False, _failure_message(status, errors), [])
+
+    if pending:
+        _run_tasks(client, pictures, pending, do, out_dir, extension, command_options, finish,
+                   lambda: _batch.save_manifest(manifest_path, options_key, manifest))
+    _batch.save_manifest(manifest_path, options_key, manifest)
+
+    failed = [(pictures[i]["given"], pictures[i]["frame"], outcomes[i][1])
+              for i in pending if not outcomes[i][0]]
+    _batch.write_replacing(os.path.join(out_dir, "failures.tsv"), "input\tframe\tmessage\n" + "".join(
+        "%s\t%d\t%s\n" % (given.replace("\t", " "), frame, message)
+        for given, frame, message in failed))
+    stats = _write_stats(out_dir, pictures, outcomes, manifest) if do == "stats" else None
+    return Report(len(pending) - len(failed), skipped, failed, stats)
+
+
+def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finish, save):
+    from dask.distributed import Client, LocalCluster, as_completed
+
+    own = None
+    if client is None:
+        cluster = LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1,
+                               processes=True, dashboard_address=":0")
+        own = (cluster, Client(cluster))
+        client = own[1]
+    try:
+        host_threads = _host_threads(client)
+        cwd = os.getcwd()
+        futures = {}
+        for group in _tasks(pending, pictures):
+            work = []
+            for index in group:
+                p = pictures[index]
+                output, folder = "", ""
+                if p["output"]:
+                    output = (out_dir + "/" + p["output"])[:-len(extension) - 1]
+                    folder = os.path.dirname(os.path.join(cwd, out_dir, p["output"]))
+                work.append((index, _command_args(do, p["given"], output, extension, options,
+                                                  p["frame"] if p["clip"] else None), folder))
+            future = client.submit(_make_pictures, work, cwd, host_threads, pure=False,
+                                   retries=RETRIES)
+            futures[future] = group
+        last_save = time.monotonic()
+        for future in as_completed(list(futures)):
+            try:
+                for result in future.result():
+                    finish(*result)
+            except Exception as error:  # the task's worker died too often, or it raised
+                for index in futures[future]:
+                    finish(index, 1, "", "the task failed: %s" % error)
+            future.release()
+            if time.monotonic() - last_save > 0.25:
+                save()
+                last_save = time.monotonic()
+    finally:
+        if own:
+            own[1].close()
+            own[0].close()
+
+
+def _write_stats(out_dir, pictures, outcomes, manifest):
+    import pandas
+
+    keys, rows = [], []
+    for index, picture in enumerate(pictures):
+        outcome = outcomes[index]
+        if outcome is not None:
+            if not outcome[0]:
+                continue
+            stats = outcome[2]
+        else:
+            entry = manifest.get((picture["path"], picture["frame"]))
+            if entry is None:
+                continue
+            stats = entry["stats"]
+        keys = keys or [name for name, _ in stats]
+        rows.append(_batch.csv_field(picture["given"]) + "," + str(picture["frame"]) +
+                    "".join("," + value for _, value in stats) + "\n")
+    path = os.path.join(out_dir, "stats.csv")
+    _batch.write_replacing(path, ",".join(["input", "frame", *keys]) + "\n" + "".join(rows))
+    return pandas.read_csv(path, dtype={"input": str})
