@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
@@ -18,6 +22,106 @@ namespace {
 // Square tiles small enough that a tile's source rows stay in the first-level cache while its
 // columns are read.
 constexpr int kTile = 32;
+
+// Upright rows y0 .. y1 - 1, columns x0 .. x1 - 1 of a transposed turn, one element at a
+// time: upright (x, y) is stored (y, x), each mirrored as asked, so an upright row is a
+// stored column.
+template <int kBytes>
+void TransposeRect(const uint8_t* source, ptrdiff_t sourceStride, int width, int height,
+                   uint8_t* target, ptrdiff_t targetStride, const Orientation& o, int y0, int y1,
+                   int x0, int x1) {
+    for (int y = y0; y < y1; ++y) {
+        const int sx = o.flipX ? width - 1 - y : y;
+        const uint8_t* column = source + ptrdiff_t(sx) * kBytes;
+        uint8_t* out = target + ptrdiff_t(y) * targetStride;
+        for (int x = x0; x < x1; ++x) {
+            const int sy = o.flipY ? height - 1 - x : x;
+            std::memcpy(out + ptrdiff_t(x) * kBytes, column + ptrdiff_t(sy) * sourceStride,
+                        kBytes);
+        }
+    }
+}
+
+#if defined(__SSE2__)
+constexpr int kBlock = 16;
+
+// One 16 x 16 block of bytes: the upright rows y0 .. y0 + 15, columns x0 .. x0 + 15. The
+// block's sixteen stored rows (upright columns, in upright order) are read as vectors of
+// sixteen bytes and interleaved in four rounds, each doubling the run of bytes from one row.
+void TransposeBlock(const uint8_t* source, ptrdiff_t sourceStride, int width, int height,
+                    uint8_t* target, ptrdiff_t targetStride, const Orientation& o, int y0,
+                    int x0) {
+    // Byte j of a loaded row is stored column firstColumn + j: upright row y0 + j, or
+    // y0 + 15 - j when mirrored.
+    const int firstColumn = o.flipX ? width - kBlock - y0 : y0;
+    __m128i a[kBlock], b[kBlock];
+    for (int i = 0; i < kBlock; ++i) {
+        const int sy = o.flipY ? height - 1 - (x0 + i) : x0 + i;
+        a[i] = _mm_loadu_si128(
+            reinterpret_cast<const __m128i*>(source + ptrdiff_t(sy) * sourceStride + firstColumn));
+    }
+    // Bytes of row pairs: b[h * 8 + k] holds columns 8h .. 8h + 7 of rows 2k, 2k + 1.
+    for (int k = 0; k < 8; ++k) {
+        b[k] = _mm_unpacklo_epi8(a[2 * k], a[2 * k + 1]);
+        b[8 + k] = _mm_unpackhi_epi8(a[2 * k], a[2 * k + 1]);
+    }
+    // Row quads: a[q * 4 + m] holds columns 4q .. 4q + 3 of rows 4m .. 4m + 3.
+    for (int h = 0; h < 2; ++h) {
+        for (int m = 0; m < 4; ++m) {
+            a[h * 8 + m] = _mm_unpacklo_epi16(b[h * 8 + 2 * m], b[h * 8 + 2 * m + 1]);
+            a[h * 8 + 4 + m] = _mm_unpackhi_epi16(b[h * 8 + 2 * m], b[h * 8 + 2 * m + 1]);
+        }
+    }
+    // Row octets: b[p * 2 + e] holds columns 2p, 2p + 1 of rows 8e .. 8e + 7.
+    for (int q = 0; q < 4; ++q) {
+        for (int e = 0; e < 2; ++e) {
+            b[q * 4 + e] = _mm_unpacklo_epi32(a[q * 4 + 2 * e], a[q * 4 + 2 * e + 1]);
+            b[q * 4 + 2 + e] = _mm_unpackhi_epi32(a[q * 4 + 2 * e], a[q * 4 + 2 * e + 1]);
+        }
+    }
+    // Whole columns: column j of the block is upright row y0 + j (or its mirror).
+    for (int p = 0; p < 8; ++p) {
+        const __m128i even = _mm_unpacklo_epi64(b[p * 2], b[p * 2 + 1]);
+        const __m128i odd = _mm_unpackhi_epi64(b[p * 2], b[p * 2 + 1]);
+        const int j = 2 * p;
+        const int rowEven = o.flipX ? y0 + kBlock - 1 - j : y0 + j;
+        const int rowOdd = o.flipX ? rowEven - 1 : rowEven + 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + ptrdiff_t(rowEven) * targetStride + x0),
+                         even);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + ptrdiff_t(rowOdd) * targetStride + x0),
+                         odd);
+    }
+}
+
+// Bands of this many upright rows go across the picture together: the band's stored rows are
+// read a whole cache line at a time while its upright rows' write lines stay in cache.
+constexpr int kBand = 64;
+
+// A transposed turn of a plane of bytes in blocks. Where the rows or columns fill no whole
+// block, the last block is moved back to end at the last one, writing some bytes twice with
+// the same values, all within this call's rows; a plane narrower or a range shorter than a
+// block goes one byte at a time.
+void TransposeBytes(const uint8_t* source, ptrdiff_t sourceStride, int width, int height,
+                    uint8_t* target, ptrdiff_t targetStride, const Orientation& o, int firstRow,
+                    int endRow) {
+    const int upWidth = height;
+    if (endRow - firstRow < kBlock || upWidth < kBlock) {
+        TransposeRect<1>(source, sourceStride, width, height, target, targetStride, o, firstRow,
+                         endRow, 0, upWidth);
+        return;
+    }
+    for (int band = firstRow; band < endRow; band += kBand) {
+        const int bandEnd = std::min(endRow, band + kBand);
+        for (int x = 0; x < upWidth; x += kBlock) {
+            const int x0 = std::min(x, upWidth - kBlock);
+            for (int y = band; y < bandEnd; y += kBlock) {
+                TransposeBlock(source, sourceStride, width, height, target, targetStride, o,
+                               std::min(y, endRow - kBlock), x0);
+            }
+        }
+    }
+}
+#endif
 
 template <int kBytes>
 void OrientRows(const uint8_t* source, ptrdiff_t sourceStride, int width, int height,
@@ -39,22 +143,19 @@ void OrientRows(const uint8_t* source, ptrdiff_t sourceStride, int width, int he
         }
         return;
     }
-    // Upright (x, y) is stored (y, x), each mirrored as asked: an upright row is a stored
-    // column. Tiles keep the stored rows of one tile in cache while its columns are read.
+#if defined(__SSE2__)
+    if constexpr (kBytes == 1) {
+        TransposeBytes(source, sourceStride, width, height, target, targetStride, o, firstRow,
+                       endRow);
+        return;
+    }
+#endif
+    // Tiles keep the stored rows of one tile in cache while its columns are read.
     for (int y0 = firstRow; y0 < endRow; y0 += kTile) {
         const int y1 = std::min(endRow, y0 + kTile);
         for (int x0 = 0; x0 < upWidth; x0 += kTile) {
-            const int x1 = std::min(upWidth, x0 + kTile);
-            for (int y = y0; y < y1; ++y) {
-                const int sx = o.flipX ? width - 1 - y : y;
-                const uint8_t* column = source + ptrdiff_t(sx) * kBytes;
-                uint8_t* out = target + ptrdiff_t(y) * targetStride;
-                for (int x = x0; x < x1; ++x) {
-                    const int sy = o.flipY ? height - 1 - x : x;
-                    std::memcpy(out + ptrdiff_t(x) * kBytes, column + ptrdiff_t(sy) * sourceStride,
-                                kBytes);
-                }
-            }
+            TransposeRect<kBytes>(source, sourceStride, width, height, target, targetStride, o,
+                                  y0, y1, x0, std::min(upWidth, x0 + kTile));
         }
     }
 }
