@@ -43,9 +43,7 @@ int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string
         services.ShowMessage("Couldn't load the file!");
         return 0;
     }
-    const AVFrame* picture = nullptr;
-    while ((picture = frames.Next()) != nullptr && frames.Index() < index) {
-    }
+    const AVFrame* picture = frames.At(index);
     if (!picture) {
         services.ShowMessage("Frame " + std::to_string(index) +
                              " is past the end of the clip: it has " + Frames(frames.Index() + 1) +

@@ -17,6 +17,13 @@ CVideoFrames::~CVideoFrames() {
 
 bool CVideoFrames::Open(const std::string& path) {
     m_pCodec.reset();
+    if (path != m_path) {
+        m_path = path;
+        m_keys = {};
+        m_bKeysRead = false;
+    }
+    m_bStarted = false;
+    m_nDecoded = 0;
     m_nIndex = -1;
     m_bDraining = false;
     if (!m_input.Open(path) || m_input.StreamCount() < 1) {
@@ -43,6 +50,14 @@ bool CVideoFrames::Open(const std::string& path) {
 }
 
 const AVFrame* CVideoFrames::Next() {
+    AVFrame* picture = Decode();
+    if (picture) {
+        ++m_nIndex;
+    }
+    return picture;
+}
+
+AVFrame* CVideoFrames::Decode() {
     if (!m_pCodec) {
         return nullptr;
     }
@@ -50,12 +65,13 @@ const AVFrame* CVideoFrames::Next() {
     for (;;) {
         const int received = avcodec_receive_frame(m_pCodec.get(), m_pPicture.get());
         if (received == 0) {
-            ++m_nIndex;
+            ++m_nDecoded;
             return m_pPicture.get();
         }
         if (received != AVERROR(EAGAIN) || m_bDraining) {
             return nullptr;  // the end, or a decoder that cannot go on
         }
+        m_bStarted = true;
         if (av_read_frame(format, m_pPacket) < 0) {
             // The end of the file: the decoder gives up the pictures it still holds.
             avcodec_send_packet(m_pCodec.get(), nullptr);
@@ -68,6 +84,82 @@ const AVFrame* CVideoFrames::Next() {
         }
         av_packet_unref(m_pPacket);
     }
+}
+
+const AVFrame* CVideoFrames::At(int64_t index) {
+    if (index < 0) {
+        return nullptr;
+    }
+    if (index <= m_nIndex && !Open(m_path)) {
+        return nullptr;
+    }
+    const Seek seek = SeekTo(index);
+    if (seek == Seek::Reached) {
+        return m_pPicture.get();
+    }
+    if (seek == Seek::Lost && !Open(m_path)) {
+        return nullptr;
+    }
+    const AVFrame* picture = nullptr;
+    while (m_nIndex < index && (picture = Next()) != nullptr) {
+    }
+    return picture;
+}
+
+CVideoFrames::Seek CVideoFrames::SeekTo(int64_t index) {
+    if (!m_pCodec || m_bStill || index <= m_nIndex + 1) {
+        return Seek::Declined;
+    }
+    AVFormatContext* format = m_input.Format();
+    if (!m_bKeysRead) {
+        if (m_bStarted) {
+            return Seek::Declined;  // the packets' pass must begin at the start of the file
+        }
+        // One pass over the packets, reading without decoding; the file is then moved anyway.
+        m_bKeysRead = true;
+        if (!m_keys.Read(format, m_nStream)) {
+            return Seek::Lost;
+        }
+    }
+    CKeyFrames::Key key{};
+    if (!m_keys.Usable() || index >= m_keys.Count() || !m_keys.KeyAtOrBefore(index, key)) {
+        return Seek::Lost;  // past the end, or no key frame to start from: counted from the start
+    }
+    if (key.position <= m_nIndex + 1 && m_nIndex >= 0) {
+        return Seek::Declined;  // decoding on from here reaches it as soon
+    }
+    // The landing is trusted only when the first picture decoded is a key frame at or before
+    // the one wanted and every later picture follows the one before it in presentation order;
+    // a seek that lands elsewhere, or a decoder that drops or invents a picture, is not used.
+    // A container whose index goes by decoding time may land past the key frame when sought
+    // by its presentation time: it is sought again by the earlier of its times.
+    int64_t landed = -1;
+    for (const int64_t time : {key.time, key.earliest}) {
+        if (av_seek_frame(format, m_nStream, time, AVSEEK_FLAG_BACKWARD) < 0) {
+            return Seek::Lost;
+        }
+        avcodec_flush_buffers(m_pCodec.get());
+        m_bDraining = false;
+        const AVFrame* picture = Decode();
+        landed = picture ? m_keys.PositionOf(picture->pts) : -1;
+        if (landed < 0 || !m_keys.IsKey(landed)) {
+            return Seek::Lost;
+        }
+        if (landed <= index) {
+            break;
+        }
+    }
+    if (landed > index) {
+        return Seek::Lost;
+    }
+    const AVFrame* picture = nullptr;
+    for (m_nIndex = landed; m_nIndex < index; ++m_nIndex) {
+        picture = Decode();
+        if (!picture || m_keys.PositionOf(picture->pts) != m_nIndex + 1) {
+            return Seek::Lost;
+        }
+    }
+    return Seek::Reached;
 }
 
 int64_t CVideoFrames::CountAll() {

@@ -6,6 +6,7 @@
 
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegPicture.h"
+#include "frame/KeyFrames.h"
 #include "frame/Orientation.h"
 
 struct AVPacket;
@@ -13,9 +14,10 @@ struct AVPacket;
 namespace imbrica {
 
 // The pictures of a file's first stream, one after the other in presentation order (the order
-// a decoder gives them, as FFmpeg's own tool numbers them for its select filter): decoding
-// runs sequentially from the start of the file, so the N-th picture is always the N-th one
-// shown, never the one a seek happens to land near.
+// a decoder gives them, as FFmpeg's own tool numbers them for its select filter). Picture N is
+// reached by decoding sequentially, from the nearest earlier key frame where the packets tell
+// every picture's place, else from the start of the file: the N-th picture is always the N-th
+// one shown, never the one a seek happens to land near.
 class CVideoFrames {
 public:
     CVideoFrames() = default;
@@ -37,6 +39,11 @@ public:
     // The picture stays valid until the next call.
     const AVFrame* Next();
 
+    // Picture `index`, or null when the stream ends before it (Index() then tells how many
+    // pictures it holds). Goes back to the start for an index already passed. The picture stays
+    // valid until the next call.
+    const AVFrame* At(int64_t index);
+
     // How the stream's pictures are turned upright (its display matrix), as the load turns
     // the first one.
     Orientation StreamOrientation() const;
@@ -44,11 +51,27 @@ public:
     // The index of the picture Next returned last; -1 before the first.
     int64_t Index() const { return m_nIndex; }
 
+    // How many pictures the decoder has given since the file was last opened (by At too): a
+    // measure of how far decoding had to run.
+    int64_t Decoded() const { return m_nDecoded; }
+
     // Decodes on to the end and returns how many pictures the stream holds in all (those
     // already returned included).
     int64_t CountAll();
 
 private:
+    enum class Seek { Declined, Reached, Lost };
+    // Picture `index` by way of the last key frame at or before it: Reached (the picture is in
+    // m_pPicture), Declined (nothing moved: decoding on from here is as near), or Lost (the
+    // file was read or moved, and the landing could not be trusted).
+    Seek SeekTo(int64_t index);
+    // The decoder's next picture, not counted.
+    AVFrame* Decode();
+
+    std::string m_path;
+    CKeyFrames m_keys;
+    bool m_bKeysRead = false;
+    bool m_bStarted = false;  // packets have been read for decoding since the open
     CFfmpegInput m_input;
     CodecPointer m_pCodec;
     FramePointer m_pPicture;
@@ -58,6 +81,7 @@ private:
     bool m_bDraining = false;
     int64_t m_nStated = -1;
     int64_t m_nIndex = -1;
+    int64_t m_nDecoded = 0;
 };
 
 }  // namespace imbrica

@@ -71,6 +71,29 @@ TEST_F(FrameIndexTest, InfoPrintsTheFrameCount) {
     EXPECT_EQ(RunCli({"info", unstated, "--frame", "11"}).out, "32 24\n");
 }
 
+// A clip of several key frames (every 5) with B-frames, whose later pictures are reached by
+// way of the key frame before them: on a key frame, just after one, and the last picture.
+TEST(FrameIndexSeekTest, PicturesAfterKeyFramesAreFfmpegs) {
+    TempDir dir;
+    const std::string clip = dir.File("gops.mp4");
+    ASSERT_EQ(RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc=size=32x24:rate=10:duration=2.3", "-c:v", "libx264",
+                                    "-pix_fmt", "yuv420p", "-g", "5", "-keyint_min", "5",
+                                    "-sc_threshold", "0", "-bf", "2", clip})
+                  .exitCode,
+              0);
+    for (const int n : {5, 6, 10, 11, 22}) {
+        const std::string ours = dir.File("ours-" + std::to_string(n) + ".ppm");
+        const CliResult rendered = RunCli({"render", clip, ours, "--frame", std::to_string(n)});
+        ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
+        const std::string expected = ReadFile(FfmpegFrame(dir, clip, n));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ReadFile(ours), expected) << "frame " << n;
+    }
+    const CliResult past = RunCli({"render", clip, dir.File("past.ppm"), "--frame", "23"});
+    EXPECT_NE(past.err.find("it has 23 frames."), std::string::npos) << past.err;
+}
+
 // A clip whose track asks for a quarter turn: every frame is turned as the first is, as
 // FFmpeg's tool turns them.
 TEST(FrameIndexRotationTest, LaterFramesTurnLikeTheFirst) {
