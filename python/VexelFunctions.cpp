@@ -81,9 +81,9 @@ py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::stri
     return ResultArray(allShifts ? engine.TakeShiftUnion() : engine.TakeResult(), shape);
 }
 
-py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows, int64_t bins,
-                              const std::string& snap, bool kmeans, bool entropy) {
-    const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
+// Runs the new vexel of the picked rows in engine; attrs must outlive the engine's use of it.
+ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::handle& rows,
+                       int64_t bins, const std::string& snap, bool kmeans, bool entropy) {
     const ImageShape shape = AttributesShape(attrs, "attrs");
     NewVexelRequest request;
     request.selection = RowsArg(rows, attrs.data(), shape.Pixels());
@@ -91,7 +91,6 @@ py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows
     request.mode = SnapArg(snap);
     request.kmeans = kmeans;
     request.entropy = entropy;
-    CVexelEngine engine;
     Status status;
     {
         py::gil_scoped_release unlocked;
@@ -99,6 +98,14 @@ py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows
     }
     ThrowIfFailed(status);
     WarnEmptyClusters(status);
+    return shape;
+}
+
+py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows, int64_t bins,
+                              const std::string& snap, bool kmeans, bool entropy) {
+    const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
+    CVexelEngine engine;
+    const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, entropy);
     return ResultArray(engine.TakeResult(), shape);
 }
 
@@ -146,6 +153,27 @@ py::dict Stats(const py::handle& planeArg, int64_t threshold, const py::handle& 
                     "lower"_a = measures.lower, "upper"_a = measures.upper,
                     "boundary"_a = measures.Boundary(), "accuracy"_a = measures.Accuracy(),
                     "roughness"_a = measures.Roughness());
+}
+
+// The approximation measures of plane and, when rows are picked, the new vexel's inside and
+// outside pixels (before any entropy), the keys in the order imbrica-cli stats prints them.
+py::dict Measures(const py::handle& planeArg, int64_t threshold, const py::handle& block,
+                  const py::handle& shift, bool allShifts, const py::handle& attrsArg,
+                  const py::handle& rows, int64_t bins, const std::string& snap, bool kmeans) {
+    py::dict result = Stats(planeArg, threshold, block, shift, allShifts);
+    if (rows.is_none() || py::len(rows) == 0) {
+        return result;
+    }
+    if (attrsArg.is_none()) {
+        throw py::type_error("rows need attrs, the (9, H, W) attribute images");
+    }
+    const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
+    CVexelEngine engine;
+    RunNewVexel(engine, attrs, rows, bins, snap, kmeans, false);
+    const NewVexelMeasures& counts = engine.GetNewVexelMeasures();
+    result["inside"] = counts.inside;
+    result["outside"] = counts.outside;
+    return result;
 }
 
 py::array_t<int64_t> HistogramOf(const py::handle& planeArg) {
@@ -205,6 +233,16 @@ grey levels). An empty K-means bin gives a RuntimeWarning, as the window shows a
           R"(The rough-set measures of the approximations of a plane (H, W), as imbrica-cli stats
 prints them: a dict of pixels (inside a block), dark, lower, upper, boundary (counts) and
 accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy).)");
+    m.def("measures", &Measures, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
+          "shift"_a = pair(0, 0), "all_shifts"_a = false, "attrs"_a = py::none(),
+          "rows"_a = py::none(), "bins"_a = 1, "snap"_a = "decision", "kmeans"_a = false,
+          R"(The rough-set measures, as imbrica-cli stats prints them: a dict of pixels (inside a
+visited block; with all_shifts inside a visited block of some shift), dark (visited and below
+threshold), lower and upper (visited pixels black in those views), boundary (upper - lower),
+accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy) of plane (H, W) on the
+block grid. With rows (and attrs, the (9, H, W) attribute images), also inside and outside:
+the black and white pixels of the new vexel image of those rows with the given bins, snap and
+kmeans, as new_vexel() takes them, before any entropy (the table's decisions 1 and 0).)");
     m.def("histogram", &HistogramOf, "plane"_a,
           R"(The 256-bin histogram of a plane (H, W): an int64 array, entry v the number of
 pixels of value v.)");

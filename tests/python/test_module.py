@@ -123,9 +123,33 @@ def test_stats_and_histogram_match_the_cli(picture):
     stats = imbrica.stats(attrs[2], threshold=110, block=(3, 2), all_shifts=True)
     assert {k: (f"{v:.6f}" if isinstance(v, float) else str(v)) for k, v in stats.items()} \
         == expected
+    assert imbrica.measures(attrs[2], threshold=110, block=(3, 2), all_shifts=True) == stats
     counts = [int(line.split()[1]) for line in run_cli("histogram", path, "--source", "7")
               .decode().splitlines()]
     np.testing.assert_array_equal(imbrica.histogram(attrs[6]), counts)
+
+
+@pytest.mark.parametrize("rows, options", [
+    ({3: (127, 32)}, ["--row", "3:127:32"]),
+    ({2: (20, 10), 9: (100, 60)}, ["--row", "2:20:10", "--row", "9:100:60", "--bins", "8",
+                                   "--snap", "upper"]),
+    ({1: (90, 40)}, ["--row", "1:90:40", "--bins", "4", "--kmeans", "--snap", "lower"]),
+])
+def test_measures_with_rows_match_the_cli(picture, rows, options):
+    path, _, attrs = picture
+    printed = run_cli("stats", path, "--source", "5", "--shift-x", "1", *options) \
+        .decode().split()
+    expected = dict(zip(printed[::2], printed[1::2]))
+    snap = options[options.index("--snap") + 1] if "--snap" in options else "decision"
+    bins = int(options[options.index("--bins") + 1]) if "--bins" in options else 1
+    measures = imbrica.measures(attrs[4], shift=(0, 1), attrs=attrs, rows=rows, bins=bins,
+                                snap=snap, kmeans="--kmeans" in options)
+    assert list(measures) == list(expected)
+    assert {k: (f"{v:.6f}" if isinstance(v, float) else str(v)) for k, v in measures.items()} \
+        == expected
+    assert measures["inside"] + measures["outside"] == attrs.shape[1] * attrs.shape[2]
+    with pytest.raises(TypeError):
+        imbrica.measures(attrs[4], rows=rows)
 
 
 def test_tables_match_the_cli(picture, tmp_path):
@@ -255,5 +279,5 @@ def test_a_file_that_is_no_picture_is_an_os_error(tmp_path):
 
 def test_every_function_is_documented():
     for name in ["load", "attributes", "mosaic", "approximation", "new_vexel", "kmeans_bins",
-                 "table", "write_table", "stats", "histogram"]:
+                 "table", "write_table", "stats", "measures", "histogram"]:
         assert len(getattr(imbrica, name).__doc__) > 100, name
