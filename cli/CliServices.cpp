@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "frame/StatusMessages.h"
+
 namespace imbrica::cli {
 
 void CliServices::ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
                               bool) {
-    m_bShownMessage = true;
     if (title.empty()) {
         std::fprintf(stderr, "imbrica-cli: %s\n", text.c_str());
     } else {
@@ -17,8 +18,11 @@ void CliServices::ShowMessageBox(const std::string& text, const std::string& tit
 
 void CliServices::EndProgram(int exitCode) {
     std::fflush(stderr);
-    // The program ends after a message, and a message means failure.
-    std::exit(exitCode == 0 && m_bShownMessage ? 1 : exitCode);
+    std::exit(exitCode);
+}
+
+bool ReportCleanly(IUserServices& services, const Status& status, const std::string& fileName) {
+    return ReportStatus(services, status, fileName) && status.emptyClusters == 0;
 }
 
 }  // namespace imbrica::cli

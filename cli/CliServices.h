@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+
+#include "frame/Status.h"
 #include "frame/UserServices.h"
 
 namespace imbrica::cli {
@@ -14,10 +17,12 @@ public:
     void BeginWaitCursor() override {}
     void EndWaitCursor() override {}
     [[noreturn]] void EndProgram(int exitCode) override;
-
-    // Whether any message was shown. A load can fail without one (a file whose first stream is
-    // not a picture); the command then says why itself.
-    bool m_bShownMessage = false;
 };
+
+// Shows the messages of the status (frame/StatusMessages.h) and says whether the command may
+// go on to write its result: on the command line any message is a failure, so an Ok status
+// that still reports empty K-means bins is one too.
+bool ReportCleanly(IUserServices& services, const Status& status,
+                   const std::string& fileName = {});
 
 }  // namespace imbrica::cli

@@ -103,16 +103,13 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
 
     for (auto& [command, sub] : commands) {
         if (sub->parsed()) {
-            int code = kExitUsage;
             try {
-                code = command->Run(services);
+                return command->Run(services);
             } catch (const UsageError& e) {
                 std::fprintf(stderr, "%s\nRun with --help for more information.\n",
                              e.message.c_str());
                 return kExitUsage;
             }
-            // A message is a failure, whatever the command made of it.
-            return code == kExitSuccess && services.m_bShownMessage ? kExitFailure : code;
         }
     }
     return kExitUsage;

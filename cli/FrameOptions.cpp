@@ -66,11 +66,7 @@ std::vector<FrameStep> FrameOptions::Steps() const {
 bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
                            const std::string& input) const {
     source.SetStoredOrientation(m_bStoredOrientation);
-    if (!LoadFrameAt(source, services, input, m_nFrame)) {
-        if (!services.m_bShownMessage) {
-            services.ShowMessage("No picture could be read from " + input +
-                                 " (its first stream is not a video picture).");
-        }
+    if (!ReportCleanly(services, LoadFrameAt(source, services, input, m_nFrame), input)) {
         return false;
     }
     return ApplyFrameSteps(source, Steps(), services);

@@ -41,7 +41,7 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
 
     CVexelEngine engine;
     const NewVexelRequest request = NewVexelRequestOf(slots, rows, options);
-    if (!ReportStatus(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
+    if (!ReportCleanly(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
         return kExitFailure;
     }
     return WritePicture(services, output,

@@ -70,9 +70,6 @@ private:
 std::unique_ptr<Command> MakeRenderCommand() { return std::make_unique<RenderCommand>(); }
 
 int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture) {
-    if (services.m_bShownMessage) {
-        return kExitFailure;
-    }
     const std::string error = WriteImage(output, picture);
     if (!error.empty()) {
         services.ShowMessage(error);

@@ -77,11 +77,15 @@ public:
             {"boundary", Integer(measures.Boundary())}, {"accuracy", Ratio(measures.Accuracy())},
             {"roughness", Ratio(measures.Roughness())},
         };
+        // Empty K-means bins are reported and the measures still printed; the reports make the
+        // exit code 1.
+        bool clean = true;
         if (rows.picked != std::array<bool, 9>{}) {
             CVexelEngine engine;
             const NewVexelRequest request = NewVexelRequestOf(slots, rows, m_options);
-            if (!ReportStatus(services,
-                              engine.BeginNewVexel(source.Width(), source.Height(), request))) {
+            const Status status = engine.BeginNewVexel(source.Width(), source.Height(), request);
+            clean = ReportCleanly(services, status);
+            if (!status.Ok()) {
                 return kExitFailure;
             }
             const NewVexelMeasures& nv = engine.GetNewVexelMeasures();
@@ -89,7 +93,7 @@ public:
             lines.emplace_back("outside", Integer(nv.outside));
         }
         Print(lines);
-        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
+        return std::fflush(stdout) == 0 && clean ? kExitSuccess : kExitFailure;
     }
 
 private:

@@ -65,7 +65,7 @@ public:
                                    int64_t(source.Width()) * source.Height(), *progress,
                                    TableWriteOptions{.format = format});
         progress.reset();
-        return ReportStatus(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
+        return ReportCleanly(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }
 
 private:

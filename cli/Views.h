@@ -32,8 +32,8 @@ struct PickedRows;
 NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
                                   const RenderOptions& options);
 
-// Writes the picture, showing why not when it fails. Nothing is written after a message was
-// shown: the picture is then not the one asked for.
+// Writes the picture, showing why not when it fails. Callers come here only when no message
+// was shown: after one the picture is not the one asked for.
 int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture);
 
 }  // namespace imbrica::cli

@@ -20,35 +20,34 @@ std::string Frames(int64_t count) {
 
 }  // namespace
 
-int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
-                int64_t index) {
+Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
+                   int64_t index) {
+    constexpr Status kRefused{StatusCode::Refused};
     if (index < 0) {
         services.ShowMessage("Frame " + std::to_string(index) +
                              " does not exist: frames count from 0.");
-        return 0;
+        return kRefused;
     }
-    if (source.Load(fileName) != 1) {
-        return 0;
-    }
-    if (index == 0) {
-        return 1;
+    const Status loaded = source.LoadPicture(fileName);
+    if (!loaded.Ok() || index == 0) {
+        return loaded;
     }
     if (source.IsStill()) {
         services.ShowMessage("Frame " + std::to_string(index) +
                              " does not exist: a still picture has only frame 0.");
-        return 0;
+        return kRefused;
     }
     CVideoFrames frames;
     if (!frames.Open(fileName)) {
         services.ShowMessage("Couldn't load the file!");
-        return 0;
+        return kRefused;
     }
     const AVFrame* picture = frames.At(index);
     if (!picture) {
         services.ShowMessage("Frame " + std::to_string(index) +
                              " is past the end of the clip: it has " + Frames(frames.Index() + 1) +
                              ".");
-        return 0;
+        return kRefused;
     }
     // Turned as the load turned picture 0 (upright, unless stored pixels were asked for), at its
     // size, which the load checked against the limits.
@@ -66,10 +65,10 @@ int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string
     if (!WriteBgrRows(*upright, width, height, pixels.get(), ptrdiff_t(width) * 3)) {
         services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
                              "!");
-        return 0;
+        return kRefused;
     }
     source.ReplacePixels(std::move(pixels), width, height);
-    return 1;
+    return {};
 }
 
 bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info) {

@@ -13,10 +13,10 @@ namespace imbrica {
 // source: picture 0 exactly as CFrameSource::Load gives it, any later one turned the same way,
 // at the same size and through the same colour conversion (the stored decoded picture stays picture 0, so Reload
 // gives that back). A still has only picture 0; an index past the last picture is refused with
-// a message naming the clip's frame count. 1 when the frame holds the picture, 0 otherwise
-// (a message said why).
-int LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
-                int64_t index);
+// a message naming the clip's frame count. Ok when the frame holds the picture, otherwise
+// NotAPicture or Refused as CFrameSource::LoadPicture says.
+Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
+                   int64_t index);
 
 // What a file holds: a still picture or a clip, and how many pictures a clip's container
 // states (-1 when it states none). False when the file has no decodable first video stream.

@@ -31,50 +31,52 @@ bool CFrameSource::FrameBytes(int32_t width, int32_t height, size_t& bytes) {
            bytes <= size_t(PTRDIFF_MAX);
 }
 
-int CFrameSource::Load(const std::string& fileName) {
+Status CFrameSource::LoadPicture(const std::string& fileName) {
+    constexpr Status kRefused{StatusCode::Refused};
+    constexpr Status kNotAPicture{StatusCode::NotAPicture};
     if (fileName.empty()) {
         m_services.ShowMessage("No clip selected!");
-        return 0;
+        return kRefused;
     }
     if (!m_pDetector) {
         m_pDetector = m_detectorFactory ? m_detectorFactory() : nullptr;
         if (!m_pDetector) {
             m_services.ShowMessage("Failed in CoCreateInstance!");
-            return 0;
+            return kRefused;
         }
     }
     IMediaDetector& detector = *m_pDetector;
     detector.SetUpright(!m_bStoredOrientation);
     if (!detector.PutFilename(fileName)) {
         m_services.ShowMessage("Couldn't load the file!");
-        return 0;
+        return kRefused;
     }
     int32_t streams = 0;
     if (!detector.GetOutputStreams(streams)) {
         m_services.ShowMessage("Couldn't get the output streams!");
-        return 0;
+        return kRefused;
     }
     if (streams < 1) {
-        return 0;
+        return kNotAPicture;
     }
     if (!detector.PutCurrentStream(0)) {
         m_services.ShowMessage("Couldn't put stream!");
-        return 0;
+        return kRefused;
     }
     // A stream that is not video is refused by its format below.
     MajorType majorType = MajorType::Unknown;
     if (!detector.GetStreamType(majorType)) {
         m_services.ShowMessage("Couldn't get stream media type for stream!");
-        return 0;
+        return kRefused;
     }
     MediaType mediaType;
     if (!detector.GetStreamMediaType(mediaType)) {
         m_services.ShowMessage("Couldn't get stream media type!");
-        return 0;
+        return kRefused;
     }
     if (mediaType.formatType != FormatType::VideoInfo) {
         detector.FreeMediaType(mediaType);
-        return 0;
+        return kNotAPicture;
     }
     const int32_t width = mediaType.width;
     const bool still = mediaType.still;
@@ -90,19 +92,19 @@ int CFrameSource::Load(const std::string& fileName) {
     const int32_t storedHeight = mediaType.transposed ? width : height;
     if (width > 0 && height > 0 && !PictureFitsDecoder(storedWidth, storedHeight)) {
         m_services.ShowMessage(PictureTooLargeText(storedWidth, storedHeight));
-        return 0;
+        return kRefused;
     }
     int64_t byteCount = 0;
     if (width <= 0 || height <= 0 || !detector.GetBitmapBitsSize(0.0, width, height, byteCount) ||
         byteCount < 4) {
-        return 0;
+        return kNotAPicture;
     }
     // The frame, the decoded picture (at most as large as the frame) and the owner's views.
     size_t frameBytes = 0;
     FrameBytes(width, height, frameBytes);
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     if (!CheckMemoryFits(2 * uint64_t(frameBytes) + pixels * m_nViewBytesPerPixel, m_services)) {
-        return 0;
+        return kRefused;
     }
 
     std::unique_ptr<IDecodedPicture> picture;
@@ -113,10 +115,10 @@ int CFrameSource::Load(const std::string& fileName) {
             FatalLowMemory(m_services);
         case PictureStatus::Failed:
             m_services.ShowMessage("Error while retreiving BitmapBits.");
-            return 0;
+            return kRefused;
         case PictureStatus::UnexpectedDepth:
             m_services.ShowMessage("Unexpected image colour depth.");
-            return 0;
+            return kRefused;
     }
     std::unique_ptr<uint8_t[]> frame = AllocateBytes(frameBytes + kFrameWriteSlack);
     if (!frame) {
@@ -124,7 +126,7 @@ int CFrameSource::Load(const std::string& fileName) {
     }
     if (!picture->WriteFrame(frame.get())) {
         m_services.ShowMessage("Error while retreiving BitmapBits.");
-        return 0;
+        return kRefused;
     }
     m_pDecoded = std::move(picture);
     m_nDecodedWidth = width;
@@ -134,7 +136,7 @@ int CFrameSource::Load(const std::string& fileName) {
     m_pPixels = std::move(frame);
     m_nWidth = width;
     m_nHeight = height;
-    return 1;
+    return {};
 }
 
 void CFrameSource::Reload() {

@@ -7,6 +7,7 @@
 
 #include "frame/DecodedPicture.h"
 #include "frame/MediaDetector.h"
+#include "frame/Status.h"
 #include "frame/UserServices.h"
 
 namespace imbrica {
@@ -26,7 +27,10 @@ public:
     // 1 when a new picture is stored, 0 otherwise (the frame and the picture are kept). A
     // picture the decoders cannot take, or one that does not fit the memory the process can
     // get, is refused with a message before anything large is allocated.
-    int Load(const std::string& fileName);
+    int Load(const std::string& fileName) { return LoadPicture(fileName).Ok() ? 1 : 0; }
+    // The same, saying how it ended: Ok, NotAPicture (the first stream holds no video picture;
+    // nothing was shown) or Refused (a message said why).
+    Status LoadPicture(const std::string& fileName);
 
     // Later loads give pictures as the file stores them, ignoring its orientation.
     void SetStoredOrientation(bool stored) { m_bStoredOrientation = stored; }

@@ -23,6 +23,12 @@ enum class StatusCode : int32_t {
     // The table file failed after it was created ("Cannot write file!" and the system's
     // reason); any file of that name keeps its old content.
     CannotWriteFile,
+    // The file's first stream is not a video picture: nothing was shown yet ("No picture could
+    // be read from <file> (its first stream is not a video picture).").
+    NotAPicture,
+    // Refused with a message of its own, already shown (a decoder's complaint, a frame index
+    // past the clip, a picture too large for the memory there is).
+    Refused,
 };
 
 struct Status {

@@ -10,13 +10,18 @@ namespace {
 constexpr const char* kLowMemoryText = "Low memory!";
 constexpr const char* kEmptyClusterText = "Empty cluster in KMeans(..)!";
 
+std::string NotAPictureText(const std::string& fileName) {
+    return "No picture could be read from " + fileName +
+           " (its first stream is not a video picture).";
+}
+
 std::string ReasonOf(int error) {
     return std::error_code(error, std::generic_category()).message();
 }
 
 }  // namespace
 
-std::string StatusText(const Status& status) {
+std::string StatusText(const Status& status, const std::string& fileName) {
     switch (status.code) {
         case StatusCode::Ok:
             return {};
@@ -29,6 +34,10 @@ std::string StatusText(const Status& status) {
             return "Cannot open file!";
         case StatusCode::CannotWriteFile:
             return "Cannot write file!\n" + ReasonOf(status.systemError);
+        case StatusCode::NotAPicture:
+            return NotAPictureText(fileName);
+        case StatusCode::Refused:
+            return {};
     }
     return {};
 }
@@ -49,6 +58,11 @@ std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& f
             // About a file rather than the window: titled with its name, not owned.
             messages.push_back({StatusText(status), fileName, MessageIcon::Error, false});
             break;
+        case StatusCode::NotAPicture:
+            messages.push_back({StatusText(status, fileName), {}, MessageIcon::None, true});
+            break;
+        case StatusCode::Refused:
+            break;  // its message was shown when it was refused
     }
     return messages;
 }

@@ -19,11 +19,12 @@ struct StatusMessage {
 
 // The messages a status stands for, in the order they are shown: one "Empty cluster in
 // KMeans(..)!" per empty bin, then the code's own message, if any. fileName titles the
-// messages about a table file.
+// messages about a table file and names the file that holds no picture.
 std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& fileName = {});
 
-// The code's own message text alone ("" for Ok), as exceptions of other front ends carry it.
-std::string StatusText(const Status& status);
+// The code's own message text alone ("" for Ok and Refused), as exceptions of other front ends
+// carry it.
+std::string StatusText(const Status& status, const std::string& fileName = {});
 
 // Shows the messages of the status in order and ends the program (code 1) for FatalLowMemory.
 // True when the status is Ok.

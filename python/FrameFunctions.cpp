@@ -27,19 +27,15 @@ py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
     ModuleServices services;
     CFrameSource source(services);
     source.SetStoredOrientation(storedOrientation);
-    int loaded = 0;
+    Status loaded;
     {
         py::gil_scoped_release unlocked;
-        loaded = source.Load(path);
+        loaded = source.LoadPicture(path);
     }
-    if (!loaded) {
-        // The decoders say why, or the file has no video picture first.
-        const std::string why = services.Messages().empty()
-                                    ? "No picture could be read from " + path +
-                                          " (its first stream is not a video picture)."
-                                    : services.Messages();
-        throw FileFailure(0, why, path);
+    if (loaded.code == StatusCode::Refused) {
+        throw FileFailure(0, services.Messages(), path);  // the decoders' own words
     }
+    ThrowIfFailed(loaded, path);
     py::array_t<uint8_t> frame({py::ssize_t(source.Height()), py::ssize_t(source.Width()),
                                 py::ssize_t(3)});
     uint8_t* out = frame.mutable_data();

@@ -40,6 +40,11 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
         }
         case StatusCode::NoSnapMode:
             throw std::invalid_argument(StatusText(status));
+        case StatusCode::NotAPicture:
+            throw FileFailure(0, StatusText(status, fileName), fileName);
+        case StatusCode::Refused:
+            // The refusal's own words went to the services; the caller raises them.
+            throw FileFailure(0, "Refused", fileName);
     }
 }
 

@@ -87,6 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"render", kPicture, kOutput, "--format", "png"},
                  2,
                  "--format png"},
+        // A file whose first stream holds no picture: the decoders say nothing, the command
+        // line names the file.
+        BadInput{"AudioFirstStream",
+                 {"render", std::string(IMBRICA_TEST_DATA) + "/audio_only.wav", kOutput},
+                 1,
+                 "/audio_only.wav (its first stream is not a video picture)."},
         BadInput{"ColourPictureAsPgm",
                  {"render", kPicture, "/dev/null", "--format", "pgm"},
                  1,

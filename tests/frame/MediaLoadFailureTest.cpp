@@ -166,7 +166,7 @@ TEST_P(MediaLoadFailureTest, ShowsTheStepsMessageAndKeepsThePreviousPicture) {
     ASSERT_EQ(source.Load(Fixture("png_5x3.png")), 1);
     const std::vector<uint8_t> before(source.Pixels(), source.Pixels() + 5 * 3 * 3);
 
-    EXPECT_EQ(source.Load(c.arrange(Scene{dir, fifo})), 0);
+    EXPECT_EQ(source.LoadPicture(c.arrange(Scene{dir, fifo})).code, StatusCode::Refused);
     EXPECT_THAT(services.Texts(), ElementsAre(c.message));
     // Not even the FIFO that is itself the named file: it is refused before it is opened.
     EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened";

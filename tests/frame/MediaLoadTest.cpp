@@ -114,10 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
 // Files with no picture in stream 0 load nothing and say nothing.
 class MediaLoadNoPictureTest : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(MediaLoadNoPictureTest, ReturnsZeroWithoutAMessage) {
+TEST_P(MediaLoadNoPictureTest, SaysNotAPictureWithoutAMessage) {
     FakeUserServices services;
     CFrameSource source(services);
-    EXPECT_EQ(source.Load(Fixture(GetParam())), 0);
+    EXPECT_EQ(source.LoadPicture(Fixture(GetParam())).code, StatusCode::NotAPicture);
     EXPECT_TRUE(services.messages.empty()) << ::testing::PrintToString(services.Texts());
     EXPECT_FALSE(source.HasFrame());
 }

@@ -25,7 +25,14 @@ using namespace imbrica;
 // never runs out of memory.
 class FuzzCliServices : public cli::CliServices {
 public:
+    void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
+                        bool ownedByMainWindow) override {
+        m_bShown = true;
+        cli::CliServices::ShowMessageBox(text, title, icon, ownedByMainWindow);
+    }
     [[noreturn]] void EndProgram(int) override { fuzz::Fail("the program was ended"); }
+
+    bool m_bShown = false;
 };
 
 // A 6 x 4 colour picture, as binary PPM.
@@ -78,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code < 0 || code > 2) {
         fuzz::Fail("an exit code other than 0, 1 and 2");
     }
-    if (services.m_bShownMessage && code == 0) {
+    if (services.m_bShown && code == 0) {
         fuzz::Fail("a message was shown and the exit code is 0");
     }
     return 0;
