@@ -94,8 +94,8 @@ void TransposeBlock(const uint8_t* source, ptrdiff_t sourceStride, int width, in
 }
 
 // Bands of this many upright rows go across the picture together: the band's stored rows are
-// read a whole cache line at a time while its upright rows' write lines stay in cache.
-constexpr int kBand = 64;
+// read two whole cache lines at a time while its upright rows' write lines stay in cache.
+constexpr int kBand = 128;
 
 // A transposed turn of a plane of bytes in blocks. Where the rows or columns fill no whole
 // block, the last block is moved back to end at the last one, writing some bytes twice with
