@@ -88,6 +88,27 @@ inline void FillBlock(uint8_t* out, int c, uint8_t value) {
     }
 }
 
+// Column i of every block of a run's row, channel by channel, into the lanes of value slot
+// (r, i): lane[b x C + c] = column[b x W x C + c]. The C bytes of a pixel move as one 4-byte
+// word when C is 3 (its fourth byte is overwritten by the next block's); the last block, whose
+// word would reach past the row and past the run's lanes, moves byte by byte.
+template <int C, int W>
+void GatherColumn(const uint8_t* column, int32_t blockCount, uint8_t* lane) {
+    int32_t b = 0;
+    if constexpr (C == 3) {
+        for (; b + 1 < blockCount; ++b) {
+            uint32_t pixel;
+            std::memcpy(&pixel, column + b * W * C, sizeof pixel);
+            std::memcpy(lane + b * C, &pixel, sizeof pixel);
+        }
+    }
+    for (; b < blockCount; ++b) {
+        for (int c = 0; c < C; ++c) {
+            lane[b * C + c] = column[b * W * C + c];
+        }
+    }
+}
+
 // The mosaic of one run of blockCount whole blocks of one band, starting at byte x0 of each of
 // the band's H rows, into out: one row of the run's bytes, which the caller copies into every
 // row of the band. The block width is a template argument so the per-block loops unroll.
@@ -152,12 +173,8 @@ void AggregateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t bloc
     for (int32_t r = 0; r < H; ++r) {
         const uint8_t* row = rows[r] + x0;
         for (int i = 0; i < W; ++i) {
-            uint8_t* lane = values + size_t(r * W + i) * size_t(stride);
-            for (int32_t b = 0; b < blockCount; ++b) {
-                for (int c = 0; c < C; ++c) {
-                    lane[b * C + c] = row[(b * W + i) * C + c];
-                }
-            }
+            GatherColumn<C, W>(row + i * C, blockCount,
+                               values + size_t(r * W + i) * size_t(stride));
         }
     }
     MediansOfLanes(values, n, stride, lanes, scratch->medians);
