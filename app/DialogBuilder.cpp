@@ -1,6 +1,8 @@
 #include "app/DialogBuilder.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,10 +18,43 @@
 #include <algorithm>
 
 #include "app/AutoRadioButton.h"
+#include "app/GroupRoom.h"
 
 namespace imbrica {
 
 namespace {
+
+// A value box the user cannot type into shows the window's background, as the style's own
+// read-only fields do, not the white of an edit. The box's palette is explicit, so it is made
+// again from the application's whenever that changes (a switch to a dark theme).
+class ReadOnlyLook : public QObject {
+public:
+    explicit ReadOnlyLook(QLineEdit* edit) : QObject(edit), m_edit(edit) {
+        Apply();
+        edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_edit && (event->type() == QEvent::ApplicationPaletteChange ||
+                                  event->type() == QEvent::StyleChange)) {
+            Apply();
+        }
+        return false;
+    }
+
+private:
+    void Apply() {
+        QPalette palette = QApplication::palette(m_edit);
+        for (QPalette::ColorGroup group :
+             {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+        }
+        m_edit->setPalette(palette);
+    }
+
+    QLineEdit* m_edit;
+};
 
 QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
     const QString caption = QString::fromStdString(c.caption);
@@ -47,11 +82,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
             }
             edit->setReadOnly((c.style & kReadOnly) != 0);
             if (edit->isReadOnly()) {
-                // A value box the user cannot type into shows the window's background, as
-                // the style's own read-only fields do, not the white of an edit.
-                QPalette palette = edit->palette();
-                palette.setColor(QPalette::Base, palette.color(QPalette::Window));
-                edit->setPalette(palette);
+                new ReadOnlyLook(edit);
             }
             if (c.style & kCentred) {
                 edit->setAlignment(Qt::AlignCenter);
@@ -254,7 +285,8 @@ BuiltDialog BuildDialog(QWidget* parent, const DialogTemplate& dialog,
     }
     built.units = units;
     built.widenedIds = layout.widened;
-    built.clientSize = QSize(units.X(dialog.w), units.Y(dialog.h));
+    const int added = MakeRoomInGroups(dialog, built.inOrder, layout.rects);
+    built.clientSize = QSize(units.X(dialog.w), units.Y(dialog.h) + added);
 
     QWidget* previous = nullptr;
     for (size_t i = 0; i < dialog.controls.size(); ++i) {

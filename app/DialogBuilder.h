@@ -31,6 +31,8 @@ struct BuiltDialog {
 // control is widened to the right, into free space up to the next control on its line or the
 // edge of its group box; where even that is too little, the horizontal base unit is raised
 // in quarter pixels until every caption fits, so the whole layout widens evenly.
+// Where the style's group captions or frames need more height than the template leaves, the
+// controls below them move down and the client area grows (MakeRoomInGroups).
 // Texts that replace a template caption before the layout measures it (the about box's build
 // line) are given by control id.
 BuiltDialog BuildDialog(QWidget* parent, const DialogTemplate& dialog,

@@ -339,15 +339,30 @@ void LayoutTest::geometryFromDialogUnits() {
     // sit on the panel at its top, the image area below it in the window itself.
     const QWidget* panel = dlg.Control(1001)->parentWidget();
     QCOMPARE(panel->pos(), QPoint(0, dlg.MenuBar()->height()));
-    QCOMPARE(dlg.size(), QSize(units.X(496),
-                               dlg.MenuBar()->height() + units.Y(253) + dlg.StatusBar()->height()));
-    QCOMPARE(area->geometry(), units.Rect(2, 184, 492, 67).translated(panel->pos()));
-    QCOMPARE(group->geometry(), units.Rect(249, 0, 245, 182));
-    QCOMPARE(dlg.Control(1021)->geometry(), units.Rect(64, 99, 104, 8));
-    QCOMPARE(dlg.Control(1012)->geometry(), units.Rect(129, 129, 13, 33));
+    // Where the style's group captions need more room than the template leaves, the controls
+    // below move down and the groups grow; places across and sizes stay the template's.
+    const QRect areaPlace = units.Rect(2, 184, 492, 67);
+    const int added = area->y() - panel->y() - areaPlace.y();
+    QVERIFY(added >= 0);
+    QCOMPARE(dlg.size(), QSize(units.X(496), dlg.MenuBar()->height() + units.Y(253) + added +
+                                                 dlg.StatusBar()->height()));
+    QCOMPARE(area->geometry(), areaPlace.translated(panel->pos() + QPoint(0, added)));
+    QCOMPARE(panel->height(), areaPlace.y() + added);
+    const QRect groupPlace = units.Rect(249, 0, 245, 182);
+    QCOMPARE(group->geometry().topLeft(), groupPlace.topLeft());
+    QCOMPARE(group->width(), groupPlace.width());
+    QVERIFY(group->height() >= groupPlace.height());
+    for (const auto& [id, place] : {std::pair{1021, units.Rect(64, 99, 104, 8)},
+                                    std::pair{1012, units.Rect(129, 129, 13, 33)}}) {
+        const QRect r = dlg.Control(id)->geometry();
+        QCOMPARE(r.size(), place.size());
+        QCOMPARE(r.x(), place.x());
+        QVERIFY(r.y() >= place.y() && r.y() <= place.y() + added);
+    }
     // A caption control keeps its place and height; only its width may grow.
     const QRect load = dlg.Control(1001)->geometry();
-    QCOMPARE(load.topLeft(), units.Rect(6, 11, 46, 11).topLeft());
+    QCOMPARE(load.x(), units.X(6));
+    QVERIFY(load.y() >= units.Y(11) && load.y() <= units.Y(11) + added);
     QCOMPARE(load.height(), units.Y(22) - units.Y(11));
     QVERIFY(load.width() >= units.X(46));
 }
