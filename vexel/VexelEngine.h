@@ -109,6 +109,11 @@ protected:
         return m_pResult && m_nResultBytesPerPixel == bytesPerPixel;
     }
     Status ComputeMosaicOf(int channels, const MosaicRequest& request);
+    Status BuildMosaicOf(const uint8_t* pixels, int32_t width, int32_t height, int channels,
+                         const MosaicRequest& request);
+    // Starts the fresh result of a Build: the source's pixels where the request's grid puts no
+    // block, which the computation then fills. The whole source when the grid is not valid.
+    void CopyOutsideBlocks(const BlockParams& block, int channels);
 
     int32_t m_nBinCount[kAttributeRowCount];
     BinBounds m_binBounds[kAttributeRowCount];

@@ -12,7 +12,9 @@ Status CVexelEngine::BuildApproximation(const uint8_t* pixels, int32_t width, in
     if (!Prepare(pixels, width, height, 1)) {
         return {StatusCode::LowMemory};
     }
-    std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height));
+    // One approximation writes every pixel of its blocks, so only the strips are copied; the
+    // shift union works through the whole result.
+    CopyOutsideBlocks(request.allShifts ? BlockParams{0, 0, 0, 0} : request.block, 1);
     return ComputeApproximation(request);
 }
 

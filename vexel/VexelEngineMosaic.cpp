@@ -12,22 +12,32 @@ namespace imbrica {
 // picture itself, unchanged, in the mosaic and in the approximations alike, and never leftover
 // memory. Until the next preparation a pixel that a later grid leaves outside keeps the value
 // the last computation wrote there.
-Status CVexelEngine::BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height,
-                                    const MosaicRequest& request) {
-    if (!Prepare(pixels, width, height, 3)) {
+//
+// Only the strips are copied before the first computation, which writes every pixel of every
+// block; when it writes none (an aggregate it does not know, no median scratch) the rest of the
+// source follows, so the result never shows memory nobody wrote.
+Status CVexelEngine::BuildMosaicOf(const uint8_t* pixels, int32_t width, int32_t height,
+                                   int channels, const MosaicRequest& request) {
+    if (!Prepare(pixels, width, height, channels)) {
         return {StatusCode::LowMemory};
     }
-    std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height) * 3);
-    return ComputeRgbMosaic(request);
+    const bool known = request.aggregate >= kAverage && request.aggregate <= kMedian;
+    CopyOutsideBlocks(known ? request.block : BlockParams{0, 0, 0, 0}, channels);
+    const Status status = ComputeMosaicOf(channels, request);
+    if (!status.Ok()) {
+        CopyOutsideBlocks(BlockParams{0, 0, 0, 0}, channels);
+    }
+    return status;
+}
+
+Status CVexelEngine::BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height,
+                                    const MosaicRequest& request) {
+    return BuildMosaicOf(pixels, width, height, 3, request);
 }
 
 Status CVexelEngine::BuildMosaic(const uint8_t* pixels, int32_t width, int32_t height,
                                  const MosaicRequest& request) {
-    if (!Prepare(pixels, width, height, 1)) {
-        return {StatusCode::LowMemory};
-    }
-    std::memcpy(m_pResult.get(), pixels, size_t(width) * size_t(height));
-    return ComputeMosaic(request);
+    return BuildMosaicOf(pixels, width, height, 1, request);
 }
 
 // The mosaic of the source with `channels` bytes a pixel. The median's scratch is allocated

@@ -3,6 +3,7 @@
 computations (VexelBench, ColourBench, TableBench): a call should cost the computation plus at
 most one copy of its output. Run: PYTHONPATH=build/python /usr/bin/python3 bench/python/module_bench.py
 """
+import statistics
 import time
 
 import numpy as np
@@ -10,13 +11,14 @@ import numpy as np
 import imbrica
 
 
-def best_ms(call, repeats=7):
-    best = float("inf")
+def median_ms(call, repeats=41):
+    """The median of repeated calls: steadier than the best on a shared, loaded machine."""
+    times = []
     for _ in range(repeats):
         start = time.perf_counter()
         call()
-        best = min(best, time.perf_counter() - start)
-    return best * 1e3
+        times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1e3
 
 
 def main():
@@ -28,8 +30,13 @@ def main():
         frame = (frame + rng.integers(0, 16, frame.shape)).clip(0, 255).astype(np.uint8)
         attrs = imbrica.attributes(frame)
         plane = attrs[2]
-        copy_ms = best_ms(lambda: plane.copy())
+        copy_ms = median_ms(lambda: plane.copy())
+        # The grid of the C++ benchmarks (VexelBench): 8 x 8 blocks laid from half a block.
+        grid = dict(block=(8, 8), shift=(4, 4))
         cases = [
+            ("mosaic average 8x8 (plane)", lambda: imbrica.mosaic(plane, **grid)),
+            ("mosaic median 8x8 (RGB)", lambda: imbrica.mosaic(frame, aggregate="median", **grid)),
+            ("approximation upper 8x8", lambda: imbrica.approximation(plane, **grid)),
             ("attributes", lambda: imbrica.attributes(frame)),
             ("mosaic average 4x4 (plane)", lambda: imbrica.mosaic(plane, block=(4, 4))),
             ("mosaic median 4x4 (RGB)", lambda: imbrica.mosaic(frame, (4, 4), aggregate="median")),
@@ -43,7 +50,7 @@ def main():
         ]
         print(f"{width}x{height}: one plane copy {copy_ms:.2f} ms")
         for name, call in cases:
-            print(f"  {name:32s} {best_ms(call):8.2f} ms")
+            print(f"  {name:32s} {median_ms(call):8.2f} ms")
 
 
 if __name__ == "__main__":

@@ -347,5 +347,67 @@ TEST_P(MosaicMatchesPlain, EveryAggregateShiftAndSource) {
 INSTANTIATE_TEST_SUITE_P(BlockSizes, MosaicMatchesPlain,
                          ::testing::Combine(::testing::Range(1, 17), ::testing::Range(1, 17)));
 
+
+// A Build copies only the strips outside the blocks into its fresh result and leaves the blocks
+// to the computation: whatever the fresh buffer held before (here, most likely, the freed result
+// of an earlier Build of another picture), every byte is the plain algorithm's.
+TEST(MosaicEdges, BuildWritesEveryPixelOfAFreshResult) {
+    const int32_t width = 29;
+    const int32_t height = 23;
+    const std::vector<uint8_t> other = RandomImage(width, height, 3, 5);
+    const std::vector<uint8_t> source = RandomImage(width, height, 3, 6);
+    const std::vector<uint8_t> plane(source.begin(), source.begin() + width * height);
+    const std::vector<std::tuple<int32_t, int32_t, int32_t, int32_t>> grids = {
+        // block height, block width, shift y, shift x
+        {2, 2, 0, 0}, {3, 5, 2, 4}, {8, 8, 4, 4}, {16, 1, 15, 0}, {4, 4, 30, 0}, {1, 16, 0, 20}};
+    for (const auto& [bh, bw, sy, sx] : grids) {
+        const BlockParams block{bh, bw, sy, sx};
+        const plain::Grid grid{bh, bw, sy, sx};
+        for (int channels : {1, 3}) {
+            const std::vector<uint8_t>& image = channels == 3 ? source : plane;
+            for (int32_t aggregate = kAverage; aggregate <= kMedian; ++aggregate) {
+                {
+                    CVexelEngine stale;
+                    stale.BuildRgbMosaic(other.data(), width, height, {block, kMax});
+                }
+                CVexelEngine engine;
+                const MosaicRequest request{block, aggregate};
+                ASSERT_TRUE((channels == 3 ? engine.BuildRgbMosaic(image.data(), width, height,
+                                                                   request)
+                                           : engine.BuildMosaic(image.data(), width, height,
+                                                                request))
+                                .Ok());
+                std::vector<uint8_t> expected = image;
+                plain::Mosaic(image.data(), expected.data(), width, height, channels, grid,
+                              aggregate);
+                EXPECT_EQ(std::vector<uint8_t>(engine.GetResult(),
+                                               engine.GetResult() + image.size()),
+                          expected)
+                    << bh << "x" << bw << " from " << sy << "," << sx << ", " << channels
+                    << " channels, aggregate " << aggregate;
+            }
+        }
+        for (Approximation kind :
+             {Approximation::Upper, Approximation::Lower, Approximation::Border}) {
+            {
+                CVexelEngine stale;
+                stale.BuildMosaic(other.data(), width, height, {block, kMin});
+            }
+            CVexelEngine engine;
+            ASSERT_TRUE(
+                engine.BuildApproximation(plane.data(), width, height, {block, 128, kind, false})
+                    .Ok());
+            std::vector<uint8_t> expected = plane;
+            plain::Approximate(plane.data(), expected.data(), width, height, grid, 128,
+                               kind == Approximation::Upper   ? plain::Kind::Upper
+                               : kind == Approximation::Lower ? plain::Kind::Lower
+                                                              : plain::Kind::Border);
+            EXPECT_EQ(std::vector<uint8_t>(engine.GetResult(), engine.GetResult() + plane.size()),
+                      expected)
+                << bh << "x" << bw << " from " << sy << "," << sx;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace imbrica
