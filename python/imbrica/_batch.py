@@ -213,11 +213,18 @@ def save_manifest(path, options_key, entries):
 def write_replacing(path, text):
     """Writes the whole text under a temporary name beside path, then renames it over path."""
     temporary = "%s.%d.part" % (path, os.getpid())
-    with open(temporary, "wb") as file:
-        file.write(text.encode("utf-8", "surrogateescape"))
-        file.flush()
-        os.fsync(file.fileno())
-    os.replace(temporary, path)
+    try:
+        with open(temporary, "wb") as file:
+            file.write(text.encode("utf-8", "surrogateescape"))
+            file.flush()
+            os.fsync(file.fileno())
+        os.replace(temporary, path)
+    except BaseException:
+        try:
+            os.remove(temporary)
+        except OSError:
+            pass
+        raise
 
 
 def one_line(text):

@@ -34,14 +34,18 @@ class Report:
 
 
 def _make_pictures(work, cwd, host_threads):
-    """One task's work on a worker: [(index, exit status, output, errors)]."""
+    """One task's work on a worker: [(index, exit status, output, errors)]. host_threads:
+    {host: worker threads there}, or the threads of each picture's computation."""
     from dask.distributed import get_worker
 
-    try:
-        host = get_worker().address.split("://")[-1].rsplit(":", 1)[0]
-    except ValueError:  # not on a worker
-        host = ""
-    threads = max(1, (os.cpu_count() or 1) // max(1, host_threads.get(host, 1)))
+    if isinstance(host_threads, int):
+        threads = host_threads
+    else:
+        try:
+            host = get_worker().address.split("://")[-1].rsplit(":", 1)[0]
+        except ValueError:  # not on a worker
+            host = ""
+        threads = max(1, (os.cpu_count() or 1) // max(1, host_threads.get(host, 1)))
     cli = _batch.cli_path()
     environment = dict(os.environ, IMBRICA_THREADS=str(threads))
     folder = cwd if os.path.isdir(cwd) else None
@@ -230,7 +234,8 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
         own = (cluster, Client(cluster))
         client = own[1]
     try:
-        host_threads = _host_threads(client)
+        # A worker of one thread on each core: one thread for each picture.
+        host_threads = 1 if own else _host_threads(client)
         cwd = os.getcwd()
         futures = {}
         for group in _tasks(pending, pictures):
