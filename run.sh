@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets up, builds (release preset) and starts Imbrica, on FILE or on the sample picture.
 set -euo pipefail
 file=""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every rule that enables, disables, checks or unchecks controls of the main window, and the
 // view radio buttons that use them.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display composition: every picture goes through the display buffer to the screen image,
 // and painting copies that image to the image area with the selection outline over it.
 #include <QPainter>

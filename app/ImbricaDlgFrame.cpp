@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The frame commands ("Load Image", "Reload Image", "x 2"), fitting the window to the frame,
 // and "Create table".
 #include <QFileInfo>

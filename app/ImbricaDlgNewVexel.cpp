@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "New vexel" radio button and the handlers of its group.
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"

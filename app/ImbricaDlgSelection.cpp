@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Region selection and crop: the window's mouse handlers feed the selection state machine
 // and act on what it asks for (repaints, the cursor, the crop).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliders and the editable edits: each slider sets its member, keeps it within its limits
 // and starts the recomputation of what is shown.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save Table": the save chooser, then the engine writes the decision table of the picked rows
 // with its progress window.
 #include "app/ImbricaDlg.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "Vexel" radio button, the aggregates, the approximations and "All shifts".
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // imbrica [FILE]: the desktop program; FILE is loaded at start as if chosen with "Load Image".
 #include <QApplication>
 #include <QFileInfo>

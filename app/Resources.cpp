@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Resources.h"
 
 // The compiled-in resource files live in this static library: register them before first use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nine colour conversions on photo-sized frames, beside their baselines in the same run:
 //   Plain      the scalar definitions looped pixel by pixel (ScalarConversions.h), one thread;
 //   SplitInterleaved  one pass that reads the frame and writes nine planes of its size with

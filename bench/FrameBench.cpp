@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "x 2" of a 4000 x 3000 frame (36 MB in, 144 MB out) beside a plain copy of the output size,
 // with and without a fresh destination (the enlargement allocates its block every time, so
 // the fresh copy is its fair baseline). The fresh block is allocated as the enlargement's is,

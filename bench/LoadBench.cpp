@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a 4000 x 3000 JPEG through CFrameSource::Load (safe open, first picture converted
 // straight into the frame) beside FFmpeg's own decode of the same file into a raw buffer:
 // decode alone, and decode plus the conversion to packed BGR with the same scaler settings

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The new vexel on photo-sized attribute images, each fast path beside its baseline:
 //   KMeans/Compact   the K-means bins on value histograms and byte lists (vexel/KMeansBins.h);
 //   KMeans/Lists     the same algorithm on member lists of pixel indices, B current and B next

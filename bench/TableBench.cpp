@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the decision table of a 4000 x 3000 frame with all nine rows picked (about 430 MB),
 // as text, CSV and ARFF, each beside writing the same bytes with one large write, and beside
 // the plain way of formatting (a buffered stream with printf-style integers). Every file goes to a folder on the same disk

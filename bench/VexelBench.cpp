@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block computations of one slider step on photo-sized images, each fast path beside the
 // plain algorithm it replaces (the step-by-step transliteration kept with the tests). The
 // plain "All shifts" redoes every shift; where OpenCV is found, PeerAllShifts puts the union's

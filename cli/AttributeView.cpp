@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // imbrica-cli: every computation of the window, from the command line, for scripts and
 // reproducible results.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // All nine attributes in one pass over the pixels, with AVX2 (compiled with -mavx2,
 // colour/CMakeLists.txt; run only when the processor reports AVX2). Eight pixels a step share
 // one load, their largest and smallest bytes and their sum:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 kernels of the attributes one by one. This file alone (with Avx2AllAttributes.cpp) is
 // compiled with -mavx2 (colour/CMakeLists.txt); nothing in it runs unless the processor reports
 // AVX2.

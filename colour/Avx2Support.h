@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Building blocks of the AVX2 kernels, for the files compiled with -mavx2 only

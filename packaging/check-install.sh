@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch DESTDIR and checks the layout and the desktop files:
 # check-install.sh BUILD_DIR SCRATCH_DIR
 set -euo pipefail

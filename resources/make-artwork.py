@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Imbrica's icon (128) and about-box picture (134) as SVG and renders them to PNG.
 
 Run from this folder; needs ImageMagick's `convert`. The PNG files are committed, so building

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the media fixtures of tests/data from generated content (solid colours, known
 # pixel patterns, FFmpeg's test sources) with Debian's ffmpeg, ImageMagick and python3.
 # Not run by CI: the fixtures are committed. Run from anywhere: ./scripts/make-fixtures.sh

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composition of a 4000 x 3000 picture (fill, screen image, repaint request) beside a plain
 // copy of the frame, and the time from creating the main window to its first paint.
 #include <benchmark/benchmark.h>

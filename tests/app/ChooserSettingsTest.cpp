@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the open and save choosers show and accept.
 #include <QTest>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display composition, the image area's painting, and fitting the window to the frame.
 #include <QPainter>
 #include <QScrollArea>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data exchange between the window's members and its edits, with its range checks.
 #include <QLineEdit>
 #include <QSignalSpy>

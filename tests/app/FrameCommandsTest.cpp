@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Image", "Reload Image", "x 2", "Create table" and the view radio buttons.
 #include <QAbstractButton>
 #include <QScrollArea>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's controls as template 102 lays them out, and the about box.
 #include <QCheckBox>
 #include <QFontMetrics>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The "New vexel" radio button and its group: which controls it leaves usable, the modes, the
 // attribute boxes, and the picture against the engine and against a plain classification.
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window: its percentage label, accumulated progress, owner and keys.
 #include <QLabel>
 #include <QProgressBar>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random use of the main window: thousands of seeded actions on its enabled controls, the image
 // area and the frame commands, with real picture files, each followed by a check of the window
 // against a model of its own. The model is written from the control rules alone: which views

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Save Table": the save chooser, the file the window writes for the picked rows, and the
 // progress window while it is written.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selection state machine without widgets: mouse sequences and the states, rectangles,
 // cursors, repaints and crops they lead to. Worked by hand over an image area of 200 x 100
 // pixels whose top-left corner is at (10, 30).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mouse selection and the crop in the main window, driven through the window's own
 // event path (the window handle), so presses, moves and double-clicks reach the window the way
 // the platform delivers them. Points are given relative to the image origin.

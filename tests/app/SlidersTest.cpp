@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sliders and the editable edits: members, line-step limits, when the picture is
 // recomputed, the shift limit, the row edits' checks and the threshold edit.
 #include <QLineEdit>

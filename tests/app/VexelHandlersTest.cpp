@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // "Vexel", the aggregates, the approximations and "All shifts": what the display shows after
 // each click, against the engine's result and against a plain computation of the blocks.
 #include <QAbstractButton>

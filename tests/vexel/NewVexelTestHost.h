@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The "New vexel" group as plain fields (bin value, mode, "K-means bins", "Entropy", nine rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The K-means bins computed the plain way, with member lists of pixel indices: B current and B

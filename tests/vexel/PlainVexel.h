@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A plain, step-by-step transliteration of the block algorithms, used as the oracle of the
