@@ -6,24 +6,15 @@
 #include <vector>
 
 #include "support/RunCli.h"
+#include "support/SmallGrid.h"
 
 namespace imbrica::test {
 namespace {
 
-// Width 6, height 5, grey levels whose HSI intensity (slot 3) is the level itself: with blocks
-// of 2 x 2 from shift 0, rows 0-3 and columns 0-3 are inside blocks.
-const std::vector<int> kPlane = {
-    10, 200, 30,  40,  50,  60,   //
-    31, 40,  90,  100, 110, 120,  //
-    1,  2,   130, 140, 150, 160,  //
-    2,  2,   170, 180, 190, 200,  //
-    7,  8,   9,   11,  12,  13,   //
-};
-
 class StatsCommandTest : public testing::Test {
 protected:
     void SetUp() override {
-        WriteGreyPpm(input, 6, 5, [](int x, int y) { return kPlane[size_t(y * 6 + x)]; });
+        WriteGreyPpm(input, 6, 5, [](int x, int y) { return kSmallGrid[size_t(y * 6 + x)]; });
     }
 
     CliResult Run(const std::string& command, const std::string& arguments) {
@@ -101,7 +92,7 @@ TEST_F(StatsCommandTest, HistogramCountsEveryValue) {
     const CliResult r = Run("histogram", "--source 3");
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::vector<int> counts(256);
-    for (int v : kPlane) {
+    for (int v : kSmallGrid) {
         ++counts[size_t(v)];
     }
     std::string expected;

@@ -8,20 +8,13 @@
 
 #include "PlainVexel.h"
 #include "colour/BlockPool.h"
+#include "support/SmallGrid.h"
 #include "vexel/RoughMeasures.h"
 
 namespace imbrica {
 namespace {
 
-// Width 6, height 5: the worked example of the block grid, blocks of 2 x 2 leave row 4 and
-// columns 4 and 5 (shifts 0) outside.
-const std::vector<uint8_t> kSmall = {
-    10, 200, 30,  40,  50,  60,   //
-    31, 40,  90,  100, 110, 120,  //
-    1,  2,   130, 140, 150, 160,  //
-    2,  2,   170, 180, 190, 200,  //
-    7,  8,   9,   11,  12,  13,   //
-};
+using test::kSmallGrid;
 
 struct MeasureCase {
     const char* name;
@@ -38,8 +31,8 @@ class RoughMeasuresSmall : public testing::TestWithParam<MeasureCase> {};
 
 TEST_P(RoughMeasuresSmall, CountsWrittenOut) {
     const MeasureCase& c = GetParam();
-    ApproximationMeasureRequest request{kSmall.data(), 6,        5,        c.blockHeight,
-                                        c.blockWidth,  c.shiftY, c.shiftX, uint8_t(c.threshold),
+    ApproximationMeasureRequest request{kSmallGrid.data(), 6,        5,        c.blockHeight,
+                                        c.blockWidth,      c.shiftY, c.shiftX, uint8_t(c.threshold),
                                         c.allShifts};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);
@@ -84,7 +77,7 @@ TEST(RoughMeasuresRatios, AccuracyAndRoughness) {
 }
 
 TEST(RoughMeasuresRequests, OutOfRangeIsRefused) {
-    const ApproximationMeasureRequest good{kSmall.data(), 6, 5, 2, 2, 1, 1, 100, false};
+    const ApproximationMeasureRequest good{kSmallGrid.data(), 6, 5, 2, 2, 1, 1, 100, false};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(good, m), MeasureStatus::Ok);
     auto with = [&](auto change) {
