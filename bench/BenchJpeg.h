@@ -3,7 +3,7 @@
 
 // JPEG files of a blue-green-red frame for the load benchmarks, written with libavcodec's
 // encoder (4:2:0, a fixed quantiser near quality 90) into a temporary folder that lives as long
-// as the process, optionally with an EXIF orientation.
+// as the process, optionally with an EXIF orientation; and a plain FFmpeg decode of such a file.
 
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 #include <libswscale/swscale.h>
 }
@@ -108,6 +109,35 @@ inline std::string WriteBenchJpeg(const std::string& name, const std::vector<uin
         std::fclose(out);
     }
     return written ? path : std::string();
+}
+
+// A plain FFmpeg caller's load, the measure the load benchmarks compare against: open the
+// file by name (a picture pipe names its codec in its header, so no stream-info probing),
+// decode its first picture on `threads` threads (libavcodec's own default is 1) and hand it
+// to `use`. False when a step fails or `use` returns false.
+template <typename Use>
+bool DecodeFirstPicture(const std::string& path, int threads, Use&& use) {
+    AVFormatContext* format = nullptr;
+    bool ok = avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0 &&
+              format->nb_streams == 1;
+    const AVCodec* decoder =
+        ok ? avcodec_find_decoder(format->streams[0]->codecpar->codec_id) : nullptr;
+    AVCodecContext* codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    if (codec) {
+        codec->thread_count = threads;
+    }
+    ok = codec && packet && frame &&
+         avcodec_parameters_to_context(codec, format->streams[0]->codecpar) >= 0 &&
+         avcodec_open2(codec, decoder, nullptr) == 0 && av_read_frame(format, packet) >= 0 &&
+         avcodec_send_packet(codec, packet) >= 0 && avcodec_receive_frame(codec, frame) == 0 &&
+         use(*frame);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&format);
+    return ok;
 }
 
 }  // namespace imbrica::bench

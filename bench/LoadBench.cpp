@@ -80,33 +80,21 @@ void FfmpegDecode(benchmark::State& state, bool convert) {
     for (auto _ : state) {
         // Each decoded picture needs a buffer of its own, as each load does.
         std::unique_ptr<uint8_t[]> raw(new uint8_t[size_t(kWidth) * kHeight * 3]);
-        AVFormatContext* format = nullptr;
-        // A picture pipe names its codec in its header: no stream-info probing is needed.
-        bool ok = avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0 &&
-                  format->nb_streams == 1;
-        const AVCodec* decoder =
-            ok ? avcodec_find_decoder(format->streams[0]->codecpar->codec_id) : nullptr;
-        AVCodecContext* codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-        AVPacket* packet = av_packet_alloc();
-        AVFrame* frame = av_frame_alloc();
-        ok = codec && avcodec_parameters_to_context(codec, format->streams[0]->codecpar) >= 0 &&
-             avcodec_open2(codec, decoder, nullptr) == 0 && av_read_frame(format, packet) >= 0 &&
-             avcodec_send_packet(codec, packet) >= 0 && avcodec_receive_frame(codec, frame) == 0;
-        if (ok && convert) {
+        const bool ok = imbrica::bench::DecodeFirstPicture(path, 1, [&](const AVFrame& frame) {
+            if (!convert) {
+                return true;
+            }
             SwsContext* scaler = sws_getContext(
-                frame->width, frame->height, AVPixelFormat(frame->format), kWidth, kHeight,
+                frame.width, frame.height, AVPixelFormat(frame.format), kWidth, kHeight,
                 AV_PIX_FMT_BGR24, imbrica::BgrScalerFlags(), nullptr, nullptr, nullptr);
             uint8_t* target[4] = {raw.get(), nullptr, nullptr, nullptr};
             const int stride[4] = {kWidth * 3, 0, 0, 0};
-            ok = scaler && sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, target,
-                                     stride) == kHeight;
+            const bool scaled = scaler && sws_scale(scaler, frame.data, frame.linesize, 0,
+                                                    frame.height, target, stride) == kHeight;
             sws_freeContext(scaler);
-        }
+            return scaled;
+        });
         benchmark::DoNotOptimize(raw.get());
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
         if (!ok) {
             state.SkipWithError("FFmpeg decode failed");
             break;

@@ -39,26 +39,11 @@ const std::string& PhotoJpeg() {
 
 // The peer's load: open by name, decode the one picture on `threads` threads, convert it.
 bool DecodeToBgr(const std::string& path, int threads, uint8_t* bgr) {
-    AVFormatContext* format = nullptr;
-    bool ok = avformat_open_input(&format, path.c_str(), nullptr, nullptr) == 0 &&
-              format->nb_streams == 1;
-    const AVCodec* decoder =
-        ok ? avcodec_find_decoder(format->streams[0]->codecpar->codec_id) : nullptr;
-    AVCodecContext* codec = decoder ? avcodec_alloc_context3(decoder) : nullptr;
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    if (codec) {
-        codec->thread_count = threads;
-    }
-    ok = codec && packet && frame &&
-         avcodec_parameters_to_context(codec, format->streams[0]->codecpar) >= 0 &&
-         avcodec_open2(codec, decoder, nullptr) == 0 && av_read_frame(format, packet) >= 0 &&
-         avcodec_send_packet(codec, packet) >= 0 && avcodec_receive_frame(codec, frame) == 0;
-    if (ok) {
+    return bench::DecodeFirstPicture(path, threads, [&](const AVFrame& frame) {
         SwsContext* scaler = sws_alloc_context();
-        av_opt_set_int(scaler, "srcw", frame->width, 0);
-        av_opt_set_int(scaler, "srch", frame->height, 0);
-        av_opt_set_int(scaler, "src_format", frame->format, 0);
+        av_opt_set_int(scaler, "srcw", frame.width, 0);
+        av_opt_set_int(scaler, "srch", frame.height, 0);
+        av_opt_set_int(scaler, "src_format", frame.format, 0);
         av_opt_set_int(scaler, "dstw", kWidth, 0);
         av_opt_set_int(scaler, "dsth", kHeight, 0);
         av_opt_set_int(scaler, "dst_format", AV_PIX_FMT_BGR24, 0);
@@ -66,16 +51,12 @@ bool DecodeToBgr(const std::string& path, int threads, uint8_t* bgr) {
         av_opt_set_int(scaler, "threads", threads, 0);
         uint8_t* target[4] = {bgr, nullptr, nullptr, nullptr};
         const int stride[4] = {kWidth * 3, 0, 0, 0};
-        ok = sws_init_context(scaler, nullptr, nullptr) >= 0 &&
-             sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, target, stride) ==
-                 kHeight;
+        const bool scaled = sws_init_context(scaler, nullptr, nullptr) >= 0 &&
+                            sws_scale(scaler, frame.data, frame.linesize, 0, frame.height, target,
+                                      stride) == kHeight;
         sws_freeContext(scaler);
-    }
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&codec);
-    avformat_close_input(&format);
-    return ok;
+        return scaled;
+    });
 }
 
 const int kLoadJpeg = RegisterPair(
