@@ -21,10 +21,10 @@ int64_t CountRowBelow(const uint8_t* row, int32_t count, uint8_t threshold) {
 }
 
 // Adds the counts of bands first .. last - 1 to counts, with the column extremes of a band in
-// the two working rows.
+// the two working rows of columns x blockWidth bytes each.
 void CountBands(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint8_t threshold,
-                int32_t first, int32_t last, std::vector<uint8_t>& minima,
-                std::vector<uint8_t>& maxima, GridCounts& counts) {
+                int32_t first, int32_t last, uint8_t* minima, uint8_t* maxima,
+                GridCounts& counts) {
     const int32_t H = grid.blockHeight, W = grid.blockWidth;
     const int32_t span = grid.columns * W;
     const int64_t blockArea = int64_t(H) * W;
@@ -35,14 +35,14 @@ void CountBands(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint
             rows[size_t(r)] = plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX);
             counts.dark += CountRowBelow(rows[size_t(r)], span, threshold);
         }
-        ColumnExtremes(minima.data(), rows.data(), H, 0, span, true);
-        ColumnExtremes(maxima.data(), rows.data(), H, 0, span, false);
+        ColumnExtremes(minima, rows.data(), H, 0, span, true);
+        ColumnExtremes(maxima, rows.data(), H, 0, span, false);
         // Per column: does it hold a dark pixel (upper), is it dark throughout (lower); a block
         // is black when any (upper) or all (lower) of its columns are.
         int64_t upperBlocks = 0, lowerBlocks = 0;
         for (int32_t j = 0; j < grid.columns; ++j) {
-            const uint8_t* lo = minima.data() + size_t(j) * size_t(W);
-            const uint8_t* hi = maxima.data() + size_t(j) * size_t(W);
+            const uint8_t* lo = minima + size_t(j) * size_t(W);
+            const uint8_t* hi = maxima + size_t(j) * size_t(W);
             bool anyDark = false, allDark = true;
             for (int32_t k = 0; k < W; ++k) {
                 anyDark |= lo[k] < threshold;
@@ -64,16 +64,17 @@ GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
     if (grid.Empty()) {
         return total;
     }
-    const int64_t blocks =
-        BlockCountFor(grid.bands, int64_t(grid.blockHeight) * grid.columns * grid.blockWidth);
-    std::vector<GridCounts> partial(static_cast<size_t>(blocks));
-    CorePool().ForEach(blocks, [&](int64_t b, int) {
-        const int32_t first = int32_t(b * grid.bands / blocks);
-        const int32_t last = int32_t((b + 1) * grid.bands / blocks);
-        std::vector<uint8_t> minima(size_t(grid.columns) * size_t(grid.blockWidth));
-        std::vector<uint8_t> maxima(minima.size());
-        CountBands(plane, width, grid, threshold, first, last, minima, maxima, partial[size_t(b)]);
-    });
+    // Counts and the working rows of the extremes, one set a thread.
+    const size_t threads = size_t(CorePool().ThreadCount());
+    const size_t span = size_t(grid.columns) * size_t(grid.blockWidth);
+    std::vector<GridCounts> partial(threads);
+    std::vector<uint8_t> extremes(2 * span * threads);
+    ForEachRange(grid.bands, int64_t(grid.blockHeight) * int64_t(span),
+                 [&](int64_t first, int64_t last, int thread) {
+                     uint8_t* mine = extremes.data() + 2 * span * size_t(thread);
+                     CountBands(plane, width, grid, threshold, int32_t(first), int32_t(last),
+                                mine, mine + span, partial[size_t(thread)]);
+                 });
     for (const GridCounts& p : partial) {
         total.dark += p.dark;
         total.lower += p.lower;
@@ -87,14 +88,11 @@ int64_t CountBelow(const uint8_t* image, int32_t width, int32_t top, int32_t lef
     if (bottom <= top || right <= left) {
         return 0;
     }
-    const int32_t rows = bottom - top;
-    const int64_t blocks = BlockCountFor(rows, right - left);
-    std::vector<int64_t> partial(size_t(blocks), 0);
-    CorePool().ForEach(blocks, [&](int64_t b, int) {
-        for (int32_t y = top + int32_t(b * rows / blocks);
-             y < top + int32_t((b + 1) * rows / blocks); ++y) {
-            partial[size_t(b)] += CountRowBelow(image + size_t(y) * size_t(width) + size_t(left),
-                                                right - left, threshold);
+    std::vector<int64_t> partial(size_t(CorePool().ThreadCount()), 0);
+    ForEachRange(bottom - top, right - left, [&](int64_t first, int64_t last, int thread) {
+        for (int64_t y = top + first; y < top + last; ++y) {
+            partial[size_t(thread)] += CountRowBelow(
+                image + size_t(y) * size_t(width) + size_t(left), right - left, threshold);
         }
     });
     int64_t below = 0;
