@@ -228,12 +228,7 @@ private:
                 size = side->size;
             }
         }
-        if (!matrix || size < 9 * sizeof(int32_t)) {
-            return {};
-        }
-        int32_t values[9];
-        std::memcpy(values, matrix, sizeof values);
-        return OrientationFromDisplayMatrix(values);
+        return OrientationFromSideData(matrix, size);
     }
 
     // Hands the first picture over, upright, as what a frame of width x height is built from;

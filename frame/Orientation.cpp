@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace imbrica {
 
@@ -39,6 +40,15 @@ Orientation OrientationFromDisplayMatrix(const int32_t matrix[9]) {
         return {true, sb < 0, sc < 0};
     }
     return {};
+}
+
+Orientation OrientationFromSideData(const uint8_t* data, size_t size) {
+    int32_t values[9];
+    if (!data || size < sizeof values) {
+        return {};
+    }
+    std::memcpy(values, data, sizeof values);
+    return OrientationFromDisplayMatrix(values);
 }
 
 }  // namespace imbrica

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace imbrica {
@@ -23,5 +24,9 @@ struct Orientation {
 // Matrices that are no quarter turn, with or without a mirror, give the identity: such
 // pictures are shown as stored.
 Orientation OrientationFromDisplayMatrix(const int32_t matrix[9]);
+
+// The same for display-matrix side data of `size` bytes as FFmpeg hands it over; the identity
+// when there is none or it holds no whole matrix.
+Orientation OrientationFromSideData(const uint8_t* data, size_t size);
 
 }  // namespace imbrica

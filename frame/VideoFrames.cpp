@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/VideoFrames.h"
 
-#include <cstring>
-
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -172,12 +170,7 @@ Orientation CVideoFrames::StreamOrientation() const {
     const AVStream& stream = *m_input.Format()->streams[m_nStream];
     size_t size = 0;
     const uint8_t* matrix = av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
-    if (!matrix || size < 9 * sizeof(int32_t)) {
-        return {};
-    }
-    int32_t values[9];
-    std::memcpy(values, matrix, sizeof values);
-    return OrientationFromDisplayMatrix(values);
+    return OrientationFromSideData(matrix, size);
 }
 
 }  // namespace imbrica
