@@ -63,20 +63,13 @@ const Histogram& CHistogramController::SlotHistogram(int slot) {
     return *cached;
 }
 
-bool CHistogramController::SlotUsable(int slot) const {
-    const CFrameSource* frame = m_dlg.FrameSource();
-    const CAttributeImage& image = m_dlg.Slots()[size_t(slot - 1)];
-    return frame && image.GetData() &&
-           int64_t{image.PixelCount()} == int64_t{frame->Width()} * int64_t{frame->Height()};
-}
-
 int CHistogramController::ShownSlot() const {
     if (m_dlg.IsButtonChecked(kNewVexel) || m_dlg.IsButtonChecked(kRgbImage)) {
         return 0;
     }
     for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
         if (m_dlg.IsButtonChecked(ColourModelRadio(slot))) {
-            return SlotUsable(slot) ? slot : 0;
+            return m_dlg.SlotFitsFrame(slot) ? slot : 0;
         }
     }
     return 0;
@@ -193,7 +186,7 @@ void CHistogramController::ShowNewVexelRows() {
     const SnapMode mode = m_dlg.IsButtonChecked(kNewUpper) ? SnapMode::Upper : SnapMode::Lower;
     int shown = 0;
     for (int row = 1; row <= kAttributeRowCount; ++row) {
-        if (selection.pixels[size_t(row - 1)] == nullptr || !SlotUsable(row)) {
+        if (selection.pixels[size_t(row - 1)] == nullptr || !m_dlg.SlotFitsFrame(row)) {
             continue;
         }
         CHistogramPlot* plot = m_pWindow->Plot(shown);

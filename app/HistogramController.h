@@ -53,7 +53,6 @@ private:
     int ShownSlot() const;
     // "Vexel" with "Upper", "Lower" or "Border": the views with a threshold.
     bool InApproximationView() const;
-    bool SlotUsable(int slot) const;
     void ShowSlot(int slot);
     void ShowNewVexelRows();
     QString MeasuresText() const;

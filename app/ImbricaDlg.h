@@ -291,6 +291,9 @@ public:
     bool ImageReady() const { return m_bImageReady != 0; }
     const std::string& FileName() const { return m_strFileName; }
     const AttributeSlots& Slots() const { return m_slots; }
+    // Whether attribute slot (1 to 9) holds an image computed for a frame of the current size:
+    // only such a slot is read.
+    bool SlotFitsFrame(int slot) const;
     CVexelEngine& Engine() { return m_engine; }
     QRect StartWindowRect() const { return m_rectWindow; }
     QPoint AreaOrigin() const { return QPoint(m_nAreaLeft, m_nAreaTop); }

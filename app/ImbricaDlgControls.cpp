@@ -209,12 +209,9 @@ void CImbricaDlg::OnRgbImage() {
 void CImbricaDlg::ShowAttributeSlot(int slot, int radioId) {
     PrepareAttributeView();
     Check(radioId, true);
-    const CAttributeImage& image = m_slots[slot - 1];
     // A slot shows only when it was computed for the frame of this size.
-    if (image.GetData() && m_pFrameSource &&
-        int64_t{image.PixelCount()} ==
-            int64_t{m_pFrameSource->Width()} * m_pFrameSource->Height()) {
-        ShowImage(image.GetData(), true);
+    if (SlotFitsFrame(slot)) {
+        ShowImage(m_slots[slot - 1].GetData(), true);
     }
 }
 

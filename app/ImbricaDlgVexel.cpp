@@ -5,15 +5,12 @@
 
 namespace imbrica {
 
-namespace {
-
-// Whether an attribute slot was computed for a frame of this size.
-bool SlotFitsFrame(const CAttributeImage& image, const CFrameSource& frame) {
-    return image.GetData() &&
-           int64_t{image.PixelCount()} == int64_t{frame.Width()} * int64_t{frame.Height()};
+bool CImbricaDlg::SlotFitsFrame(int slot) const {
+    const CAttributeImage& image = m_slots[size_t(slot - 1)];
+    return m_pFrameSource && image.GetData() &&
+           int64_t{image.PixelCount()} ==
+               int64_t{m_pFrameSource->Width()} * int64_t{m_pFrameSource->Height()};
 }
-
-}  // namespace
 
 void CImbricaDlg::OnVexel() {
     EnableAggregates(true);
@@ -44,7 +41,7 @@ void CImbricaDlg::OnVexel() {
         const CAttributeImage& image = m_slots[slot - 1];
         // The control rules keep the slots of the frame's size whenever a colour model can be
         // checked; a slot of another size is never read.
-        if (m_pFrameSource && SlotFitsFrame(image, *m_pFrameSource)) {
+        if (SlotFitsFrame(slot)) {
             ReportStatus(m_services,
                          m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
                                               m_pFrameSource->Height(), MosaicRequestNow()));

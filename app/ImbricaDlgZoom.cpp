@@ -221,10 +221,9 @@ std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
     source.width = m_pFrameSource->Width();
     // The attribute images belong to this frame while their radio buttons can be used: every
     // frame change disables them until "Create table" runs again.
-    const int64_t pixels = int64_t{source.width} * m_pFrameSource->Height();
     bool table = Control(ColourModelRadio(1))->isEnabled();
-    for (const CAttributeImage& slot : m_slots) {
-        table = table && slot.GetData() && slot.PixelCount() == pixels;
+    for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
+        table = table && SlotFitsFrame(slot);
     }
     if (table) {
         for (size_t k = 0; k < m_slots.size(); ++k) {
