@@ -36,6 +36,15 @@ public:
     [[noreturn]] virtual void EndProgram(int exitCode) = 0;
 };
 
+// The services of a front end without a window: no chooser to offer (every choice is
+// cancelled) and no cursor to change.
+class WindowlessServices : public IUserServices {
+public:
+    std::string ChooseFile(FileChooserMode) override { return {}; }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+};
+
 // "Low memory!" and the end of the program, the answer to an allocation that the program
 // cannot go on without.
 [[noreturn]] void FatalLowMemory(IUserServices& services, int exitCode = 1,

@@ -13,13 +13,10 @@ namespace imbrica::python {
 // The core's user services inside a Python process: messages are kept rather than shown, and
 // "end the program" becomes an exception, so the interpreter never goes down with a failed
 // computation. Exceptions of these types are turned into Python's own by the module.
-class ModuleServices : public IUserServices {
+class ModuleServices : public WindowlessServices {
 public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
     [[noreturn]] void EndProgram(int exitCode) override;
 
     // The messages shown so far, one per line; empty when none.
