@@ -92,6 +92,11 @@ void CImbricaDlg::ReportFrame(const QString& what) {
 }
 
 void CImbricaDlg::AddStatusField(QWidget* field) {
+    // A label's minimum is its whole text: without a smaller one, a long readout or measures
+    // line would widen the window instead of being cut at its edge.
+    if (field->minimumWidth() == 0) {
+        field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 8);
+    }
     m_pStatusFields->layout()->addWidget(field);
 }
 
