@@ -33,6 +33,15 @@ bool ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>
     return true;
 }
 
+const uint8_t* ComputeAttributeSlot(const CFrameSource& source, int slot, AttributeSlots& slots,
+                                    IUserServices& services, std::array<bool, 9> also) {
+    also[size_t(slot - 1)] = true;
+    if (!ComputeAttributeSlots(source, also, slots, services)) {
+        return nullptr;
+    }
+    return slots[size_t(slot - 1)].GetData();
+}
+
 AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows) {
     AttributeSelection selection;
     for (size_t k = 0; k < size_t(kAttributeRowCount); ++k) {

@@ -17,6 +17,11 @@ namespace imbrica::cli {
 bool ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>& needed,
                            AttributeSlots& slots, IUserServices& services);
 
+// The attribute image of one slot (1 to 9), and those marked in `also`, computed as above.
+// Returns the slot's plane, or nullptr with the refusal shown.
+const uint8_t* ComputeAttributeSlot(const CFrameSource& source, int slot, AttributeSlots& slots,
+                                    IUserServices& services, std::array<bool, 9> also = {});
+
 // The picked rows over the slots, with their unsnapped ranges, as the window's "New vexel"
 // group gives them.
 AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows);

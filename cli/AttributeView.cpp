@@ -13,14 +13,12 @@ namespace imbrica::cli {
 int RenderAttributeView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                         const ImageTarget& output) {
     const int slot = RequireAttributeSlot(options, "--view attribute");
-    std::array<bool, 9> needed{};
-    needed[size_t(slot - 1)] = true;
     AttributeSlots slots;
-    if (!ComputeAttributeSlots(source, needed, slots, services)) {
+    const uint8_t* plane = ComputeAttributeSlot(source, slot, slots, services);
+    if (!plane) {
         return kExitFailure;  // the refusal was shown
     }
-    return WritePicture(services, output,
-                        {slots[size_t(slot - 1)].GetData(), source.Width(), source.Height(), true});
+    return WritePicture(services, output, {plane, source.Width(), source.Height(), true});
 }
 
 }  // namespace imbrica::cli

@@ -7,6 +7,8 @@
 #include <iostream>
 #include <set>
 
+#include "frame/FileExtension.h"
+
 namespace imbrica::cli {
 
 namespace fs = std::filesystem;
@@ -35,13 +37,11 @@ bool Below(const std::string& path, const std::string& folder) {
 }  // namespace
 
 bool IsPictureName(const std::string& name) {
-    std::string extension = fs::path(name).extension().string();
-    if (extension.size() < 2) {
+    // A name that is all extension (".jpg") has none: it is hidden, not a picture.
+    if (!fs::path(name).has_extension()) {
         return false;
     }
-    extension.erase(0, 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string extension = LowerCaseExtension(name);
     return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), extension) !=
            std::end(kPictureExtensions);
 }

@@ -108,11 +108,18 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             }
             return rest[++i];
         };
+        // A flag takes no value, here as in the command itself.
+        auto refuseValue = [&] {
+            if (hasValue) {
+                throw UsageError{arg + ": a flag takes no value"};
+            }
+        };
         if (arg == "--out-dir") {
             o.outDir = takeValue();
         } else if (arg == "--jobs" || arg == "-j") {
             o.jobs = PositiveInteger(arg, takeValue());
         } else if (arg == "--force") {
+            refuseValue();
             o.force = true;
         } else if (arg == "--from-list") {
             o.fromList = takeValue();
@@ -152,10 +159,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             }
             frameGiven = frameGiven || arg == "--frame";
             o.commandOptions.push_back(arg);
-            if (option->get_type_size() != 0 || option->get_expected_min() > 0) {
+            if (option->get_items_expected_max() != 0) {
                 o.commandOptions.push_back(takeValue());
-            } else if (hasValue) {
-                o.commandOptions.back() += "=" + value;
+            } else {
+                refuseValue();
             }
         } else {
             o.inputs.push_back(rest[i]);

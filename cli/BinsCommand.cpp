@@ -35,10 +35,9 @@ public:
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        std::array<bool, 9> needed{};
-        needed[size_t(m_nRow - 1)] = true;
         AttributeSlots slots;
-        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+        const uint8_t* plane = ComputeAttributeSlot(source, m_nRow, slots, services);
+        if (!plane) {
             return kExitFailure;  // the refusal was shown
         }
 
@@ -48,8 +47,7 @@ public:
         // Empty bins are reported on stderr and printed as such; the reports make the exit
         // code 1.
         const bool clean = ReportCleanly(
-            services, CVexelEngine::ComputeKMeansBins(m_nBins, slots[size_t(m_nRow - 1)].GetData(),
-                                                      pixelCount, set));
+            services, CVexelEngine::ComputeKMeansBins(m_nBins, plane, pixelCount, set));
         for (int32_t j = 0; j < m_nBins; ++j) {
             if (IsEmptyBin(set.pLow[size_t(j)], set.pHigh[size_t(j)])) {
                 std::printf("%d empty\n", j);

@@ -25,39 +25,71 @@ std::string DecimalOnly(std::string text) {
         throw CLI::ValidationError("expected a decimal integer, got " + text);
     }
     const size_t firstNonZero = text.find_first_not_of('0', digits);
-    text.erase(digits, (firstNonZero == std::string::npos ? text.size() - 1 : firstNonZero) -
-                           digits);
+    text.erase(digits,
+               (firstNonZero == std::string::npos ? text.size() - 1 : firstNonZero) - digits);
     return text;
 }
 
-// Integer options read decimal numbers only, and flags take no value.
-void ReadArgumentsStrictly(CLI::App& app) {
+// Integer options read decimal numbers only.
+void ReadIntegersAsDecimal(CLI::App& app) {
     for (CLI::App* command : app.get_subcommands({})) {
-        ReadArgumentsStrictly(*command);
+        ReadIntegersAsDecimal(*command);
     }
     for (CLI::Option* option : app.get_options()) {
         const std::string type = option->get_type_name();
-        if (option->get_items_expected_max() == 0) {
-            option->disable_flag_override();
-        } else if (type.rfind("INT", 0) == 0 || type.rfind("UINT", 0) == 0) {
+        if (type.rfind("INT", 0) == 0 || type.rfind("UINT", 0) == 0) {
             option->transform(DecimalOnly);
         }
     }
 }
 
-// CLI11's message, with what it leaves unsaid: that a flag takes no value, and, for a word
-// that starts with "-" but names no option, how to give a file name that starts with "-".
+// The first "--NAME=VALUE" word that gives a flag a value, or an empty string. CLI11 takes
+// "--flag=true" and "--flag=" as the flag itself and refuses only other values; here no value
+// is taken. Words before the subcommand's name are the program's own options, words after it
+// the subcommand's, and nothing after "--" is an option.
+std::string FlagGivenAValue(CLI::App& app, int argc, const char* const* argv) {
+    CLI::App* scope = &app;
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            break;
+        }
+        if (scope == &app && word.rfind('-', 0) != 0) {
+            for (CLI::App* command : app.get_subcommands({})) {
+                if (command->check_name(word)) {
+                    scope = command;
+                }
+            }
+            if (scope == &app) {
+                break;  // no subcommand: CLI11 reports it
+            }
+            continue;
+        }
+        const size_t equals = word.find('=');
+        if (word.rfind("--", 0) != 0 || equals == std::string::npos) {
+            continue;
+        }
+        const std::string name = word.substr(0, equals);
+        const CLI::Option* option = scope->get_option_no_throw(name);
+        if (option && !option->get_positional() && option->get_items_expected_max() == 0) {
+            return name;
+        }
+    }
+    return {};
+}
+
+int UsageFailure(const std::string& message) {
+    std::fprintf(stderr, "%s\nRun with --help for more information.\n", message.c_str());
+    return kExitUsage;
+}
+
+// CLI11's message, with what it leaves unsaid: for a word that starts with "-" but names no
+// option, how to give a file name that starts with "-".
 int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
     if (error.get_exit_code() == 0) {
         return app.exit(error);  // --help, --version
     }
     std::string message = error.what();
-    const std::string override = " was given a disallowed flag override";
-    if (message.size() > override.size() &&
-        message.compare(message.size() - override.size(), override.size(), override) == 0) {
-        message = "--" + message.substr(0, message.size() - override.size()) +
-                  ": a flag takes no value";
-    }
     for (const std::string& word : app.remaining(true)) {
         if (word.size() > 1 && word[0] == '-') {
             std::string command = "imbrica-cli";
@@ -69,8 +101,7 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
             break;
         }
     }
-    std::fprintf(stderr, "%s\nRun with --help for more information.\n", message.c_str());
-    return kExitUsage;
+    return UsageFailure(message);
 }
 
 }  // namespace
@@ -93,7 +124,10 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
             commands.emplace_back(std::move(command), sub);
         }
     }
-    ReadArgumentsStrictly(app);
+    ReadIntegersAsDecimal(app);
+    if (const std::string flag = FlagGivenAValue(app, argc, argv); !flag.empty()) {
+        return UsageFailure(flag + ": a flag takes no value");
+    }
 
     try {
         app.parse(argc, argv);
@@ -106,9 +140,7 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
             try {
                 return command->Run(services);
             } catch (const UsageError& e) {
-                std::fprintf(stderr, "%s\nRun with --help for more information.\n",
-                             e.message.c_str());
-                return kExitUsage;
+                return UsageFailure(e.message);
             }
         }
     }

@@ -10,7 +10,7 @@ namespace imbrica::cli {
 // means failure), 2 for a usage error. Help and usage errors go to stdout and stderr.
 //
 // Every integer option is read as a decimal number ("010" is 10, "0x10" a usage error), and a
-// flag takes no value ("--double=3" is a usage error).
+// flag takes no value ("--double=3" and "--double=true" are usage errors).
 int RunCommandLine(int argc, const char* const* argv, CliServices& services);
 
 }  // namespace imbrica::cli

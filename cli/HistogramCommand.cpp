@@ -20,10 +20,7 @@ public:
         CLI::App* histogram = app.add_subcommand(
             "histogram", "print the 256-bin histogram of one attribute slot: \"VALUE COUNT\"");
         histogram->add_option("INPUT", m_input, "media file")->required();
-        histogram->add_option("--source", m_options.source,
-                              "attribute slot 1..9 or its name (hsi-hue, hsi-saturation, "
-                              "intensity, hsl-hue, hsl-saturation, lightness, hsv-hue, "
-                              "hsv-saturation, value)");
+        AddSourceOption(*histogram, m_options.source, false);
         m_frame.Register(*histogram);
         return histogram;
     }
@@ -34,14 +31,13 @@ public:
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        std::array<bool, 9> needed{};
-        needed[size_t(slot - 1)] = true;
         AttributeSlots slots;
-        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+        const uint8_t* plane = ComputeAttributeSlot(source, slot, slots, services);
+        if (!plane) {
             return kExitFailure;  // the refusal was shown
         }
-        const Histogram counts = ComputeHistogram(slots[size_t(slot - 1)].GetData(),
-                                                  size_t(source.Width()) * size_t(source.Height()));
+        const Histogram counts =
+            ComputeHistogram(plane, size_t(source.Width()) * size_t(source.Height()));
         for (int v = 0; v < 256; ++v) {
             std::printf("%d %" PRId64 "\n", v, counts[size_t(v)]);
         }

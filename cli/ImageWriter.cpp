@@ -4,12 +4,12 @@
 #include <png.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "frame/FileExtension.h"
 #include "table/ReplacingFile.h"
 
 namespace imbrica::cli {
@@ -33,7 +33,8 @@ bool WriteNetpbm(CReplacingFile& file, const Picture& picture, bool asRgb) {
     }
     const size_t w = size_t(picture.width);
     const size_t rowBytes = asRgb ? 3 * w : w;
-    const size_t rowsPerBlock = std::max<size_t>(1, kWriteBlockBytes / std::max<size_t>(1, rowBytes));
+    const size_t rowsPerBlock =
+        std::max<size_t>(1, kWriteBlockBytes / std::max<size_t>(1, rowBytes));
     std::vector<uint8_t> block(rowsPerBlock * rowBytes);
     for (size_t y = 0; y < size_t(picture.height); y += rowsPerBlock) {
         const size_t rows = std::min(rowsPerBlock, size_t(picture.height) - y);
@@ -100,28 +101,20 @@ std::string WritePng(CReplacingFile& file, const Picture& picture) {
 }  // namespace
 
 ImageFormat FormatNamed(const std::string& name) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "ppm") {
+    if (name == "ppm") {
         return ImageFormat::Ppm;
     }
-    if (lower == "pgm") {
+    if (name == "pgm") {
         return ImageFormat::Pgm;
     }
-    if (lower == "png") {
+    if (name == "png") {
         return ImageFormat::Png;
     }
     return ImageFormat::Unknown;
 }
 
 ImageFormat FormatForFileName(const std::string& fileName) {
-    const size_t dot = fileName.find_last_of('.');
-    const size_t slash = fileName.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return ImageFormat::Unknown;
-    }
-    return FormatNamed(fileName.substr(dot + 1));
+    return FormatNamed(LowerCaseExtension(fileName));
 }
 
 const char* FormatName(ImageFormat format) {

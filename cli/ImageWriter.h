@@ -27,7 +27,7 @@ struct ImageTarget {
 
 // By the file name's extension, case-insensitively.
 ImageFormat FormatForFileName(const std::string& fileName);
-// By a format's name: "ppm", "pgm" or "png"; and back ("" for Unknown).
+// By a format's name: "ppm", "pgm" or "png" (lower case); and back ("" for Unknown).
 ImageFormat FormatNamed(const std::string& name);
 const char* FormatName(ImageFormat format);
 

@@ -25,10 +25,7 @@ public:
             ->check(CLI::IsMember(
                 {"rgb", "attribute", "mosaic", "upper", "lower", "border", "new-vexel"}))
             ->capture_default_str();
-        render->add_option("--source", o.source,
-                           "rgb, or attribute slot 1..9 or its name (hsi-hue, hsi-saturation, "
-                           "intensity, hsl-hue, hsl-saturation, lightness, hsv-hue, "
-                           "hsv-saturation, value)");
+        AddSourceOption(*render, o.source, true);
         render->add_option("--aggregate", o.aggregate, "block aggregate of the mosaic")
             ->check(CLI::IsMember({"average", "min", "max", "median"}))
             ->capture_default_str();

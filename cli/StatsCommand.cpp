@@ -32,9 +32,7 @@ public:
             "--row the new vexel's inside and outside pixels");
         stats->add_option("INPUT", m_input, "media file")->required();
         m_frame.Register(*stats);
-        stats->add_option("--source", m_options.source,
-                          "attribute slot 1..9 or its name (hsi-hue, hsi-saturation, intensity, "
-                          "hsl-hue, hsl-saturation, lightness, hsv-hue, hsv-saturation, value)");
+        AddSourceOption(*stats, m_options.source, false);
         AddBlockOptions(*stats, m_options);
         AddNewVexelOptions(*stats, m_options, false);
         stats->add_flag("--json", m_bJson, "print one JSON object with the same keys");
@@ -49,23 +47,22 @@ public:
             return kExitFailure;
         }
         const PickedRows rows = ToPickedRows(m_options.rows);
-        std::array<bool, 9> needed = rows.picked;
-        needed[size_t(slot - 1)] = true;
         AttributeSlots slots;
-        if (!ComputeAttributeSlots(source, needed, slots, services)) {
+        const uint8_t* plane = ComputeAttributeSlot(source, slot, slots, services, rows.picked);
+        if (!plane) {
             return kExitFailure;  // the refusal was shown
         }
 
         const RenderOptions& o = m_options;
-        const ApproximationMeasureRequest request{slots[size_t(slot - 1)].GetData(),
-                                           source.Width(),
-                                           source.Height(),
-                                           o.blockHeight,
-                                           o.blockWidth,
-                                           o.shiftY,
-                                           o.shiftX,
-                                           uint8_t(o.threshold),
-                                           o.allShifts};
+        const ApproximationMeasureRequest request{plane,
+                                                  source.Width(),
+                                                  source.Height(),
+                                                  o.blockHeight,
+                                                  o.blockWidth,
+                                                  o.shiftY,
+                                                  o.shiftX,
+                                                  uint8_t(o.threshold),
+                                                  o.allShifts};
         ApproximationMeasures measures;
         if (MeasureApproximation(request, measures) != MeasureStatus::Ok) {
             services.ShowMessage("Low memory!");

@@ -2,6 +2,7 @@
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/ImageWriter.h"
+#include "cli/ViewOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
 #include "frame/StatusMessages.h"
@@ -44,9 +45,7 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
         slot = AttributeSlotFromName(options.source);
         if (slot == 0) {
             throw UsageError{"--source " + options.source +
-                             ": not rgb or an attribute slot (1..9, hsi-hue, hsi-saturation, "
-                             "intensity, hsl-hue, hsl-saturation, lightness, hsv-hue, "
-                             "hsv-saturation, value)"};
+                             ": not rgb or an attribute slot (1..9, " + AttributeSlotNames() + ")"};
         }
     }
     const int32_t width = source.Width();
@@ -64,13 +63,11 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
         return WritePicture(services, output, {engine.GetResult(), width, height, false});
     }
 
-    std::array<bool, 9> needed{};
-    needed[size_t(slot - 1)] = true;
     AttributeSlots slots;
-    if (!ComputeAttributeSlots(source, needed, slots, services)) {
+    const uint8_t* plane = ComputeAttributeSlot(source, slot, slots, services);
+    if (!plane) {
         return kExitFailure;  // the refusal was shown
     }
-    const uint8_t* plane = slots[size_t(slot - 1)].GetData();
 
     if (mosaic) {
         if (!ReportCleanly(services, engine.BuildMosaic(plane, width, height, mosaicRequest))) {

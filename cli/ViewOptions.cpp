@@ -41,6 +41,20 @@ void AddNewVexelOptions(CLI::App& command, RenderOptions& o, bool withEntropy) {
     }
 }
 
+void AddSourceOption(CLI::App& command, std::string& source, bool orRgb) {
+    command.add_option("--source", source,
+                       std::string(orRgb ? "rgb, or " : "") + "attribute slot 1..9 or its name (" +
+                           AttributeSlotNames() + ")");
+}
+
+std::string AttributeSlotNames() {
+    std::string names;
+    for (const AttributeSlotInfo& info : kAttributeSlotInfo) {
+        names += (names.empty() ? "" : ", ") + std::string(info.cliName);
+    }
+    return names;
+}
+
 void CheckShifts(const RenderOptions& options) {
     if (options.shiftY >= options.blockHeight) {
         throw UsageError{"--shift-y: must be below --block-height (" +
@@ -58,9 +72,8 @@ int RequireAttributeSlot(const RenderOptions& options, const std::string& needed
     }
     const int slot = AttributeSlotFromName(options.source);
     if (slot == 0) {
-        throw UsageError{"--source " + options.source +
-                         ": not an attribute slot (1..9, hsi-hue, hsi-saturation, intensity, "
-                         "hsl-hue, hsl-saturation, lightness, hsv-hue, hsv-saturation, value)"};
+        throw UsageError{"--source " + options.source + ": not an attribute slot (1..9, " +
+                         AttributeSlotNames() + ")"};
     }
     return slot;
 }

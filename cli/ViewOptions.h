@@ -16,6 +16,12 @@ void AddBlockOptions(CLI::App& command, RenderOptions& options);
 // The new vexel's options (--row, --bins, --snap, --kmeans), and --entropy when asked.
 void AddNewVexelOptions(CLI::App& command, RenderOptions& options, bool withEntropy);
 
+// --source: an attribute slot 1..9 or its name, or with `orRgb` also "rgb", the frame itself.
+void AddSourceOption(CLI::App& command, std::string& source, bool orRgb);
+
+// The slots' names as --source takes them, in slot order: "hsi-hue, ..., value".
+std::string AttributeSlotNames();
+
 // Throws UsageError when a shift is not below its block size.
 void CheckShifts(const RenderOptions& options);
 

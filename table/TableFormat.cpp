@@ -1,27 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "table/TableFormat.h"
 
-#include <algorithm>
-#include <cctype>
+#include "frame/FileExtension.h"
 
 namespace imbrica {
 
-namespace {
-
-bool EndsWithNoCase(const std::string& name, const std::string& suffix) {
-    return name.size() >= suffix.size() &&
-           std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
-               return a == std::tolower(static_cast<unsigned char>(b));
-           });
-}
-
-}  // namespace
-
 TableFormat TableFormatOfName(const std::string& fileName) {
-    if (EndsWithNoCase(fileName, ".csv")) {
+    const std::string extension = LowerCaseExtension(fileName);
+    if (extension == "csv") {
         return TableFormat::Csv;
     }
-    if (EndsWithNoCase(fileName, ".arff")) {
+    if (extension == "arff") {
         return TableFormat::Arff;
     }
     return TableFormat::Text;

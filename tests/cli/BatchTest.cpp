@@ -119,6 +119,22 @@ TEST_F(BatchTest, ClipFramesGoToAFolderOfTheirOwn) {
     EXPECT_EQ(files, expected);
 }
 
+// A flag of the command is given to each picture alone: the word after it is the next input.
+TEST_F(BatchTest, CommandFlagsTakeNoWordAfterThem) {
+    TempDir out;
+    const std::vector<std::string> view{"--double", "--view", "upper",
+                                        "--source", "3",      "--all-shifts"};
+    std::vector<std::string> args{"--do", "render"};
+    args.insert(args.end(), view.begin(), view.end());
+    args.push_back(Corpus("a.ppm"));
+    const CliResult run = Batch(out.Path(), args);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::vector<std::string> render{"render", Corpus("a.ppm"), out.File("expected.png")};
+    render.insert(render.end(), view.begin(), view.end());
+    ASSERT_EQ(RunCli(render).exitCode, 0);
+    EXPECT_EQ(ReadFile(out.File("a.png")), ReadFile(out.File("expected.png")));
+}
+
 TEST_F(BatchTest, StatsGatherOneLinePerPictureInInputOrder) {
     TempDir out;
     const CliResult run = Batch(out.Path(), {"--do", "stats", "--source", "3", "--threshold", "90",
