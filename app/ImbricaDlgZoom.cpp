@@ -24,15 +24,15 @@ constexpr int kWheelNotch = 120;
 }  // namespace
 
 QString CImbricaDlg::ZoomText(Zoom zoom) {
-    // Percent with at most two decimals: "100%", "33.33%", "6.25%", "3200%".
-    QString percent = QString::number(100.0 * zoom.num / zoom.den, 'f', 2);
-    while (percent.endsWith('0')) {
-        percent.chop(1);
+    // Two figures at least at every zoom: whole percent from 10% up ("13%", "67%", "3200%"),
+    // tenths below ("6.3%", "7.0%"); the exact fraction rounded half up.
+    const int64_t num = zoom.num;
+    const int64_t den = zoom.den;
+    const int64_t tenths = (2000 * num + den) / (2 * den);
+    if (tenths >= 100) {
+        return QString::number((200 * num + den) / (2 * den)) + '%';
     }
-    if (percent.endsWith('.')) {
-        percent.chop(1);
-    }
-    return percent + '%';
+    return QStringLiteral("%1.%2%").arg(tenths / 10).arg(tenths % 10);
 }
 
 void CImbricaDlg::CreateZoomActions() {
@@ -70,7 +70,7 @@ void CImbricaDlg::CreateZoomActions() {
     // As wide as its widest text, so that the fields stay put from one zoom to the next.
     m_pZoomLabel = new QLabel(this);
     m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
-    m_pZoomLabel->setMinimumWidth(m_pZoomLabel->fontMetrics().horizontalAdvance("33.33%"));
+    m_pZoomLabel->setMinimumWidth(m_pZoomLabel->fontMetrics().horizontalAdvance("3200%"));
     AddStatusField(m_pZoomLabel);
     m_pImageArea->viewport()->installEventFilter(this);
 }

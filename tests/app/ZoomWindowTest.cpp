@@ -79,6 +79,8 @@ class ZoomWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void shortcutsStepAndResetTheZoom();
+    void zoomLevelReadsAlikeAtEveryZoom_data();
+    void zoomLevelReadsAlikeAtEveryZoom();
     void ctrlWheelKeepsThePixelUnderThePointer();
     void cropAtAnyZoomIsTheCropAtOneHundredPercent_data();
     void cropAtAnyZoomIsTheCropAtOneHundredPercent();
@@ -117,6 +119,39 @@ void ZoomWindowTest::shortcutsStepAndResetTheZoom() {
     QCOMPARE(w.dlg->ImageView()->size(), QSize(60 * 32, 40 * 32));
     key(Qt::Key_0);
     QCOMPARE(w.dlg->ZoomLevel(), (Zoom{1, 1}));
+}
+
+void ZoomWindowTest::zoomLevelReadsAlikeAtEveryZoom_data() {
+    QTest::addColumn<Zoom>("zoom");
+    QTest::addColumn<QString>("text");
+    // Every step of Zoom In and Zoom Out, then zooms that only a fit gives.
+    const std::pair<Zoom, const char*> steps[] = {
+        {{1, 16}, "6.3%"},  {{1, 12}, "8.3%"},  {{1, 8}, "13%"},   {{1, 6}, "17%"},
+        {{1, 4}, "25%"},    {{1, 3}, "33%"},    {{1, 2}, "50%"},   {{2, 3}, "67%"},
+        {{1, 1}, "100%"},   {{3, 2}, "150%"},   {{2, 1}, "200%"},  {{3, 1}, "300%"},
+        {{4, 1}, "400%"},   {{6, 1}, "600%"},   {{8, 1}, "800%"},  {{12, 1}, "1200%"},
+        {{16, 1}, "1600%"}, {{24, 1}, "2400%"}, {{32, 1}, "3200%"}};
+    Zoom step = kMinZoom;
+    for (const auto& [zoom, text] : steps) {
+        QCOMPARE(step, zoom);  // the table holds every step, in order
+        QTest::newRow(text) << zoom << QString(text);
+        step = ZoomInStep(step);
+    }
+    QTest::newRow("fit 63/400") << Zoom{63, 400} << "16%";
+    QTest::newRow("fit 21/100") << Zoom{21, 100} << "21%";
+    QTest::newRow("fit 7/100") << Zoom{7, 100} << "7.0%";
+    QTest::newRow("fit 3/40") << Zoom{3, 40} << "7.5%";
+    QTest::newRow("fit 199/2000 rounds up to 10") << Zoom{199, 2000} << "10%";
+    QTest::newRow("fit 1999/2000") << Zoom{1999, 2000} << "100%";
+}
+
+// The zoom field shows whole percent from 10% up and tenths below, never more.
+void ZoomWindowTest::zoomLevelReadsAlikeAtEveryZoom() {
+    QFETCH(Zoom, zoom);
+    QFETCH(QString, text);
+    test::WindowFixture w;
+    LoadAtZoom(w, test::NoiseFrame(64, 48, 1), 64, 48, zoom);
+    QCOMPARE(w.dlg->ZoomLabel()->text(), text);
 }
 
 void ZoomWindowTest::ctrlWheelKeepsThePixelUnderThePointer() {
