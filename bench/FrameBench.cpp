@@ -6,11 +6,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchServices.h"
 #include "frame/Allocate.h"
 #include "frame/FrameSource.h"
 
@@ -21,16 +21,6 @@ constexpr int32_t kHeight = 3000;
 constexpr size_t kFrameBytes = size_t(kWidth) * kHeight * 3;
 constexpr size_t kDoubledBytes = kFrameBytes * 4;
 
-class QuietServices : public imbrica::IUserServices {
-public:
-    void ShowMessageBox(const std::string&, const std::string&, imbrica::MessageIcon,
-                        bool) override {}
-    std::string ChooseFile(imbrica::FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
-};
-
 std::vector<uint8_t> Frame() {
     std::vector<uint8_t> pixels(kFrameBytes);
     for (size_t i = 0; i < pixels.size(); ++i) {
@@ -40,7 +30,7 @@ std::vector<uint8_t> Frame() {
 }
 
 void BM_DoubleSize(benchmark::State& state) {
-    QuietServices services;
+    imbrica::BenchServices services;
     imbrica::CFrameSource source(services, nullptr);
     const std::vector<uint8_t> frame = Frame();
     for (auto _ : state) {

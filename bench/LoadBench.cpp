@@ -8,8 +8,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -25,6 +23,7 @@ extern "C" {
 }
 
 #include "bench/BenchJpeg.h"
+#include "bench/BenchServices.h"
 #include "bench/SamplePhoto.h"
 #include "frame/Allocate.h"
 #include "frame/FfmpegPicture.h"
@@ -34,18 +33,6 @@ namespace {
 
 constexpr int kWidth = 4000;
 constexpr int kHeight = 3000;
-
-class QuietServices : public imbrica::IUserServices {
-public:
-    void ShowMessageBox(const std::string& text, const std::string&, imbrica::MessageIcon,
-                        bool) override {
-        std::fprintf(stderr, "message: %s\n", text.c_str());
-    }
-    std::string ChooseFile(imbrica::FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-    [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }
-};
 
 const std::string& PhotoJpeg(int orientation);
 
@@ -60,12 +47,12 @@ const TestJpeg& Jpeg() {
 }
 
 void BM_LoadThroughFrameSource(benchmark::State& state) {
-    QuietServices services;
+    imbrica::BenchServices services;
     imbrica::CFrameSource source(services);
     const std::string& path = Jpeg().Path();
     for (auto _ : state) {
         if (source.Load(path) != 1) {
-            state.SkipWithError("load failed");
+            state.SkipWithError(("load failed: " + services.LastMessage()).c_str());
             break;
         }
         benchmark::DoNotOptimize(source.Pixels());
@@ -130,11 +117,11 @@ const std::string& PhotoJpeg(int orientation) {
 
 void BM_LoadPhotoJpegWithOrientation(benchmark::State& state) {
     const std::string& path = PhotoJpeg(int(state.range(0)));
-    QuietServices services;
+    imbrica::BenchServices services;
     imbrica::CFrameSource source(services);
     for (auto _ : state) {
         if (path.empty() || source.Load(path) != 1) {
-            state.SkipWithError("load failed");
+            state.SkipWithError(("load failed: " + services.LastMessage()).c_str());
             break;
         }
         benchmark::DoNotOptimize(source.Pixels());

@@ -5,8 +5,6 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "frame/Allocate.h"
-#include "frame/DecodedPicture.h"
 #include "frame/FfmpegOrient.h"
 #include "frame/VideoFrames.h"
 
@@ -53,15 +51,13 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
     // size, which the load checked against the limits.
     const int32_t width = source.Width();
     const int32_t height = source.Height();
-    size_t bytes = 0;
-    CFrameSource::FrameBytes(width, height, bytes);
     const Orientation orientation =
         source.StoredOrientation() ? Orientation{} : frames.StreamOrientation();
     FramePointer upright = OrientPicture(FramePointer(av_frame_clone(picture)), orientation);
-    std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes + kFrameWriteSlack);
-    if (!pixels || !upright) {
+    if (!upright) {
         FatalLowMemory(services);
     }
+    std::unique_ptr<uint8_t[]> pixels = CFrameSource::AllocateFrame(width, height, services);
     if (!WriteBgrRows(*upright, width, height, pixels.get(), ptrdiff_t(width) * 3)) {
         services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
                              "!");

@@ -32,6 +32,17 @@ bool CFrameSource::FrameBytes(int32_t width, int32_t height, size_t& bytes) {
            bytes <= size_t(PTRDIFF_MAX);
 }
 
+std::unique_ptr<uint8_t[]> CFrameSource::AllocateFrame(int32_t width, int32_t height,
+                                                       IUserServices& services) {
+    size_t bytes = 0;
+    FrameBytes(width, height, bytes);
+    std::unique_ptr<uint8_t[]> block = AllocateBytes(bytes + kFrameWriteSlack);
+    if (!block) {
+        FatalLowMemory(services);
+    }
+    return block;
+}
+
 Status CFrameSource::LoadPicture(const std::string& fileName) {
     constexpr Status kRefused{StatusCode::Refused};
     constexpr Status kNotAPicture{StatusCode::NotAPicture};
@@ -121,10 +132,7 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
             m_services.ShowMessage("Unexpected image colour depth.");
             return kRefused;
     }
-    std::unique_ptr<uint8_t[]> frame = AllocateBytes(frameBytes + kFrameWriteSlack);
-    if (!frame) {
-        FatalLowMemory(m_services);
-    }
+    std::unique_ptr<uint8_t[]> frame = AllocateFrame(width, height, m_services);
     if (!picture->WriteFrame(frame.get())) {
         m_services.ShowMessage("Error while retreiving BitmapBits.");
         return kRefused;
@@ -145,11 +153,9 @@ void CFrameSource::Reload() {
         return;
     }
     m_pPixels.reset();
-    size_t bytes = 0;
-    FrameBytes(m_nDecodedWidth, m_nDecodedHeight, bytes);
-    std::unique_ptr<uint8_t[]> pixels = AllocateBytes(bytes + kFrameWriteSlack);
+    std::unique_ptr<uint8_t[]> pixels = AllocateFrame(m_nDecodedWidth, m_nDecodedHeight, m_services);
     // The picture was converted once already: only memory can fail it now.
-    if (!pixels || !m_pDecoded->WriteFrame(pixels.get())) {
+    if (!m_pDecoded->WriteFrame(pixels.get())) {
         FatalLowMemory(m_services);
     }
     m_pPixels = std::move(pixels);
@@ -173,10 +179,7 @@ bool CFrameSource::DoubleSize() {
                          "The enlarged picture needs")) {
         return false;
     }
-    std::unique_ptr<uint8_t[]> doubled = AllocateBytes(bytes);
-    if (!doubled) {
-        FatalLowMemory(m_services);
-    }
+    std::unique_ptr<uint8_t[]> doubled = AllocateFrame(m_nWidth * 2, m_nHeight * 2, m_services);
     DoublePixels(m_pPixels.get(), m_nWidth, m_nHeight, doubled.get());
     m_pPixels = std::move(doubled);
     m_nWidth *= 2;

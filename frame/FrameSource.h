@@ -65,6 +65,11 @@ public:
 
     // Bytes of the frame, or of a display row; false when the count would overflow.
     static bool FrameBytes(int32_t width, int32_t height, size_t& bytes);
+    // A block for a frame of width x height, whose byte count FrameBytes accepts, with
+    // kFrameWriteSlack spare bytes after its last row for a conversion to write into. Without
+    // the memory: "Low memory!" and the end of the program.
+    static std::unique_ptr<uint8_t[]> AllocateFrame(int32_t width, int32_t height,
+                                                    IUserServices& services);
     // Display rows are 3 x width rounded up to a multiple of 4: 3W + (W mod 4).
     static int64_t DisplayStride(int32_t width) {
         return int64_t{3} * width + width % 4;

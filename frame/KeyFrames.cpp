@@ -10,6 +10,23 @@ extern "C" {
 
 namespace imbrica {
 
+namespace {
+
+// Key frames in order of position, and a position against a key frame's.
+struct ByPosition {
+    bool operator()(const CKeyFrames::Key& a, const CKeyFrames::Key& b) const {
+        return a.position < b.position;
+    }
+    bool operator()(int64_t position, const CKeyFrames::Key& key) const {
+        return position < key.position;
+    }
+    bool operator()(const CKeyFrames::Key& key, int64_t position) const {
+        return key.position < position;
+    }
+};
+
+}  // namespace
+
 bool CKeyFrames::Read(AVFormatContext* format, int stream) {
     m_times.clear();
     m_keys.clear();
@@ -44,8 +61,7 @@ bool CKeyFrames::Read(AVFormatContext* format, int stream) {
         key.position = PositionOf(key.time);
     }
     m_keys = std::move(keys);
-    std::sort(m_keys.begin(), m_keys.end(),
-              [](const Key& a, const Key& b) { return a.position < b.position; });
+    std::sort(m_keys.begin(), m_keys.end(), ByPosition{});
     return Usable();
 }
 
@@ -55,8 +71,7 @@ int64_t CKeyFrames::PositionOf(int64_t time) const {
 }
 
 bool CKeyFrames::KeyAtOrBefore(int64_t index, Key& key) const {
-    const auto after = std::upper_bound(m_keys.begin(), m_keys.end(), index,
-                                        [](int64_t i, const Key& key) { return i < key.position; });
+    const auto after = std::upper_bound(m_keys.begin(), m_keys.end(), index, ByPosition{});
     if (after == m_keys.begin()) {
         return false;
     }
@@ -65,9 +80,7 @@ bool CKeyFrames::KeyAtOrBefore(int64_t index, Key& key) const {
 }
 
 bool CKeyFrames::IsKey(int64_t position) const {
-    return std::binary_search(
-        m_keys.begin(), m_keys.end(), Key{position, 0, 0},
-        [](const Key& a, const Key& b) { return a.position < b.position; });
+    return std::binary_search(m_keys.begin(), m_keys.end(), position, ByPosition{});
 }
 
 }  // namespace imbrica

@@ -46,14 +46,11 @@ private:
 
 // Messages are expected for bad input; ending the program is not, except for a real lack of
 // memory, which the fuzzer's own memory limit reports anyway: it is a fault.
-class QuietServices : public IUserServices {
+class QuietServices : public WindowlessServices {
 public:
     void ShowMessageBox(const std::string&, const std::string&, MessageIcon, bool) override {
         ++m_nMessages;
     }
-    std::string ChooseFile(FileChooserMode) override { return {}; }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
     [[noreturn]] void EndProgram(int) override { std::abort(); }
 
     int m_nMessages = 0;
