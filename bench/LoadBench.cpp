@@ -28,6 +28,7 @@ extern "C" {
 #include "frame/Allocate.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/FrameSource.h"
+#include "frame/MediaDetector.h"
 
 namespace {
 
@@ -134,6 +135,29 @@ BENCHMARK(BM_LoadPhotoJpegWithOrientation)
     ->Arg(6)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The bitmap a caller of the media detector asks for: header and rows bottom row first, in a
+// fresh block of the byte count the size query reports, as a load through the detector's
+// bitmap does. Beside BM_LoadThroughFrameSource, which converts into top-down rows.
+void BM_BitmapBitsThroughDetector(benchmark::State& state) {
+    const std::string& path = Jpeg().Path();
+    std::unique_ptr<imbrica::IMediaDetector> detector = imbrica::CreateFfmpegMediaDetector();
+    for (auto _ : state) {
+        int64_t bytes = 0;
+        if (!detector->PutFilename(path) || !detector->PutCurrentStream(0) ||
+            !detector->GetBitmapBitsSize(0.0, kWidth, kHeight, bytes)) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        std::unique_ptr<uint8_t[]> bitmap = imbrica::AllocateBytes(size_t(bytes));
+        if (!detector->GetBitmapBits(0.0, bitmap.get(), bytes, kWidth, kHeight)) {
+            state.SkipWithError("retrieval failed");
+            break;
+        }
+        benchmark::DoNotOptimize(bitmap.get());
+    }
+}
+BENCHMARK(BM_BitmapBitsThroughDetector)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopyFrameIntoFreshBlock(benchmark::State& state) {
     const std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3, 1);

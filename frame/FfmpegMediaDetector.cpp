@@ -9,7 +9,6 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "frame/Allocate.h"
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegOrient.h"
 #include "frame/FfmpegPicture.h"
@@ -166,13 +165,8 @@ public:
             bufferSize < byteCount) {
             return false;
         }
-        std::unique_ptr<IDecodedPicture> picture;
-        if (TakePicture(width, height, picture) != PictureStatus::Ok) {
-            return false;
-        }
-        const size_t rowBytes = size_t(width) * 3;
-        std::unique_ptr<uint8_t[]> frame = AllocateBytes(rowBytes * size_t(height) + kFrameWriteSlack);
-        if (!frame || !picture->WriteFrame(frame.get())) {
+        FramePointer upright;
+        if (TakeUpright(upright) != PictureStatus::Ok) {
             return false;
         }
         // BITMAPINFOHEADER: size, width, height (positive: bottom row first), one plane,
@@ -183,11 +177,10 @@ public:
         PutLittle32(buffer + 8, uint32_t(height));
         PutLittle16(buffer + 12, 1);
         PutLittle16(buffer + 14, 24);
-        for (int32_t i = 0; i < height; ++i) {
-            std::memcpy(buffer + kHeaderBytes + size_t(i) * rowBytes,
-                        frame.get() + size_t(height - 1 - i) * rowBytes, rowBytes);
-        }
-        return true;
+        // The rows are converted in place, bottom row first: the top row lies last.
+        const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
+        uint8_t* topRow = buffer + kHeaderBytes + rowBytes * (height - 1);
+        return WriteBgrRows(*upright, width, height, topRow, -rowBytes);
     }
 
     // The decoded picture itself, turned upright, is what the frame is built from: no bitmap.
@@ -231,22 +224,28 @@ private:
         return OrientationFromSideData(matrix, size);
     }
 
-    // Hands the first picture over, upright, as what a frame of width x height is built from;
-    // the detector keeps nothing of it, so another retrieval decodes afresh.
-    PictureStatus TakePicture(int32_t width, int32_t height,
-                              std::unique_ptr<IDecodedPicture>& picture) {
+    // Hands the first picture over, turned upright; the detector keeps nothing of it, so
+    // another retrieval decodes afresh.
+    PictureStatus TakeUpright(FramePointer& upright) {
         const AVFrame* decoded = FirstPicture();
         if (!decoded || !CanConvertToBgr(*decoded)) {
             return PictureStatus::Failed;
         }
         const Orientation orientation = PictureOrientation();
-        FramePointer upright = OrientPicture(std::move(m_pPicture), orientation);
+        upright = OrientPicture(std::move(m_pPicture), orientation);
         m_bDecoded = false;
-        if (!upright) {
-            return PictureStatus::NoMemory;
+        return upright ? PictureStatus::Ok : PictureStatus::NoMemory;
+    }
+
+    // The upright first picture as what a frame of width x height is built from.
+    PictureStatus TakePicture(int32_t width, int32_t height,
+                              std::unique_ptr<IDecodedPicture>& picture) {
+        FramePointer upright;
+        const PictureStatus status = TakeUpright(upright);
+        if (status == PictureStatus::Ok) {
+            picture = std::make_unique<CFfmpegPicture>(std::move(upright), width, height);
         }
-        picture = std::make_unique<CFfmpegPicture>(std::move(upright), width, height);
-        return PictureStatus::Ok;
+        return status;
     }
 
     // Decodes the current stream's first picture once. Decoding reads packets on from the

@@ -2,6 +2,7 @@
 #include "frame/FfmpegPicture.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" {
@@ -114,7 +115,8 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
                   ptrdiff_t stride) {
     const auto format = AVPixelFormat(picture.format);
     if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0 ||
-        !sws_isSupportedInput(format) || stride < ptrdiff_t(width) * 3 || stride > INT32_MAX) {
+        !sws_isSupportedInput(format) || std::abs(stride) < ptrdiff_t(width) * 3 ||
+        std::abs(stride) > INT32_MAX) {
         return false;
     }
     // The converter works in slices on its own threads; a context it cannot start them for
@@ -158,13 +160,16 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
                                  sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
     }
 
-    // The rows are handed over as a frame whose buffer the converter may not free.
-    const size_t bytes = size_t(stride) * size_t(height - 1) + size_t(width) * 3;
+    // The rows are handed over as a frame whose buffer the converter may not free: the block
+    // from the row lowest in memory to the end of the row highest in it.
+    const ptrdiff_t spanBefore = stride < 0 ? stride * (height - 1) : 0;
+    const size_t bytes = size_t(std::abs(stride)) * size_t(height - 1) + size_t(width) * 3;
     FramePointer target(av_frame_alloc());
     if (!target) {
         return false;
     }
-    target->buf[0] = av_buffer_create(rows, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    target->buf[0] =
+        av_buffer_create(rows + spanBefore, bytes, [](void*, uint8_t*) {}, nullptr, 0);
     if (!target->buf[0]) {
         return false;
     }
