@@ -107,10 +107,15 @@ void CHistogramWindow::showEvent(QShowEvent* event) {
     }
     m_bPlaced = true;
     const QByteArray saved = QSettings().value(kGeometryKey).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved)) {
-        return;
+    if (saved.isEmpty() || !restoreGeometry(saved)) {
+        PlaceBesideOwner();
     }
-    // The first time: beside the main window, on its right when the screen has room.
+    // Where it was left, or beside the main window, may lie partly off the screen.
+    m_frame.KeepOnScreen();
+}
+
+void CHistogramWindow::PlaceBesideOwner() {
+    // On the main window's right when the screen has room, else on its left.
     if (QWidget* owner = parentWidget()) {
         const QRect main = owner->frameGeometry();
         const QScreen* screen = owner->screen();
@@ -130,6 +135,11 @@ void CHistogramWindow::hideEvent(QHideEvent* event) {
 
 void CHistogramWindow::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
+    // Placed before the window manager framed it, the window may have its title bar put
+    // above the screen's top.
+    if (m_frame.JustFramed()) {
+        m_frame.KeepOnScreen();
+    }
     if (isVisible()) {
         SaveGeometry();
     }

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <vector>
 
+#include "app/WindowFrame.h"
+
 class QCheckBox;
 class QLabel;
 class QVBoxLayout;
@@ -44,6 +46,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    void PlaceBesideOwner();
     void SaveGeometry() const;
     void ShowReadout(int value, qint64 count);
 
@@ -54,6 +57,7 @@ private:
     QLabel* m_pMeasures = nullptr;
     QLabel* m_pNote = nullptr;
     bool m_bPlaced = false;  // restored or placed beside the owner once
+    CWindowFrame m_frame{*this};
 };
 
 }  // namespace imbrica

@@ -16,6 +16,7 @@
 
 #include "app/MainMenu.h"
 #include "app/PixelReadout.h"
+#include "app/WindowFrame.h"
 #include "app/ZoomModel.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameRect.h"
@@ -360,7 +361,6 @@ private:
     void KeepThumbAtMember(QSlider* slider, int32_t member);
     void Enable(int id, bool on);
     void Check(int id, bool on);
-    void KeepOnScreen();
     void RouteSelectionMouse();
     SelectionState SelectionMembers() const;
     void ApplySelection(CSelectionMachine& machine);
@@ -450,7 +450,7 @@ private:
     QStatusBar* m_pStatusBar = nullptr;
     QWidget* m_pStatusFields = nullptr;
     QSettings* m_pSettings = nullptr;
-    mutable QMargins m_decoration;  // the last frame margins the window manager gave
+    CWindowFrame m_windowFrame{*this};
 };
 
 }  // namespace imbrica

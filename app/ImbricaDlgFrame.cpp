@@ -6,8 +6,6 @@
 #include <QScreen>
 #include <QMoveEvent>
 #include <QScrollArea>
-#include <QStyle>
-#include <QWindow>
 
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
@@ -115,36 +113,19 @@ QSize CImbricaDlg::AvailableClientSize() const {
 }
 
 QMargins CImbricaDlg::Decoration() const {
-    const QWindow* window = windowHandle();
-    const QMargins known = window && isVisible() ? window->frameMargins() : QMargins();
-    if (!known.isNull()) {
-        m_decoration = known;
-    }
-    if (!m_decoration.isNull()) {
-        return m_decoration;
-    }
-    // Before the window manager has framed the window: a title bar of the style's height, or
-    // two lines of the window's font where that is more, and thin borders.
-    const int border = std::max(4, style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth));
-    const int title = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                               2 * fontMetrics().height());
-    return QMargins(border, title + border, border, border);
+    return m_windowFrame.Decoration();
 }
 
 void CImbricaDlg::moveEvent(QMoveEvent* event) {
     QDialog::moveEvent(event);
-    // The window manager tells the frame's size only once the window is framed: a fit made
-    // with the guess is made again with the real title bar and borders.
-    const QWindow* window = windowHandle();
-    if (!window || !isVisible() || window->frameMargins().isNull() ||
-        window->frameMargins() == m_decoration) {
+    // A fit made with the guessed frame is made again with the real title bar and borders.
+    if (!m_windowFrame.JustFramed()) {
         return;
     }
-    m_decoration = window->frameMargins();
     if (m_pFrameSource && m_pFrameSource->HasFrame()) {
         FitWindowToShownPicture();
     } else {
-        KeepOnScreen();
+        m_windowFrame.KeepOnScreen();
     }
 }
 
@@ -159,20 +140,6 @@ void CImbricaDlg::FitWindowToFrame() {
         }
     }
     FitWindowToShownPicture();
-}
-
-void CImbricaDlg::KeepOnScreen() {
-    const QScreen* screen = this->screen();
-    if (!isVisible() || !screen) {
-        return;
-    }
-    // Resizing keeps the top-left corner; a window whose frame, title bar included, then
-    // reaches out of the screen's free area moves back into it.
-    const QRect outer = frameGeometry();
-    const QPoint inside = PlaceInside(outer, screen->availableGeometry());
-    if (inside != outer.topLeft()) {
-        move(pos() + (inside - outer.topLeft()));
-    }
 }
 
 void CImbricaDlg::OnCreateTable() {

@@ -106,7 +106,9 @@ void CImbricaDlg::FitWindowToShownPicture() {
     // the area never shows scroll bars for a moment that the new sizes do not need.
     resize(fitted.window);
     ShowPictureAtZoom();
-    KeepOnScreen();
+    // Resizing keeps the top-left corner: a frame that now reaches out of the screen's free
+    // area moves back into it.
+    m_windowFrame.KeepOnScreen();
     update();
 }
 

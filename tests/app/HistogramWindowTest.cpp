@@ -89,6 +89,8 @@ private slots:
     void readoutAndScale();
     void measuresFieldFollowsTheView();
     void placeIsRemembered();
+    void frameStaysOnTheScreen_data();
+    void frameStaysOnTheScreen();
     void menuEntryAndStatusField();
     void logScaleLiftsSmallCounts();
 
@@ -327,6 +329,42 @@ void HistogramWindowTest::placeIsRemembered() {
     HistogramFixture f;
     CHistogramWindow& window = f.Open();
     QCOMPARE(window.pos(), placed);
+}
+
+void HistogramWindowTest::frameStaysOnTheScreen_data() {
+    QTest::addColumn<QPoint>("mainAt");      // the main window's frame, its top-left corner
+    QTest::addColumn<QPoint>("remembered");  // where the window was left, or none
+    // The histogram window is 600 x 260 and opens beside the main window, whose frame starts
+    // at the point given.
+    QTest::newRow("beside a main window low on the screen") << QPoint(0, 700) << QPoint();
+    QTest::newRow("beside a main window on the right") << QPoint(500, 100) << QPoint();
+    QTest::newRow("left above the screen's top") << QPoint(0, 0) << QPoint(100, -40);
+    QTest::newRow("left past the bottom right") << QPoint(0, 0) << QPoint(700, 760);
+}
+
+// Wherever it opens, the window's whole frame, title bar included, lies on the screen.
+void HistogramWindowTest::frameStaysOnTheScreen() {
+    QFETCH(QPoint, mainAt);
+    QFETCH(QPoint, remembered);
+    QSettings().remove("HistogramWindow");
+    if (!remembered.isNull()) {
+        HistogramFixture f;
+        CHistogramWindow& window = f.Open();
+        window.move(remembered);
+        window.hide();
+    }
+    HistogramFixture f;
+    f.dlg().move(mainAt);
+    CHistogramWindow& window = f.Open();
+    const QRect room = window.screen()->availableGeometry();
+    QVERIFY2(room.contains(window.frameGeometry()),
+             qPrintable(QString("frame %1,%2 %3 x %4 outside %5 x %6")
+                            .arg(window.frameGeometry().x())
+                            .arg(window.frameGeometry().y())
+                            .arg(window.frameGeometry().width())
+                            .arg(window.frameGeometry().height())
+                            .arg(room.width())
+                            .arg(room.height())));
 }
 
 QTEST_MAIN(HistogramWindowTest)
