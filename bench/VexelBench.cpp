@@ -76,23 +76,50 @@ void SetPixels(benchmark::State& state, int size) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidths[size] * kHeights[size]);
 }
 
+// The preparation of the benchmark's mosaic on engine, and its first computation.
+Status BuildMosaicOf(CVexelEngine& engine, const benchmark::State& state) {
+    const int size = int(state.range(0));
+    const int channels = int(state.range(3));
+    const MosaicRequest request{Block(int32_t(state.range(1))), int32_t(state.range(2))};
+    const std::vector<uint8_t>& picture = Picture(size, channels);
+    return channels == 3
+               ? engine.BuildRgbMosaic(picture.data(), kWidths[size], kHeights[size], request)
+               : engine.BuildMosaic(picture.data(), kWidths[size], kHeights[size], request);
+}
+
 // A slider step on the mosaic: the engine's recomputation in place.
 void BM_Mosaic(benchmark::State& state) {
     const int size = int(state.range(0));
     const int channels = int(state.range(3));
     const MosaicRequest request{Block(int32_t(state.range(1))), int32_t(state.range(2))};
-    const std::vector<uint8_t>& picture = Picture(size, channels);
     CVexelEngine engine;
-    if (channels == 3) {
-        engine.BuildRgbMosaic(picture.data(), kWidths[size], kHeights[size], request);
-    } else {
-        engine.BuildMosaic(picture.data(), kWidths[size], kHeights[size], request);
-    }
+    BuildMosaicOf(engine, state);
     for (auto _ : state) {
         benchmark::DoNotOptimize(channels == 3 ? engine.ComputeRgbMosaic(request)
                                                : engine.ComputeMosaic(request));
     }
     SetPixels(state, size);
+}
+
+// A preparation and its mosaic on one engine, again and again: the "Vexel" click of the window,
+// and a batch that keeps its engine.
+void BM_BuildMosaic(benchmark::State& state) {
+    CVexelEngine engine;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(BuildMosaicOf(engine, state));
+    }
+    SetPixels(state, int(state.range(0)));
+}
+
+// One call of the command line or the module: a fresh engine builds the mosaic and hands its
+// result away, which is then freed.
+void BM_BuildMosaicAndTake(benchmark::State& state) {
+    for (auto _ : state) {
+        CVexelEngine engine;
+        BuildMosaicOf(engine, state);
+        benchmark::DoNotOptimize(engine.TakeResult());
+    }
+    SetPixels(state, int(state.range(0)));
 }
 
 void BM_PlainMosaic(benchmark::State& state) {
@@ -208,6 +235,8 @@ void ApproximationArgs(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_Mosaic)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildMosaic)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BuildMosaicAndTake)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlainMosaic)->Apply(MosaicArgs)->Unit(benchmark::kMillisecond)->MinTime(0.1);
 BENCHMARK(BM_Approximation)->Apply(ApproximationArgs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainApproximation)

@@ -2,10 +2,10 @@
 #include "vexel/GridCounts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "colour/BlockPool.h"
-#include "vexel/ByteRows.h"
 
 namespace imbrica {
 
@@ -20,23 +20,44 @@ int64_t CountRowBelow(const uint8_t* row, int32_t count, uint8_t threshold) {
     return below;
 }
 
-// Adds the counts of bands first .. last - 1 to counts, with the column extremes of a band in
-// the two working rows of columns x blockWidth bytes each.
+// One row of a band into its column minima, maxima and dark counts (at most 16 a column), in
+// one pass over the row: byte-wide selects and adds that the compiler turns into vector code.
+void AccumulateRow(const uint8_t* __restrict row, int32_t count, uint8_t threshold,
+                   uint8_t* __restrict minima, uint8_t* __restrict maxima,
+                   uint8_t* __restrict darkCounts) {
+    for (int32_t i = 0; i < count; ++i) {
+        const uint8_t v = row[i];
+        const uint8_t lo = minima[i];
+        const uint8_t hi = maxima[i];
+        minima[i] = v < lo ? v : lo;
+        maxima[i] = v > hi ? v : hi;
+        darkCounts[i] = uint8_t(darkCounts[i] + (v < threshold ? 1 : 0));
+    }
+}
+
+// Adds the counts of bands first .. last - 1 to counts, with the column extremes and dark counts
+// of a band in the three working rows of columns x blockWidth bytes each: each band row is read
+// once.
 void CountBands(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint8_t threshold,
                 int32_t first, int32_t last, uint8_t* minima, uint8_t* maxima,
-                GridCounts& counts) {
+                uint8_t* darkCounts, GridCounts& counts) {
     const int32_t H = grid.blockHeight, W = grid.blockWidth;
     const int32_t span = grid.columns * W;
     const int64_t blockArea = int64_t(H) * W;
-    std::vector<const uint8_t*> rows(static_cast<size_t>(H));
     for (int32_t band = first; band < last; ++band) {
         const int32_t top = grid.BandTop(band);
+        std::memset(minima, 255, size_t(span));
+        std::memset(maxima, 0, size_t(span));
+        std::memset(darkCounts, 0, size_t(span));
         for (int32_t r = 0; r < H; ++r) {
-            rows[size_t(r)] = plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX);
-            counts.dark += CountRowBelow(rows[size_t(r)], span, threshold);
+            AccumulateRow(plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX), span,
+                          threshold, minima, maxima, darkCounts);
         }
-        ColumnExtremes(minima, rows.data(), H, 0, span, true);
-        ColumnExtremes(maxima, rows.data(), H, 0, span, false);
+        int32_t dark = 0;
+        for (int32_t x = 0; x < span; ++x) {
+            dark += darkCounts[x];
+        }
+        counts.dark += dark;
         // Per column: does it hold a dark pixel (upper), is it dark throughout (lower); a block
         // is black when any (upper) or all (lower) of its columns are.
         int64_t upperBlocks = 0, lowerBlocks = 0;
@@ -68,12 +89,12 @@ GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
     const size_t threads = size_t(CorePool().ThreadCount());
     const size_t span = size_t(grid.columns) * size_t(grid.blockWidth);
     std::vector<GridCounts> partial(threads);
-    std::vector<uint8_t> extremes(2 * span * threads);
+    std::vector<uint8_t> working(3 * span * threads);
     ForEachRange(grid.bands, int64_t(grid.blockHeight) * int64_t(span),
                  [&](int64_t first, int64_t last, int thread) {
-                     uint8_t* mine = extremes.data() + 2 * span * size_t(thread);
+                     uint8_t* mine = working.data() + 3 * span * size_t(thread);
                      CountBands(plane, width, grid, threshold, int32_t(first), int32_t(last),
-                                mine, mine + span, partial[size_t(thread)]);
+                                mine, mine + span, mine + 2 * span, partial[size_t(thread)]);
                  });
     for (const GridCounts& p : partial) {
         total.dark += p.dark;

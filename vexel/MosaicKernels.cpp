@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -223,9 +224,42 @@ constexpr std::array<MosaicKernel, sizeof...(Widths)> KernelsFor(std::index_sequ
 constexpr auto kGreyKernels = KernelsFor<1>(std::make_index_sequence<16>());
 constexpr auto kRgbKernels = KernelsFor<3>(std::make_index_sequence<16>());
 
+// The median scratch of the threads other than the calling one, kept from one mosaic to the
+// next: a slider step, or a module call on a fresh engine, would otherwise allocate and zero a
+// scratch a thread every time. One mosaic at a time holds it; a mosaic that runs meanwhile on
+// another thread of the program makes scratch of its own.
+struct ExtraScratch {
+    std::mutex mutex;
+    std::unique_ptr<uint8_t[]> memory;
+    int count = 0;  // scratches in memory
+};
+
+ExtraScratch& KeptExtraScratch() {
+    static ExtraScratch kept;
+    return kept;
+}
+
+// count zeroed scratches (padding lanes too) at memory, or null when it cannot be had.
+MedianScratch* NewScratches(std::unique_ptr<uint8_t[]>& memory, int count) {
+    memory = AllocateScratch(sizeof(MedianScratch) * size_t(count));
+    if (!memory) {
+        return nullptr;
+    }
+    MedianScratch* scratches = reinterpret_cast<MedianScratch*>(memory.get());
+    for (int t = 0; t < count; ++t) {
+        new (scratches + t) MedianScratch{};
+    }
+    return scratches;
+}
+
 }  // namespace
 
 ScratchAllocator SetScratchAllocator(ScratchAllocator allocator) {
+    ExtraScratch& kept = KeptExtraScratch();
+    std::lock_guard<std::mutex> lock(kept.mutex);
+    // Scratch kept from the old allocator would hide the new one's answers.
+    kept.memory.reset();
+    kept.count = 0;
     const ScratchAllocator previous = g_scratchAllocator;
     g_scratchAllocator = allocator != nullptr ? allocator : &AllocateBytes;
     return previous;
@@ -254,18 +288,28 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
     const int64_t bandBytes = int64_t(grid.blockHeight) * width * channels;
     // Bands are written by one thread each. The median's threads other than the calling one
     // need scratch of their own; where it cannot be had, the calling thread does every band.
-    std::unique_ptr<uint8_t[]> extra;
     MedianScratch* extraScratch = nullptr;
+    std::unique_lock<std::mutex> keptLock;
+    std::unique_ptr<uint8_t[]> ownMemory;
     const int threads = BlockCountFor(grid.bands, bandBytes) > 1 ? CorePool().ThreadCount() : 1;
     if (aggregate == 3 && threads > 1) {
-        extra = AllocateScratch(sizeof(MedianScratch) * size_t(threads - 1));
-        if (!extra) {
+        const int needed = threads - 1;
+        ExtraScratch& kept = KeptExtraScratch();
+        keptLock = std::unique_lock<std::mutex>(kept.mutex, std::try_to_lock);
+        if (!keptLock.owns_lock()) {
+            extraScratch = NewScratches(ownMemory, needed);
+        } else if (kept.count >= needed) {
+            // Padding lanes hold values of earlier blocks: their medians are never used.
+            extraScratch = reinterpret_cast<MedianScratch*>(kept.memory.get());
+        } else {
+            kept.memory.reset();
+            kept.count = 0;
+            extraScratch = NewScratches(kept.memory, needed);
+            kept.count = extraScratch ? needed : 0;
+        }
+        if (!extraScratch) {
             kernel(source, result, width, grid, aggregate, scratch, 0, grid.bands);
             return;
-        }
-        extraScratch = reinterpret_cast<MedianScratch*>(extra.get());
-        for (int t = 0; t + 1 < threads; ++t) {
-            new (extraScratch + t) MedianScratch{};  // zeroed: padding lanes too
         }
     }
     ForEachRange(grid.bands, bandBytes, [&](int64_t first, int64_t end, int thread) {

@@ -2,10 +2,7 @@
 #include "vexel/RoughMeasures.h"
 
 #include <algorithm>
-#include <cstring>
-#include <memory>
 
-#include "frame/Allocate.h"
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
 #include "vexel/GridCounts.h"
@@ -90,27 +87,16 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
     measures.dark = CountBelow(request.plane, request.width, visited.top, visited.left,
                                visited.bottom, visited.right, request.threshold);
 
-    const size_t bytes = size_t(request.width) * size_t(request.height);
-    std::unique_ptr<uint8_t[]> result = AllocateBytes(bytes);
-    std::unique_ptr<uint8_t[]> shiftUnion = AllocateBytes(bytes);
-    if (!result || !shiftUnion) {
-        return MeasureStatus::LowMemory;
-    }
-    // What the view of each approximation shows with all shifts: the shift union, zero-filled
-    // as the window's.
+    // What the view of each approximation shows with all shifts: the shift union. The one on
+    // view is counted; the other is counted from its rows of bits, no image made.
     auto blackOf = [&](Approximation kind, int64_t& black) {
         if (request.shownUnion && request.shownUnionKind == kind) {
             black = CountBlack(request.shownUnion, request.width, visited);
             return true;
         }
-        std::memset(shiftUnion.get(), 0, bytes);
-        if (!UniteShifts(request.plane, result.get(), shiftUnion.get(), request.width,
-                         request.height, request.blockHeight, request.blockWidth, request.threshold,
-                         kind)) {
-            return false;
-        }
-        black = CountBlack(shiftUnion.get(), request.width, visited);
-        return true;
+        return CountShiftUnionBlack(request.plane, request.width, request.height,
+                                    request.blockHeight, request.blockWidth, request.threshold,
+                                    kind, visited.bottom, visited.right, black);
     };
     if (!blackOf(Approximation::Lower, measures.lower) ||
         !blackOf(Approximation::Upper, measures.upper)) {

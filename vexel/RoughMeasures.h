@@ -65,13 +65,13 @@ PixelRect VisitedPixels(const ApproximationMeasureRequest& request);
 enum class MeasureStatus {
     Ok,
     BadRequest,  // no plane, a negative size, or a block size or shift out of range
-    LowMemory,   // the working images could not be had
+    LowMemory,   // the working memory could not be had
 };
 
 // Measures for one shift from the extremes of each block (a block is black in the upper view
-// when its minimum is dark, in the lower one when its maximum is); for all shifts by running the
-// shift union the views run, into working images of the plane's size, and counting its black
-// pixels inside the visited rectangle.
+// when its minimum is dark, in the lower one when its maximum is); for all shifts from the
+// shift union the views show, counted inside the visited rectangle from its rows of bits (or,
+// for the union on view, from that image), no image of the plane's size made.
 MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
                                    ApproximationMeasures& measures);
 

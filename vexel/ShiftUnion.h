@@ -10,8 +10,8 @@ namespace imbrica {
 // One approximation united over every shift a blockHeight x blockWidth block allows, with the
 // bytes the shifts give when they are done one after the other (vertical shift in the outer
 // loop, horizontal in the inner), each approximating into result and merging its blocks:
-// - shiftUnion (width x height bytes, zero-filled by the caller) becomes 255 at every pixel
-//   that some shift leaves white inside one of its blocks and stays 0 elsewhere;
+// - shiftUnion (width x height bytes, every one written) becomes 255 at every pixel that some
+//   shift leaves white inside one of its blocks and 0 elsewhere;
 // - result holds at each pixel the value of the last shift whose blocks cover it (so the
 //   whole grid of the last shift holds its approximation), and keeps its bytes where no
 //   shift's block lies.
@@ -20,5 +20,11 @@ namespace imbrica {
 bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, int32_t width,
                  int32_t height, int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
                  Approximation kind);
+
+// The black pixels of that union in rows 0 .. bottom - 1, columns 0 .. right - 1, counted from
+// its rows of bits without writing an image. False when the working memory cannot be had.
+bool CountShiftUnionBlack(const uint8_t* source, int32_t width, int32_t height,
+                          int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
+                          Approximation kind, int32_t bottom, int32_t right, int64_t& black);
 
 }  // namespace imbrica

@@ -16,16 +16,22 @@ CVexelEngine::CVexelEngine() {
 
 CVexelEngine::~CVexelEngine() = default;
 
+// The buffers of the last preparation become spares: one of the same size is written again
+// rather than a fresh one faulted in page by page. Spares of sizes no buffer of this
+// preparation has (result, union, entropy image) are freed.
 bool CVexelEngine::Prepare(const uint8_t* source, int32_t width, int32_t height,
                            int bytesPerPixel) {
+    const size_t oldPixels = size_t(m_nWidth) * size_t(m_nHeight);
+    m_spares.Put(std::move(m_pResult), oldPixels * size_t(m_nResultBytesPerPixel));
+    m_spares.Put(std::move(m_pShiftUnion), oldPixels);
+    m_nResultBytesPerPixel = 0;
     m_nWidth = width;
     m_nHeight = height;
     m_pSource = source;
-    m_pResult.reset();
-    m_pShiftUnion.reset();
-    m_nResultBytesPerPixel = 0;
-    const size_t bytes = size_t(width) * size_t(height) * size_t(bytesPerPixel);
-    m_pResult = AllocateBytes(bytes);
+    const size_t pixels = size_t(width) * size_t(height);
+    const size_t bytes = pixels * size_t(bytesPerPixel);
+    m_spares.KeepOnly(bytes, pixels);
+    m_pResult = BufferOf(bytes);
     if (!m_pResult) {
         return false;
     }
@@ -33,8 +39,13 @@ bool CVexelEngine::Prepare(const uint8_t* source, int32_t width, int32_t height,
     return true;
 }
 
+std::unique_ptr<uint8_t[]> CVexelEngine::BufferOf(size_t bytes) {
+    std::unique_ptr<uint8_t[]> buffer = m_spares.Take(bytes);
+    return buffer ? std::move(buffer) : AllocateBytes(bytes);
+}
+
 // Rows above and below the bands whole, and in each band's rows the columns left and right of
-// its blocks: a fresh buffer is written once, by this copy or by the computation, never both.
+// its blocks: the buffer is written once, by this copy or by the computation, never both.
 void CVexelEngine::CopyOutsideBlocks(const BlockParams& block, int channels) {
     const size_t stride = size_t(m_nWidth) * size_t(channels);
     const uint8_t* source = m_pSource;

@@ -9,6 +9,7 @@
 #include "frame/Progress.h"
 #include "frame/Status.h"
 #include "vexel/RoughMeasures.h"
+#include "vexel/SparePlanes.h"
 #include "vexel/ValueRange.h"
 #include "vexel/VexelRequest.h"
 
@@ -39,9 +40,10 @@ public:
     CVexelEngine& operator=(const CVexelEngine&) = delete;
 
     // Preparations: each takes the size and the source (borrowed: it must outlive the
-    // computations on it), replaces the result buffer by a fresh one holding a copy of the
-    // source and computes into it. The result starts as the source, so the strips no block
-    // covers show the picture itself. LowMemory, with no result, when the buffer cannot be
+    // computations on it), starts the result buffer as a copy of the source and computes into
+    // it. The result starts as the source, so the strips no block covers show the picture
+    // itself. The buffer of the last preparation (or one given back) is written again when it
+    // has the size, else a fresh one is allocated: LowMemory, with no result, when it cannot be
     // had. The RGB mosaic works on three interleaved bytes a pixel, the others on one.
     Status BuildRgbMosaic(const uint8_t* pixels, int32_t width, int32_t height,
                           const MosaicRequest& request);
@@ -98,11 +100,20 @@ public:
     // without them.
     std::unique_ptr<uint8_t[]> TakeResult();
     std::unique_ptr<uint8_t[]> TakeShiftUnion() { return std::move(m_pShiftUnion); }
+    // A buffer of `bytes` bytes the caller has done with (one of the above, or any block of
+    // new[]), for the engine to write again in place of a fresh one of that size: its old
+    // bytes never show, every byte of a buffer is written before it is read.
+    void GiveBackBuffer(std::unique_ptr<uint8_t[]> buffer, size_t bytes) {
+        m_spares.Put(std::move(buffer), bytes);
+    }
+    // A buffer of `bytes` bytes the engine keeps to write again (given back, or one an entropy
+    // image replaced), handed over to the caller; null when it keeps none of that size.
+    std::unique_ptr<uint8_t[]> TakeSpareBuffer(size_t bytes) { return m_spares.Take(bytes); }
 
 protected:
-    // The preparation shared by the mosaics and the new vexel: size, source, and a fresh result
-    // buffer of width x height x bytesPerPixel bytes (the shift union goes). False when the
-    // buffer cannot be had.
+    // The preparation shared by the mosaics and the new vexel: size, source, and a result
+    // buffer of width x height x bytesPerPixel bytes, its bytes undefined (the shift union goes
+    // until the next union is made). False when the buffer cannot be had.
     bool Prepare(const uint8_t* source, int32_t width, int32_t height, int bytesPerPixel);
     // The result buffer holds width x height pixels of that many bytes: a computation for the
     // other kind of buffer does nothing rather than write past its end.
@@ -112,7 +123,9 @@ protected:
     Status ComputeMosaicOf(int channels, const MosaicRequest& request);
     Status BuildMosaicOf(const uint8_t* pixels, int32_t width, int32_t height, int channels,
                          const MosaicRequest& request);
-    // Starts the fresh result of a Build: the source's pixels where the request's grid puts no
+    // A buffer of `bytes` bytes: a spare of that size, else a fresh one, else null.
+    std::unique_ptr<uint8_t[]> BufferOf(size_t bytes);
+    // Starts the result of a Build: the source's pixels where the request's grid puts no
     // block, which the computation then fills. The whole source when the grid is not valid.
     void CopyOutsideBlocks(const BlockParams& block, int channels);
 
@@ -124,6 +137,9 @@ protected:
     std::unique_ptr<uint8_t[]> m_pResult;
     int m_nResultBytesPerPixel = 0;  // 3 after the RGB preparation, 1 after the 8-bit ones
     std::unique_ptr<uint8_t[]> m_pShiftUnion;
+    // Buffers done with (an earlier result or union, the image an entropy image replaced) that
+    // the next buffer of their size reuses.
+    CSparePlanes m_spares;
     NewVexelMeasures m_newVexelMeasures;
 };
 

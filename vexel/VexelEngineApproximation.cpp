@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
 
-#include "frame/Allocate.h"
 #include "vexel/ApproximationKernels.h"
 #include "vexel/ShiftUnion.h"
 #include "vexel/VexelEngine.h"
@@ -34,15 +33,17 @@ Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
     }
     const size_t bytes = size_t(m_nWidth) * size_t(m_nHeight);
     if (!m_pShiftUnion) {
-        m_pShiftUnion = AllocateBytes(bytes);
+        m_pShiftUnion = BufferOf(bytes);
         if (!m_pShiftUnion) {
             return {StatusCode::FatalLowMemory};
         }
     }
-    std::memset(m_pShiftUnion.get(), 0, bytes);
+    // The union writes every byte of it; without its working memory it writes none, and the
+    // union shows black, as a union made of no shift.
     if (!UniteShifts(m_pSource, m_pResult.get(), m_pShiftUnion.get(), m_nWidth, m_nHeight,
                      request.block.blockHeight, request.block.blockWidth, request.threshold,
                      request.kind)) {
+        std::memset(m_pShiftUnion.get(), 0, bytes);
         return {StatusCode::FatalLowMemory};
     }
     return {};

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <new>
+#include <utility>
 
-#include "frame/Allocate.h"
 #include "vexel/BinSnap.h"
 #include "vexel/EntropyImage.h"
 #include "vexel/KMeansBins.h"
@@ -130,12 +130,15 @@ Status CVexelEngine::ApplyEntropy() {
     if (!HasResultOf(1)) {
         return {};
     }
-    std::unique_ptr<uint8_t[]> entropy = AllocateBytes(size_t(m_nWidth) * size_t(m_nHeight));
+    // Into a spare of the image's size (the image the last entropy image replaced), which the
+    // image then becomes: no fresh buffer a step.
+    const size_t bytes = size_t(m_nWidth) * size_t(m_nHeight);
+    std::unique_ptr<uint8_t[]> entropy = BufferOf(bytes);
     if (!entropy) {
         return {StatusCode::LowMemory};
     }
     ComputeEntropyImage(m_pResult.get(), m_nWidth, m_nHeight, entropy.get());
-    m_pResult = std::move(entropy);
+    m_spares.Put(std::exchange(m_pResult, std::move(entropy)), bytes);
     return {};
 }
 
