@@ -9,6 +9,7 @@
 
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
+#include "python/KeptPlanes.h"
 #include "python/ModuleServices.h"
 #include "python/Parameters.h"
 #include "vexel/BinSnap.h"
@@ -28,12 +29,21 @@ std::vector<py::ssize_t> ShapeOf(const ImageShape& shape) {
     return dims;
 }
 
-// The engine's result as an array of the input's shape; an empty image has no buffer.
-py::array_t<uint8_t> ResultArray(std::unique_ptr<uint8_t[]> result, const ImageShape& shape) {
+size_t BytesOf(const ImageShape& shape) {
+    return size_t(shape.Pixels()) * size_t(shape.channels);
+}
+
+// The engine's result (or union) as an array of the input's shape, its plane kept for the next
+// call when the array is freed, and what else the engine holds of that size kept now; an empty
+// image has no buffer.
+py::array_t<uint8_t> ResultArray(CVexelEngine& engine, std::unique_ptr<uint8_t[]> result,
+                                 const ImageShape& shape) {
+    const size_t bytes = BytesOf(shape);
+    KeepEnginePlanes(engine, bytes);
     if (!result) {
         return py::array_t<uint8_t>(ShapeOf(shape));
     }
-    return OwnedArray(std::move(result), ShapeOf(shape));
+    return KeptPlaneArray(std::move(result), bytes, ShapeOf(shape));
 }
 
 // Empty K-means bins leave usable bins: a warning per bin, as the window shows a message per
@@ -52,6 +62,7 @@ py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
     const ImageShape shape = ImageOrPlaneShape(image, "image");
     const MosaicRequest request{BlockArg(block, shift), AggregateArg(aggregate)};
     CVexelEngine engine;
+    LendKeptPlanes(engine, BytesOf(shape), 1);
     Status status;
     {
         py::gil_scoped_release unlocked;
@@ -61,7 +72,8 @@ py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
                      : engine.BuildMosaic(image.data(), shape.width, shape.height, request);
     }
     ThrowIfFailed(status);
-    return ResultArray(engine.TakeResult(), shape);
+    std::unique_ptr<uint8_t[]> result = engine.TakeResult();
+    return ResultArray(engine, std::move(result), shape);
 }
 
 py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::string& kind,
@@ -72,13 +84,15 @@ py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::stri
     const ApproximationRequest request{BlockArg(block, shift), uint8_t(ThresholdArg(threshold)),
                                        ApproximationArg(kind), allShifts};
     CVexelEngine engine;
+    LendKeptPlanes(engine, BytesOf(shape), allShifts ? 2 : 1);  // the union's too
     Status status;
     {
         py::gil_scoped_release unlocked;
         status = engine.BuildApproximation(plane.data(), shape.width, shape.height, request);
     }
     ThrowIfFailed(status);
-    return ResultArray(allShifts ? engine.TakeShiftUnion() : engine.TakeResult(), shape);
+    std::unique_ptr<uint8_t[]> shown = allShifts ? engine.TakeShiftUnion() : engine.TakeResult();
+    return ResultArray(engine, std::move(shown), shape);
 }
 
 // Runs the new vexel of the picked rows in engine; attrs must outlive the engine's use of it.
@@ -91,6 +105,8 @@ ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::h
     request.mode = SnapArg(snap);
     request.kmeans = kmeans;
     request.entropy = entropy;
+    // The entropy image's plane too.
+    LendKeptPlanes(engine, BytesOf(shape), entropy ? 2 : 1);
     Status status;
     {
         py::gil_scoped_release unlocked;
@@ -106,7 +122,8 @@ py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
     CVexelEngine engine;
     const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, entropy);
-    return ResultArray(engine.TakeResult(), shape);
+    std::unique_ptr<uint8_t[]> result = engine.TakeResult();
+    return ResultArray(engine, std::move(result), shape);
 }
 
 std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::handle& planeArg,
@@ -169,10 +186,11 @@ py::dict Measures(const py::handle& planeArg, int64_t threshold, const py::handl
     }
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
     CVexelEngine engine;
-    RunNewVexel(engine, attrs, rows, bins, snap, kmeans, false);
+    const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, false);
     const NewVexelMeasures& counts = engine.GetNewVexelMeasures();
     result["inside"] = counts.inside;
     result["outside"] = counts.outside;
+    KeepEnginePlanes(engine, BytesOf(shape));
     return result;
 }
 

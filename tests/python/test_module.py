@@ -231,6 +231,28 @@ def test_threads_compute_at_once_with_the_same_results(picture):
         np.testing.assert_array_equal(got, want)
 
 
+def test_planes_of_freed_results_are_reused_without_touching_live_ones(picture):
+    """A freed result's plane is computed into again by the next call of its size: every call
+    gives its bytes again, and the arrays still alive keep theirs."""
+    _, frame, attrs = picture
+    rows = {1: (60, 40), 3: (127, 32)}
+    calls = [
+        lambda: imbrica.mosaic(frame, (3, 2), (1, 0), aggregate="median"),
+        lambda: imbrica.mosaic(attrs[2], (2, 3), (1, 2)),
+        lambda: imbrica.approximation(attrs[2], "border", all_shifts=True, block=(3, 3)),
+        lambda: imbrica.approximation(attrs[4], "lower", 90, (4, 2), (3, 1)),
+        lambda: imbrica.new_vexel(attrs, rows, entropy=True),
+        lambda: imbrica.new_vexel(attrs, rows, 4, "upper"),
+    ]
+    alive = [call() for call in calls]
+    wanted = [a.copy() for a in alive]
+    for _ in range(3):
+        for call, want in zip(calls, wanted):
+            np.testing.assert_array_equal(call(), want)
+    for got, want in zip(alive, wanted):
+        np.testing.assert_array_equal(got, want)
+
+
 PLANE = np.zeros((4, 6), np.uint8)
 ATTRS = np.zeros((9, 4, 6), np.uint8)
 
