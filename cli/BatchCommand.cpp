@@ -23,7 +23,6 @@
 #include "cli/BatchProgress.h"
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
-#include "frame/FrameAt.h"
 #include "frame/ThreadBudget.h"
 #include "table/ReplacingFile.h"
 
@@ -108,12 +107,6 @@ int64_t GivenFrame(const std::vector<std::string>& options) {
         }
     }
     return 0;
-}
-
-std::string FrameName(int64_t frame, const std::string& extension) {
-    char name[64];
-    std::snprintf(name, sizeof name, "frame-%06lld.%s", (long long)frame, extension.c_str());
-    return name;
 }
 
 class BatchRun {
@@ -311,12 +304,10 @@ private:
         std::map<std::string, std::string> owners;
         for (const BatchInput& input : m_inputs) {
             std::vector<int64_t> frames{given};
-            bool clip = false;
-            FrameCountInfo info;
-            if (m_options.hasFrames && ReadFrameCountInfo(input.path, info) && !info.still) {
-                const int64_t count = info.stated >= 0 ? info.stated : CountFrames(input.path);
+            int64_t count = 0;
+            const bool clip = m_options.hasFrames && ClipFrameCount(input.path, count);
+            if (clip) {
                 frames = m_options.frames.Select(count);
-                clip = true;
             }
             const std::string stem = OutputStem(input, common);
             for (const int64_t frame : frames) {
@@ -325,8 +316,7 @@ private:
                 p.frame = frame;
                 p.clipFrame = clip;
                 if (m_options.command != "stats") {
-                    p.output = clip ? stem + "/" + FrameName(frame, m_options.extension)
-                                    : stem + "." + m_options.extension;
+                    p.output = BatchOutputName(stem, clip, frame, m_options.extension);
                     const auto [it, fresh] = owners.emplace(p.output, input.given);
                     if (!fresh) {
                         throw UsageError{"batch: " + it->second + " and " + input.given +

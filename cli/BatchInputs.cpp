@@ -2,12 +2,14 @@
 #include "cli/BatchInputs.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <set>
 
 #include "frame/FileExtension.h"
+#include "frame/FrameAt.h"
 
 namespace imbrica::cli {
 
@@ -35,6 +37,10 @@ bool Below(const std::string& path, const std::string& folder) {
 }
 
 }  // namespace
+
+std::span<const char* const> PictureExtensions() {
+    return kPictureExtensions;
+}
 
 bool IsPictureName(const std::string& name) {
     // A name that is all extension (".jpg") has none: it is hidden, not a picture.
@@ -126,6 +132,25 @@ std::string CommonFolder(const std::vector<BatchInput>& inputs) {
 std::string OutputStem(const BatchInput& input, const std::string& commonFolder) {
     fs::path relative = fs::path(input.path).lexically_relative(commonFolder);
     return relative.replace_extension().string();
+}
+
+bool ClipFrameCount(const std::string& path, int64_t& count) {
+    FrameCountInfo info;
+    if (!ReadFrameCountInfo(path, info) || info.still) {
+        return false;
+    }
+    count = info.stated >= 0 ? info.stated : CountFrames(path);
+    return true;
+}
+
+std::string BatchOutputName(const std::string& stem, bool clipFrame, int64_t frame,
+                            const std::string& extension) {
+    if (!clipFrame) {
+        return stem + "." + extension;
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "frame-%06lld.", (long long)frame);
+    return stem + "/" + name + extension;
 }
 
 }  // namespace imbrica::cli

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,16 @@ bool GatherBatchInputs(const std::vector<std::string>& names, const std::string&
                        const std::string& skipFolder, std::vector<BatchInput>& inputs,
                        std::string& error);
 
+// The extensions the folder walk takes: lower case, without the dot.
+std::span<const char* const> PictureExtensions();
+
 // Whether a file name has an extension the folder walk takes (any letter case).
 bool IsPictureName(const std::string& name);
+
+// The frames of a clip that --frames selects from: the count its container states, else the
+// count of its pictures. False for a still picture and for a file the loader cannot open, which
+// the batch takes as one picture.
+bool ClipFrameCount(const std::string& path, int64_t& count);
 
 // The deepest folder that holds every input.
 std::string CommonFolder(const std::vector<BatchInput>& inputs);
@@ -31,5 +41,10 @@ std::string CommonFolder(const std::vector<BatchInput>& inputs);
 // The input's path below the common folder without its extension: "sub/name" for
 // COMMON/sub/name.jpg.
 std::string OutputStem(const BatchInput& input, const std::string& commonFolder);
+
+// An output's name below the output folder: "stem.ext", or "stem/frame-000042.ext" for frame 42
+// of a clip whose frames are pictures of their own.
+std::string BatchOutputName(const std::string& stem, bool clipFrame, int64_t frame,
+                            const std::string& extension);
 
 }  // namespace imbrica::cli

@@ -34,6 +34,7 @@ public:
 
     const ManifestEntry* Find(const Key& key) const;
     void Put(const Key& key, ManifestEntry entry) { m_entries[key] = std::move(entry); }
+    const std::map<Key, ManifestEntry>& Entries() const { return m_entries; }
 
 private:
     std::string m_strOptions;

@@ -126,10 +126,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
         } else if (arg == "--frames") {
             const std::string text = takeValue();
             if (!ParseFrameRange(text, o.frames)) {
-                throw UsageError{
-                    "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or "
-                    "A:, got \"" +
-                    text + "\""};
+                throw UsageError{FrameRangeUsage(text)};
             }
             o.hasFrames = true;
         } else if (arg == "--ext" || (arg == "--format" && o.command != "table")) {

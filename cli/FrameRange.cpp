@@ -51,4 +51,9 @@ bool ParseFrameRange(const std::string& text, FrameRange& range) {
     return true;
 }
 
+std::string FrameRangeUsage(const std::string& text) {
+    return "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or A:, got \"" +
+           text + "\"";
+}
+
 }  // namespace imbrica::cli

@@ -21,4 +21,7 @@ struct FrameRange {
 // negative, B not above A, or STEP below 1.
 bool ParseFrameRange(const std::string& text, FrameRange& range);
 
+// The usage error of a --frames text that ParseFrameRange refuses.
+std::string FrameRangeUsage(const std::string& text);
+
 }  // namespace imbrica::cli

@@ -11,5 +11,7 @@ void RegisterFrameFunctions(pybind11::module_& m);
 void RegisterVexelFunctions(pybind11::module_& m);
 // table, write_table
 void RegisterTableFunctions(pybind11::module_& m);
+// _batch_rules: the batch's inputs, output names and manifest, for imbrica.distributed
+void RegisterBatchFunctions(pybind11::module_& m);
 
 }  // namespace imbrica::python

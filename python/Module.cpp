@@ -65,6 +65,7 @@ PYBIND11_MODULE(imbrica, m) {
     RegisterFrameFunctions(m);
     RegisterVexelFunctions(m);
     RegisterTableFunctions(m);
+    RegisterBatchFunctions(m);
     py::list path;
     if (const std::string folder = PurePartsFolder(); !folder.empty()) {
         path.append(folder);

@@ -1,17 +1,16 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """What imbrica-cli batch decides before and after the work, for the Dask runner: the inputs,
-the output names, the options as the command's arguments, the manifest and the reports. Every
-rule here is the batch's own, so that both write the same files byte for byte."""
+the output names, the options as the command's arguments, the manifest and the reports. The
+inputs, the frames of a clip, the output names and the manifest come from the batch's own code
+(imbrica._batch_rules), so that both write the same files byte for byte."""
 
-import json
 import os
 import shutil
-import subprocess
 
-# The still pictures the loader decodes and the clips the open chooser offers.
-PICTURE_EXTENSIONS = {"jpg", "jpeg", "bmp", "png", "ppm", "pgm", "tif", "tiff", "webp", "gif",
-                      "avi", "qt", "mov", "mpg", "mpeg", "m1v"}
-CLIP_EXTENSIONS = {"avi", "qt", "mov", "mpg", "mpeg", "m1v"}
+from imbrica import _batch_rules as _rules
+
+# The extensions a folder walk takes, lower case, without the dot.
+PICTURE_EXTENSIONS = frozenset(_rules.picture_extensions())
 EXTENSIONS = {"table": ("tab", "csv", "arff"), "render": ("png", "ppm", "pgm"), "stats": ("",)}
 MANIFEST = ".imbrica-batch.json"
 
@@ -29,63 +28,26 @@ def cli_path():
 
 
 def is_picture_name(name):
-    extension = os.path.splitext(name)[1]
-    return len(extension) >= 2 and extension[1:].lower() in PICTURE_EXTENSIONS
-
-
-def _below(path, folder):
-    if not folder:
-        return False
-    relative = os.path.relpath(path, folder)
-    return relative.split(os.sep)[0] != ".."
+    return _rules.is_picture_name(os.fsencode(name))
 
 
 def gather_inputs(names, skip_folder):
     """[(given, absolute path)]: files as given, folders walked for pictures (the output folder
     left out), each picture once, sorted by absolute path."""
-    skip = os.path.abspath(skip_folder) if skip_folder else ""
-    seen, inputs = set(), []
-
-    def add(given):
-        path = os.path.abspath(given)
-        if path not in seen:
-            seen.add(path)
-            inputs.append((given, path))
-
-    for name in names:
-        if not os.path.isdir(name):
-            add(name)
-            continue
-        found = []
-        for folder, subfolders, files in os.walk(name):
-            subfolders[:] = [s for s in subfolders
-                             if not _below(os.path.abspath(os.path.join(folder, s)), skip)]
-            for file in files:
-                path = os.path.join(folder, file)
-                absolute = os.path.abspath(path)
-                if (os.path.isfile(path) and is_picture_name(path) and
-                        not _below(absolute, skip)):
-                    found.append(path)
-        for path in sorted(found, key=_sort_key):
-            add(path)
-    inputs.sort(key=lambda item: _sort_key(item[1]))
-    return inputs
-
-
-def _sort_key(text):
-    return text.encode("utf-8", "surrogateescape")
+    found = _rules.gather_inputs([os.fsencode(name) for name in names],
+                                 os.fsencode(skip_folder or ""))
+    return [(os.fsdecode(given), os.fsdecode(path)) for given, path in found]
 
 
 def common_folder(paths):
-    return os.path.commonpath([os.path.dirname(p) for p in paths]) if paths else "/"
+    return os.fsdecode(_rules.common_folder([os.fsencode(p) for p in paths]))
 
 
-def output_stem(path, common):
-    return os.path.splitext(os.path.relpath(path, common))[0]
-
-
-def frame_name(frame, extension):
-    return "frame-%06d.%s" % (frame, extension)
+def output_name(path, common, clip_frame, frame, extension):
+    """The output's name below the output folder: stem.ext, or stem/frame-NNNNNN.ext for a
+    frame of a clip."""
+    return os.fsdecode(_rules.output_name(os.fsencode(path), os.fsencode(common), clip_frame,
+                                          frame, extension))
 
 
 def _option(name):
@@ -126,88 +88,39 @@ def command_options(options):
 
 def parse_frames(text):
     """(first, end or None, step) of "A:B[:STEP]" or "A:"; ValueError as the batch words it."""
-    message = ("--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or A:, got "
-               "\"%s\"" % text)
-    parts = str(text).split(":")
-    digits = all(part.isascii() and part.isdigit() for part in parts if part != "")
-    if not digits or len(parts) not in (2, 3) or parts[0] == "" or (
-            len(parts) == 3 and parts[2] == ""):
-        raise ValueError(message)
-    first = int(parts[0])
-    end = int(parts[1]) if parts[1] != "" else None
-    step = int(parts[2]) if len(parts) == 3 else 1
-    if step < 1 or (end is not None and end <= first):
-        raise ValueError(message)
-    return first, end, step
+    return _rules.parse_frames(str(text))
 
 
-def clip_frame_count(cli, path):
-    """The frame count of a clip, None for a still or a file the loader cannot open."""
-    def info(*extra):
-        run = subprocess.run([cli, "info", path, *extra], capture_output=True, text=True)
-        words = run.stdout.split()
-        return run.returncode, words
-    status, words = info()
-    if status != 0:
-        return None
-    if len(words) >= 4 and words[2] == "frames":
-        return int(words[3])
-    if os.path.splitext(path)[1][1:].lower() not in CLIP_EXTENSIONS:
-        return None
-    status, words = info("--count-frames")
-    return int(words[3]) if status == 0 and len(words) >= 4 else None
+def select_frames(frames, count):
+    """The frames of a clip of count frames that (first, end or None, step) selects."""
+    first, end, step = frames
+    return _rules.select_frames(first, end, step, count)
 
 
-def json_string(text):
-    out = ['"']
-    for c in text:
-        if c in '"\\':
-            out.append("\\" + c)
-        elif c == "\n":
-            out.append("\\n")
-        elif c == "\t":
-            out.append("\\t")
-        elif c == "\r":
-            out.append("\\r")
-        elif ord(c) < 0x20:
-            out.append("\\u%04x" % ord(c))
-        else:
-            out.append(c)
-    return "".join(out) + '"'
+def clip_frame_count(path):
+    """The frames of a clip that --frames selects from, None for a still picture or a file the
+    loader cannot open."""
+    return _rules.clip_frame_count(os.fsencode(path))
 
 
 def load_manifest(path, options_key):
     """{(input, frame): entry} of a manifest made with the same options, else {}."""
-    try:
-        with open(path, "rb") as file:
-            data = json.loads(file.read().decode("utf-8", "surrogateescape"))
-        if data.get("options") != options_key:
-            return {}
-        entries = {}
-        for item in data.get("pictures", []):
-            stats = [tuple(line.split(" ", 1)) for line in item.get("stats", "").split("\n")
-                     if " " in line]
-            entries[(item["input"], int(item["frame"]))] = {
-                "size": int(item["size"]), "mtime_ns": int(item["mtime_ns"]),
-                "output": item.get("output", ""), "stats": stats}
-        return entries
-    except (OSError, ValueError, KeyError, TypeError, AttributeError):
-        return {}
+    entries = {}
+    for input_path, frame, size, mtime, output, stats in _rules.load_manifest(
+            os.fsencode(path), os.fsencode(options_key)):
+        entries[(os.fsdecode(input_path), frame)] = {
+            "size": size, "mtime_ns": mtime, "output": os.fsdecode(output), "stats": stats}
+    return entries
 
 
 def save_manifest(path, options_key, entries):
-    lines = []
-    for (input_path, frame), entry in sorted(entries.items(),
-                                             key=lambda kv: (_sort_key(kv[0][0]), kv[0][1])):
-        stats = "".join("%s %s\n" % item for item in entry["stats"])
-        lines.append('    {"input": %s, "frame": %d, "size": %d, "mtime_ns": %d, "output": %s%s}'
-                     % (json_string(input_path), frame, entry["size"], entry["mtime_ns"],
-                        json_string(entry["output"]),
-                        ', "stats": ' + json_string(stats) if entry["stats"] else ""))
-    text = ('{\n  "options": %s,\n  "pictures": [\n' % json_string(options_key) +
-            "".join(line + (",\n" if i + 1 < len(lines) else "\n")
-                    for i, line in enumerate(lines)) + "  ]\n}\n")
-    write_replacing(path, text)
+    """Writes the manifest through a replacing file."""
+    if not _rules.save_manifest(
+            os.fsencode(path), os.fsencode(options_key),
+            [(os.fsencode(input_path), frame, entry["size"], entry["mtime_ns"],
+              os.fsencode(entry["output"]), list(entry["stats"]))
+             for (input_path, frame), entry in entries.items()]):
+        raise OSError("cannot write the manifest %s" % path)
 
 
 def write_replacing(path, text):

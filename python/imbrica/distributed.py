@@ -94,7 +94,7 @@ def _command_args(command, given, output, extension, options, clip_frame):
     return args
 
 
-def _plan(inputs, do, out_dir, frames, options, cli):
+def _plan(inputs, do, out_dir, frames, options):
     """The batch's pictures: dicts of given, path, frame, clip, output, size, mtime_ns."""
     if isinstance(inputs, (str, os.PathLike)):
         inputs = [inputs]
@@ -108,12 +108,10 @@ def _plan(inputs, do, out_dir, frames, options, cli):
     for given, path in found:
         selected, clip = [given_frame], False
         if frames is not None:
-            count = _batch.clip_frame_count(cli, path)
+            count = _batch.clip_frame_count(path)
             if count is not None:
-                first, end, step = frames
-                selected = list(range(first, count if end is None else min(end, count), step))
+                selected = _batch.select_frames(frames, count)
                 clip = True
-        stem = _batch.output_stem(path, common)
         try:
             info = os.stat(path)
             size, mtime = info.st_size, info.st_mtime_ns
@@ -122,8 +120,7 @@ def _plan(inputs, do, out_dir, frames, options, cli):
         for frame in selected:
             output = ""
             if do != "stats":
-                output = (stem + "/" + _batch.frame_name(frame, extension) if clip
-                          else stem + "." + extension)
+                output = _batch.output_name(path, common, clip, frame, extension)
                 if owners.setdefault(output, given) != given:
                     raise ValueError("batch: %s and %s would both write %s"
                                      % (owners[output], given, output))
@@ -189,7 +186,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     cli = _batch.cli_path()
     command_options = _batch.command_options(options)
     _probe(cli, do, command_options, extension)
-    pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension), cli)
+    pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension))
 
     os.makedirs(out_dir, exist_ok=True)
     manifest_path = os.path.join(out_dir, _batch.MANIFEST)

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// imbrica._batch_rules: what imbrica-cli batch decides before and after its work, for the
+// module's own batch runner (imbrica.distributed): the inputs of a batch, the frames of its
+// clips, the output names and the manifest, by the command's own code. Paths and the options
+// key are bytes (os.fsencode), as the file system holds them.
+#include <pybind11/stl.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "cli/BatchInputs.h"
+#include "cli/BatchManifest.h"
+#include "cli/FrameRange.h"
+#include "python/Functions.h"
+
+namespace imbrica::python {
+
+namespace py = pybind11;
+
+namespace {
+
+using cli::BatchInput;
+using cli::CBatchManifest;
+using cli::ManifestEntry;
+
+using Stats = std::vector<std::pair<std::string, std::string>>;
+// input path, frame, size, mtime_ns, output name, stats
+using EntryTuple = std::tuple<py::bytes, int64_t, int64_t, int64_t, py::bytes, Stats>;
+
+std::vector<std::pair<py::bytes, py::bytes>> GatherInputs(const std::vector<std::string>& names,
+                                                          const std::string& skipFolder) {
+    std::vector<BatchInput> inputs;
+    std::string error;
+    {
+        py::gil_scoped_release unlocked;
+        cli::GatherBatchInputs(names, {}, skipFolder, inputs, error);
+    }
+    std::vector<std::pair<py::bytes, py::bytes>> result;
+    for (const BatchInput& input : inputs) {
+        result.emplace_back(py::bytes(input.given), py::bytes(input.path));
+    }
+    return result;
+}
+
+py::bytes CommonFolder(const std::vector<std::string>& paths) {
+    std::vector<BatchInput> inputs;
+    for (const std::string& path : paths) {
+        inputs.push_back({path, path});
+    }
+    return py::bytes(cli::CommonFolder(inputs));
+}
+
+py::bytes OutputName(const std::string& path, const std::string& commonFolder, bool clipFrame,
+                     int64_t frame, const std::string& extension) {
+    const std::string stem = cli::OutputStem({path, path}, commonFolder);
+    return py::bytes(cli::BatchOutputName(stem, clipFrame, frame, extension));
+}
+
+std::optional<int64_t> ClipFrameCount(const std::string& path) {
+    int64_t count = 0;
+    bool clip = false;
+    {
+        py::gil_scoped_release unlocked;
+        clip = cli::ClipFrameCount(path, count);
+    }
+    return clip ? std::optional<int64_t>(count) : std::nullopt;
+}
+
+// (first, end or None, step) of a --frames text; ValueError in the batch's words.
+std::tuple<int64_t, std::optional<int64_t>, int64_t> ParseFrames(const std::string& text) {
+    cli::FrameRange range;
+    if (!cli::ParseFrameRange(text, range)) {
+        throw py::value_error(cli::FrameRangeUsage(text));
+    }
+    return {range.first, range.end < 0 ? std::nullopt : std::optional<int64_t>(range.end),
+            range.step};
+}
+
+std::vector<int64_t> SelectFrames(int64_t first, std::optional<int64_t> end, int64_t step,
+                                  int64_t count) {
+    return cli::FrameRange{first, end.value_or(-1), step}.Select(count);
+}
+
+std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string& options) {
+    CBatchManifest manifest;
+    manifest.Load(path, options);
+    std::vector<EntryTuple> entries;
+    for (const auto& [key, entry] : manifest.Entries()) {
+        entries.emplace_back(py::bytes(key.first), key.second, entry.size,
+                             entry.mtimeNanoseconds, py::bytes(entry.output), entry.stats);
+    }
+    return entries;
+}
+
+bool SaveManifest(const std::string& path, const std::string& options,
+                  const std::vector<std::tuple<std::string, int64_t, int64_t, int64_t,
+                                               std::string, Stats>>& entries) {
+    CBatchManifest manifest;
+    manifest.Load({}, options);
+    for (const auto& [input, frame, size, mtime, output, stats] : entries) {
+        manifest.Put({input, frame}, ManifestEntry{size, mtime, output, stats});
+    }
+    py::gil_scoped_release unlocked;
+    return manifest.Save(path);
+}
+
+}  // namespace
+
+void RegisterBatchFunctions(py::module_& m) {
+    using namespace pybind11::literals;
+    py::module_ rules = m.def_submodule(
+        "_batch_rules", "What imbrica-cli batch decides, for imbrica.distributed: paths are bytes.");
+    rules.def("picture_extensions", [] {
+        std::vector<std::string> extensions;
+        for (const char* extension : cli::PictureExtensions()) {
+            extensions.emplace_back(extension);
+        }
+        return extensions;
+    }, "The extensions a folder walk takes: lower case, without the dot.");
+    rules.def("is_picture_name", [](const std::string& name) { return cli::IsPictureName(name); },
+              "name"_a, "Whether the walk of a folder takes a file of that name.");
+    rules.def("gather_inputs", &GatherInputs, "names"_a, "skip_folder"_a,
+              "[(given, absolute path)]: files as given, folders walked for pictures (what lies "
+              "below skip_folder left out), each picture once, sorted by path.");
+    rules.def("common_folder", &CommonFolder, "paths"_a,
+              "The deepest folder that holds every one of the absolute paths.");
+    rules.def("output_name", &OutputName, "path"_a, "common_folder"_a, "clip_frame"_a,
+              "frame"_a, "extension"_a,
+              "The output's name below the output folder: stem.ext, or stem/frame-NNNNNN.ext.");
+    rules.def("clip_frame_count", &ClipFrameCount, "path"_a,
+              "The frames --frames selects from, None for a still or a file that cannot be "
+              "opened.");
+    rules.def("parse_frames", &ParseFrames, "text"_a,
+              "(first, end or None, step) of A:B, A:B:STEP, A: or A::STEP.");
+    rules.def("select_frames", &SelectFrames, "first"_a, "end"_a, "step"_a, "count"_a,
+              "The frames first, first + step, ... below end (None: the end) of a clip of count "
+              "frames.");
+    rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
+              "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
+              "with these options; [] for any other or none.");
+    rules.def("save_manifest", &SaveManifest, "path"_a, "options"_a, "entries"_a,
+              "Writes the manifest through a replacing file; False when that fails.");
+}
+
+}  // namespace imbrica::python

@@ -1,0 +1,36 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The batch runner of the module decides as imbrica-cli batch does: a folder walk takes the
+same files, and the extensions the module names are the ones the command's walk takes."""
+import os
+import subprocess
+
+from imbrica import _batch
+
+CLI = os.environ["IMBRICA_CLI"]
+
+# Names the walk must leave: other formats (some of them the loader opens, or the window's
+# chooser offers), tables, names without an extension, hidden names that are all extension.
+OTHERS = ["clip.mkv", "clip.mp4", "clip.webm", "clip.ts", "photo.jpe", "bitmap.pbm",
+          "any.pnm", "any.pam", "notes.txt", "table.tab", "noext", "dot.", ".jpg", "a.jpg.bak"]
+
+
+def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
+    folder = tmp_path / "in"
+    (folder / "sub").mkdir(parents=True)
+    names = OTHERS + ["p.%s" % e for e in _batch.PICTURE_EXTENSIONS]
+    names += ["sub/Q.%s" % e.upper() for e in _batch.PICTURE_EXTENSIONS]
+    for name in names:
+        (folder / name).write_bytes(b"not a picture")
+    out = tmp_path / "out"
+
+    run = subprocess.run([CLI, "batch", "--do", "stats", "--out-dir", str(out),
+                          "--source", "3", "--progress=lines", str(folder)], capture_output=True, text=True)
+    assert run.returncode == 1, run.stderr  # every file taken fails to load
+    taken = [line.split("\t")[0]
+             for line in (out / "failures.tsv").read_text().splitlines()[1:]]
+
+    walked = [given for given, _ in _batch.gather_inputs([str(folder)], str(out))]
+    assert walked == taken
+    extensions = {os.path.splitext(name)[1][1:].lower() for name in taken}
+    assert extensions == set(_batch.PICTURE_EXTENSIONS)
+    assert len(taken) == 2 * len(_batch.PICTURE_EXTENSIONS)
