@@ -30,16 +30,15 @@ CHistogramController::~CHistogramController() {
 void CHistogramController::ShowWindow() {
     if (!m_pWindow) {
         m_pWindow = new CHistogramWindow(&m_dlg);
-        connect(m_pWindow, &CHistogramWindow::ThresholdDragged, this, [this](int threshold) {
-            m_dlg.SetThresholdFromHistogram(threshold);
-            Refresh();
-        });
+        // A drag moves the sliders; the window follows the picture they show, as it follows
+        // any other move of them.
+        connect(m_pWindow, &CHistogramWindow::ThresholdDragged, &m_dlg,
+                &CImbricaDlg::SetThresholdFromHistogram);
         connect(m_pWindow, &CHistogramWindow::RangeDragged, this,
                 [this](int index, int centre, int width) {
                     const int row = m_plotRows[size_t(index)];
                     if (row != 0) {
                         m_dlg.SetRowRangeFromHistogram(row, centre, width);
-                        Refresh();
                     }
                 });
     }

@@ -150,6 +150,8 @@ public:
     void OnKillFocusRowEdit(int editId);
     // Keeps a shift below its block size after the size changed, then recomputes.
     void UpdateShiftLimit(bool horizontal);
+    // The last step of a slider's move, once the member has changed: what it recomputes.
+    void RunSliderAction(int sliderId);
 
     // The about box.
     void OnSysCommand(int commandId);
@@ -157,8 +159,8 @@ public:
     // The histogram window (Ctrl+H) and the measures of the view (ImbricaDlgHistogram.cpp).
     void OnHistogram();
     CHistogramController& HistogramView() const { return *m_pHistogram; }
-    // The histogram window's drags, as the threshold slider and a row's sliders set them: the
-    // member, its slider and edit, then the recomputation.
+    // The histogram window's drags move the threshold slider's or a row's sliders' thumbs,
+    // as dragging the thumbs does: each slider sets its member, edit and picture.
     void SetThresholdFromHistogram(int threshold);
     void SetRowRangeFromHistogram(int row, int centre, int width);
     // The menu bar's entries, and the status bar: a short message on the left, and a

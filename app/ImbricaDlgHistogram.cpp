@@ -4,9 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QSignalBlocker>
 #include <QSlider>
-#include <algorithm>
 
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
@@ -32,27 +30,15 @@ void CImbricaDlg::OnHistogram() {
     m_pHistogram->ShowWindow();
 }
 
+// A thumb set to a new position reports thumb tracking to OnHScroll, as a drag of it does;
+// the slider keeps the position within its range, and a thumb already there reports nothing.
 void CImbricaDlg::SetThresholdFromHistogram(int threshold) {
-    m_nThreshold = uint8_t(std::clamp(threshold, kThresholdLimit.low, kThresholdLimit.high));
-    DoDataExchange(false);
-    {
-        const QSignalBlocker blocker(Slider(kThresholdSlider));
-        Slider(kThresholdSlider)->setValue(m_nThreshold);
-    }
-    RecomputeApproximation();
+    Slider(kThresholdSlider)->setSliderPosition(threshold);
 }
 
 void CImbricaDlg::SetRowRangeFromHistogram(int row, int centre, int width) {
-    RowCentre(row) = std::clamp(centre, kCentreLimit.low, kCentreLimit.high);
-    RowWidth(row) = std::clamp(width, kRowWidthLimit.low, kRowWidthLimit.high);
-    DoDataExchange(false);
-    const AttributeRowIds& ids = AttributeRow(row);
-    for (const auto& [sliderId, value] :
-         {std::pair{ids.centreSlider, RowCentre(row)}, std::pair{ids.widthSlider, RowWidth(row)}}) {
-        const QSignalBlocker blocker(Slider(sliderId));
-        Slider(sliderId)->setValue(value);
-    }
-    Recompute();
+    Slider(AttributeRow(row).centreSlider)->setSliderPosition(centre);
+    Slider(AttributeRow(row).widthSlider)->setSliderPosition(width);
 }
 
 }  // namespace imbrica

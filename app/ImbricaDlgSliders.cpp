@@ -88,27 +88,22 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
     const ScrollCode code = ScrollCodeOf(action);
     const int position = slider->sliderPosition();
     int32_t* member = nullptr;
+    bool act = false;
     switch (sliderId) {
         case 1014:
             member = &m_nBlockWidth;
-            if (Scroll(code, position, kBlockSizeLimits, m_nBlockWidth)) {
-                UpdateShiftLimit(true);
-            }
+            act = Scroll(code, position, kBlockSizeLimits, m_nBlockWidth);
             break;
         case 1033:
             member = &m_nShiftX;
-            if (Scroll(code, position, {0, m_nBlockWidth - 1, true}, m_nShiftX)) {
-                DoDataExchange(false);
-                Recompute();
-            }
+            act = Scroll(code, position, {0, m_nBlockWidth - 1, true}, m_nShiftX);
             break;
         case 1021: {
             int32_t threshold = m_nThreshold;
-            const bool act = Scroll(code, position, kThresholdLimits, threshold);
+            act = Scroll(code, position, kThresholdLimits, threshold);
             m_nThreshold = uint8_t(threshold);
             if (act) {
-                DoDataExchange(false);
-                RecomputeApproximation();
+                RunSliderAction(sliderId);
             }
             if (code == ScrollCode::Other) {
                 KeepThumbAtMember(slider, m_nThreshold);
@@ -117,10 +112,7 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
         }
         case 1051:
             member = &m_nBins;
-            if (Scroll(code, position, kBinLimits, m_nBins)) {
-                DoDataExchange(false);
-                Recompute();
-            }
+            act = Scroll(code, position, kBinLimits, m_nBins);
             break;
         default:
             for (int row = 1; row <= kAttributeRowCount && !member; ++row) {
@@ -128,13 +120,13 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
                 if (sliderId == ids.centreSlider || sliderId == ids.widthSlider) {
                     const bool centre = sliderId == ids.centreSlider;
                     member = centre ? &RowCentre(row) : &RowWidth(row);
-                    if (Scroll(code, position, centre ? kCentreLimits : kWidthLimits, *member)) {
-                        DoDataExchange(false);
-                        Recompute();
-                    }
+                    act = Scroll(code, position, centre ? kCentreLimits : kWidthLimits, *member);
                 }
             }
             break;
+    }
+    if (act) {
+        RunSliderAction(sliderId);
     }
     if (member && code == ScrollCode::Other) {
         KeepThumbAtMember(slider, *member);
@@ -149,25 +141,46 @@ void CImbricaDlg::OnVScroll(int sliderId, int action) {
     const ScrollCode code = ScrollCodeOf(action);
     const int position = slider->sliderPosition();
     int32_t* member = nullptr;
+    bool act = false;
     switch (sliderId) {
         case 1012:
             member = &m_nBlockHeight;
-            if (Scroll(code, position, kBlockSizeLimits, m_nBlockHeight)) {
-                UpdateShiftLimit(false);
-            }
+            act = Scroll(code, position, kBlockSizeLimits, m_nBlockHeight);
             break;
         case 1031:
             member = &m_nShiftY;
-            if (Scroll(code, position, {0, m_nBlockHeight - 1, true}, m_nShiftY)) {
-                DoDataExchange(false);
-                Recompute();
-            }
+            act = Scroll(code, position, {0, m_nBlockHeight - 1, true}, m_nShiftY);
             break;
         default:
             return;
     }
+    if (act) {
+        RunSliderAction(sliderId);
+    }
     if (code == ScrollCode::Other) {
         KeepThumbAtMember(slider, *member);
+    }
+}
+
+// The action after a slider changed its member: a new block size limits its shift; the
+// threshold recomputes the approximation; every other slider writes the members to the
+// controls and recomputes what is shown.
+void CImbricaDlg::RunSliderAction(int sliderId) {
+    switch (sliderId) {
+        case 1012:
+            UpdateShiftLimit(false);
+            return;
+        case 1014:
+            UpdateShiftLimit(true);
+            return;
+        case 1021:
+            DoDataExchange(false);
+            RecomputeApproximation();
+            return;
+        default:
+            DoDataExchange(false);
+            Recompute();
+            return;
     }
 }
 

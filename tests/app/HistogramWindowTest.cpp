@@ -85,6 +85,8 @@ private slots:
     void thresholdDragSetsTheThreshold();
     void rangeDragMovesCentreAndWidth_data();
     void rangeDragMovesCentreAndWidth();
+    void dragsShowWhatTheSlidersShow_data();
+    void dragsShowWhatTheSlidersShow();
     void newVexelPlotsEveryPickedRowWithItsBins();
     void readoutAndScale();
     void measuresFieldFollowsTheView();
@@ -146,9 +148,10 @@ void HistogramWindowTest::thresholdDragSetsTheThreshold() {
             QCOMPARE(int(shown[size_t(t * kWidth + l)]), anyDark ? 0 : 255);
         }
     }
-    // 2 x 2 blocks from 0 cover rows 0-5 and columns 0-7 of the 10 x 7 frame.
-    QVERIFY2(window.Measures().startsWith(QString("pixels 48 · dark %1 ·").arg(dark)),
-             qPrintable(window.Measures()));
+    // 2 x 2 blocks from 0 cover rows 0-5 and columns 0-7 of the 10 x 7 frame; the window
+    // follows the picture once the step's events are done.
+    QTRY_VERIFY2(window.Measures().startsWith(QString("pixels 48 · dark %1 ·").arg(dark)),
+                 qPrintable(window.Measures()));
 }
 
 void HistogramWindowTest::rangeDragMovesCentreAndWidth_data() {
@@ -197,8 +200,97 @@ void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
         inside += in;
         QCOMPARE(int(result[i]), in ? 0 : 255);
     }
-    QVERIFY2(window.Measures().startsWith(QString("inside %1 (").arg(inside)),
-             qPrintable(window.Measures()));
+    QTRY_VERIFY2(window.Measures().startsWith(QString("inside %1 (").arg(inside)),
+                 qPrintable(window.Measures()));
+}
+
+void HistogramWindowTest::dragsShowWhatTheSlidersShow_data() {
+    QTest::addColumn<bool>("newVexel");
+    QTest::addColumn<int>("fromValue");
+    QTest::addColumn<bool>("onEdge");
+    QTest::addColumn<int>("toValue");
+    QTest::addColumn<int>("sliderId");  // the slider whose thumb makes the same change
+    QTest::addColumn<int>("position");  // where the drag ends
+    QTest::newRow("threshold line") << false << 128 << true << 60 << 1021 << 60;
+    QTest::newRow("range body") << true << 105 << false << 135 << AttributeRow(3).centreSlider
+                                << 130;
+    QTest::newRow("range edge") << true << 120 << true << 150 << AttributeRow(3).widthSlider << 50;
+}
+
+// A drag in the histogram and a drag of the slider's thumb through the same positions show
+// the same, in the same order: at every picture shown the same picture, edits, thumbs, wait
+// cursors and messages, and then the same measures.
+void HistogramWindowTest::dragsShowWhatTheSlidersShow() {
+    QFETCH(bool, newVexel);
+    QFETCH(int, fromValue);
+    QFETCH(bool, onEdge);
+    QFETCH(int, toValue);
+    QFETCH(int, sliderId);
+    QFETCH(int, position);
+    struct Seen {
+        std::vector<uint8_t> picture;
+        QStringList edits;
+        std::vector<int> thumbs;
+        int waitCursors;
+        size_t messages;
+        bool operator==(const Seen&) const = default;
+    };
+    // The thumb's positions at each picture of the histogram's drag, for the slider's.
+    std::vector<int> positions;
+    auto run = [&](bool byHistogram) {
+        HistogramFixture f;
+        if (newVexel) {
+            test::Click(f.dlg().Button(1050));
+            test::Click(f.dlg().Button(AttributeRow(3).checkBox));
+            f.dlg().SetRowRangeFromHistogram(3, 100, 20);
+        } else {
+            test::Click(f.dlg().Button(1006));
+            test::Click(f.dlg().Button(1011));
+            test::Click(f.dlg().Button(1022));
+        }
+        CHistogramWindow& window = f.Open();
+        QCoreApplication::processEvents();
+        const AttributeRowIds& row = AttributeRow(3);
+        std::vector<Seen> seen;
+        QObject::connect(&f.dlg(), &CImbricaDlg::ImageShown, [&] {
+            Seen now{test::DisplayGrey(f.dlg()),
+                     {},
+                     {},
+                     f.w.services.waitCursorShown,
+                     f.w.services.messages.size()};
+            for (int id : {1016, row.centreEdit, row.widthEdit}) {
+                now.edits << f.dlg().Edit(id)->text();
+            }
+            for (int id : {1021, row.centreSlider, row.widthSlider}) {
+                now.thumbs.push_back(f.dlg().Slider(id)->sliderPosition());
+            }
+            seen.push_back(now);
+        });
+        if (byHistogram) {
+            CHistogramPlot& plot = *window.Plot(0);
+            Drag(plot, onEdge ? Boundary(plot, fromValue) : BarMiddle(plot, fromValue),
+                 onEdge ? Boundary(plot, toValue) : BarMiddle(plot, toValue));
+            const size_t thumb = sliderId == 1021 ? 0 : sliderId == row.centreSlider ? 1 : 2;
+            for (const Seen& picture : seen) {
+                positions.push_back(picture.thumbs[thumb]);
+            }
+        } else {
+            QSlider* slider = f.dlg().Slider(sliderId);
+            slider->setSliderDown(true);
+            for (int p : positions) {
+                slider->setSliderPosition(p);
+            }
+            slider->setSliderDown(false);
+        }
+        QTest::qWait(20);
+        return std::pair{seen, window.Measures()};
+    };
+    const auto [byHistogram, measuresByHistogram] = run(true);
+    QVERIFY(!positions.empty());
+    QCOMPARE(positions.back(), position);
+    const auto [bySlider, measuresBySlider] = run(false);
+    QVERIFY(byHistogram == bySlider);
+    QCOMPARE(measuresByHistogram, measuresBySlider);
 }
 
 void HistogramWindowTest::newVexelPlotsEveryPickedRowWithItsBins() {
