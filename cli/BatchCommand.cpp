@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
+#include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
 #include "cli/BatchOptions.h"
@@ -111,7 +113,10 @@ int64_t GivenFrame(const std::vector<std::string>& options) {
 
 class BatchRun {
 public:
-    explicit BatchRun(BatchOptions options) : m_options(std::move(options)) {}
+    explicit BatchRun(BatchOptions options)
+        : m_options(std::move(options)),
+          m_clipFrames(std::find(m_options.commandOptions.begin(), m_options.commandOptions.end(),
+                                 "--stored-orientation") != m_options.commandOptions.end()) {}
 
     int Run() {
         std::string error;
@@ -197,6 +202,7 @@ private:
         while ((next < pending.size() && !g_stopSignal) || !running.empty()) {
             while (!g_stopSignal && next < pending.size() && int(running.size()) < jobs) {
                 const size_t index = pending[next++];
+                PrepareClipFrames(pending, next - 1, jobs);
                 const pid_t pid = Start(m_pictures[index], index, environment);
                 if (pid < 0) {
                     m_outcomes[index] = {false, true, "the command could not be started", {}};
@@ -346,6 +352,36 @@ private:
         return fs::is_regular_file(m_options.outDir + "/" + p.output, ec);
     }
 
+    // Frames of a clip from pending[at] on, written by the batch's walk through the clip before
+    // their commands start: as many as run at once, or memory allows.
+    void PrepareClipFrames(const std::vector<size_t>& pending, size_t at, int jobs) {
+        const Picture& first = m_pictures[pending[at]];
+        if (!first.clipFrame || first.frame <= 0 || m_prepared.count(pending[at]) > 0) {
+            return;
+        }
+        std::vector<size_t> indices;
+        std::vector<int64_t> frames;
+        std::vector<std::string> paths;
+        size_t limit = size_t(std::max(jobs, 1));
+        for (size_t i = at; i < pending.size() && indices.size() < limit; ++i) {
+            const Picture& p = m_pictures[pending[i]];
+            if (!p.clipFrame || p.input != first.input || p.frame <= 0 ||
+                (!frames.empty() && p.frame <= frames.back())) {
+                break;
+            }
+            indices.push_back(pending[i]);
+            frames.push_back(p.frame);
+            paths.push_back(m_strScratch + "/" + std::to_string(pending[i]) + ".ppm");
+        }
+        const std::vector<bool> written =
+            m_clipFrames.WritePictures(first.input->path, frames, paths, jobs);
+        for (size_t i = 0; i < indices.size(); ++i) {
+            if (written[i]) {
+                m_prepared.insert(indices[i]);
+            }
+        }
+    }
+
     pid_t Start(const Picture& p, size_t index, const std::vector<std::string>& environment) {
         std::string output;
         if (!p.output.empty()) {
@@ -355,7 +391,14 @@ private:
             output = output.substr(0, output.size() - m_options.extension.size() - 1);
         }
         const std::string base = m_strScratch + "/" + std::to_string(index);
-        return StartChild(m_strSelf, CommandArgs(p.input->given, output, p.frame, p.clipFrame),
+        // A clip's later frame comes from the batch's own walk through the clip where it can.
+        std::string input = p.input->given;
+        bool clipFrame = p.clipFrame;
+        if (p.clipFrame && p.frame > 0 && m_prepared.erase(index) > 0) {
+            input = base + ".ppm";
+            clipFrame = false;
+        }
+        return StartChild(m_strSelf, CommandArgs(input, output, p.frame, clipFrame),
                           base + ".out", base + ".err", environment);
     }
 
@@ -368,6 +411,7 @@ private:
         std::error_code ec;
         fs::remove(base + ".out", ec);
         fs::remove(base + ".err", ec);
+        fs::remove(base + ".ppm", ec);
         if (WIFEXITED(status) && WEXITSTATUS(status) == kExitSuccess) {
             outcome.done = true;
             std::istringstream lines(out);
@@ -449,6 +493,8 @@ private:
     std::vector<Picture> m_pictures;
     std::vector<Outcome> m_outcomes;
     CBatchManifest m_manifest;
+    CBatchClipFrames m_clipFrames;
+    std::set<size_t> m_prepared;  // pictures whose frame the walk has written
     std::string m_strScratch;
     std::string m_strSelf;
 };

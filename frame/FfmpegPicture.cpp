@@ -112,7 +112,7 @@ bool CanConvertToBgr(const AVFrame& picture) {
 }
 
 bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows,
-                  ptrdiff_t stride) {
+                  ptrdiff_t stride, int threads) {
     const auto format = AVPixelFormat(picture.format);
     if (width <= 0 || height <= 0 || picture.width <= 0 || picture.height <= 0 ||
         !sws_isSupportedInput(format) || std::abs(stride) < ptrdiff_t(width) * 3 ||
@@ -122,7 +122,7 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
     // The converter works in slices on its own threads; a context it cannot start them for
     // (a process limit, memory) works on the calling thread alone.
     std::unique_ptr<SwsContext, ScalerDeleter> scaler;
-    for (int threads : {FrameThreads(), 1}) {
+    for (int scalerThreads : {threads > 0 ? threads : FrameThreads(), 1}) {
         scaler.reset(sws_alloc_context());
         if (!scaler) {
             return false;
@@ -134,7 +134,7 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
         av_opt_set_int(scaler.get(), "dsth", height, 0);
         av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
         av_opt_set_int(scaler.get(), "sws_flags", BgrScalerFlags(), 0);
-        av_opt_set_int(scaler.get(), "threads", threads, 0);
+        av_opt_set_int(scaler.get(), "threads", scalerThreads, 0);
         // Deep samples are reduced to 8 bits exactly, v x 257 to v, never dithered.
         av_opt_set(scaler.get(), "sws_dither", "none", 0);
         if (sws_init_context(scaler.get(), nullptr, nullptr) >= 0) {

@@ -34,15 +34,15 @@ CodecPointer OpenVideoDecoder(const AVStream& stream);
 FramePointer DecodeFirstPicture(AVFormatContext* format, int stream);
 
 // Writes the picture scaled to width x height as rows top row first, `stride` bytes apart,
-// width x 3 bytes each, pixels blue, green, red, in one pass on FrameThreads() threads (the
-// bytes are the same for every count). rows is the top row; a negative stride lays the rows
+// width x 3 bytes each, pixels blue, green, red, in one pass on several threads (the bytes are
+// the same for every count). rows is the top row; a negative stride lays the rows
 // bottom row first, each one below the row above it in memory, as a bitmap stores them. Rows
 // exactly width x 3 bytes apart are written within their bytes; with a wider stride the
 // converter may also fill the gap after a row, so the block must reach |stride| bytes past the
-// start of the row that lies last in memory. False when the picture's pixel format cannot be
-// converted or memory runs out.
+// start of the row that lies last in memory. threads: how many the conversion uses, 0 for
+// FrameThreads(). False when the picture's pixel format cannot be converted or memory runs out.
 bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t* rows,
-                  ptrdiff_t stride);
+                  ptrdiff_t stride, int threads = 0);
 
 // Whether WriteBgrRows can convert pictures of this one's pixel format.
 bool CanConvertToBgr(const AVFrame& picture);

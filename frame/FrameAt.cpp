@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/FrameAt.h"
 
-extern "C" {
-#include <libavutil/frame.h>
-}
-
-#include "frame/FfmpegOrient.h"
+#include "frame/ClipFrames.h"
 #include "frame/VideoFrames.h"
 
 namespace imbrica {
@@ -35,33 +31,31 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
                              " does not exist: a still picture has only frame 0.");
         return kRefused;
     }
-    CVideoFrames frames;
-    if (!frames.Open(fileName)) {
+    // Turned as the load turned picture 0, at its size, which the load checked against the
+    // limits.
+    const int32_t width = source.Width();
+    const int32_t height = source.Height();
+    CClipFrames clip;
+    if (!clip.Open(fileName, width, height, source.StoredOrientation())) {
         services.ShowMessage("Couldn't load the file!");
         return kRefused;
     }
-    const AVFrame* picture = frames.At(index);
-    if (!picture) {
+    if (!clip.Seek(index)) {
         services.ShowMessage("Frame " + std::to_string(index) +
-                             " is past the end of the clip: it has " + Frames(frames.Index() + 1) +
+                             " is past the end of the clip: it has " + Frames(clip.CountSeen()) +
                              ".");
         return kRefused;
     }
-    // Turned as the load turned picture 0 (upright, unless stored pixels were asked for), at its
-    // size, which the load checked against the limits.
-    const int32_t width = source.Width();
-    const int32_t height = source.Height();
-    const Orientation orientation =
-        source.StoredOrientation() ? Orientation{} : frames.StreamOrientation();
-    FramePointer upright = OrientPicture(FramePointer(av_frame_clone(picture)), orientation);
-    if (!upright) {
-        FatalLowMemory(services);
-    }
     std::unique_ptr<uint8_t[]> pixels = CFrameSource::AllocateFrame(width, height, services);
-    if (!WriteBgrRows(*upright, width, height, pixels.get(), ptrdiff_t(width) * 3)) {
-        services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
-                             "!");
-        return kRefused;
+    switch (clip.WriteFrame(pixels.get())) {
+        case CClipFrames::Written::Ok:
+            break;
+        case CClipFrames::Written::NoMemory:
+            FatalLowMemory(services);
+        case CClipFrames::Written::Failed:
+            services.ShowMessage("Couldn't get the bitmap bits of frame " +
+                                 std::to_string(index) + "!");
+            return kRefused;
     }
     source.ReplacePixels(std::move(pixels), width, height);
     return {};

@@ -99,24 +99,34 @@ TEST_F(BatchTest, TablesMirrorTheInputsAndMatchTheTableCommand) {
     EXPECT_EQ(files, expected);
 }
 
+// The batch decodes a clip once, walking forward, and hands each frame on: every frame is the
+// one the command makes of the clip itself, in a container that states its frame count and in
+// one that does not (whose frames the command finds by decoding from the start).
 TEST_F(BatchTest, ClipFramesGoToAFolderOfTheirOwn) {
-    TempDir out;
-    const CliResult run = Batch(out.Path(), {"--do", "render", "--frames", "1:12:5", "--view",
-                                             "attribute", "--source", "7", Corpus("sub/deeper")});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::map<std::string, std::string> files = Tree(out.Path());
-    files.erase(".imbrica-batch.json");
-    std::map<std::string, std::string> expected{{"failures.tsv", "input\tframe\tmessage\n"}};
-    for (int frame : {1, 6, 11}) {
-        ASSERT_EQ(RunCli({"render", Corpus("sub/deeper/clip.avi"), out.File("x.png"), "--frame",
-                          std::to_string(frame), "--view", "attribute", "--source", "7"})
-                      .exitCode,
-                  0);
-        char name[32];
-        std::snprintf(name, sizeof name, "clip/frame-%06d.png", frame);
-        expected[name] = ReadFile(out.File("x.png"));
+    for (const char* container : {"avi", "mpg"}) {
+        SCOPED_TRACE(container);
+        TempDir in;
+        const std::string clip = MakeClip(in, std::string("clip.") + container, container);
+        TempDir out;
+        const CliResult run =
+            Batch(out.Path(), {"--do", "render", "--frames", "1:12:5", "--view", "attribute",
+                               "--source", "7", "--jobs", "2", in.Path()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::map<std::string, std::string> files = Tree(out.Path());
+        files.erase(".imbrica-batch.json");
+        std::map<std::string, std::string> expected{{"failures.tsv", "input\tframe\tmessage\n"}};
+        for (int frame : {1, 6, 11}) {
+            ASSERT_EQ(RunCli({"render", clip, out.File("x.png"), "--frame", std::to_string(frame),
+                              "--view", "attribute", "--source", "7"})
+                          .exitCode,
+                      0);
+            char name[32];
+            std::snprintf(name, sizeof name, "clip/frame-%06d.png", frame);
+            expected[name] = ReadFile(out.File("x.png"));
+        }
+        fs::remove(out.File("x.png"));
+        EXPECT_EQ(files, expected);
     }
-    EXPECT_EQ(files, expected);
 }
 
 // A flag of the command is given to each picture alone: the word after it is the next input.
