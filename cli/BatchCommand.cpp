@@ -311,7 +311,8 @@ private:
         for (const BatchInput& input : m_inputs) {
             std::vector<int64_t> frames{given};
             int64_t count = 0;
-            const bool clip = m_options.hasFrames && ClipFrameCount(input.path, count);
+            const bool clip =
+                m_options.hasFrames && ClipFrameCount(input.path, count, m_options.frames.end);
             if (clip) {
                 frames = m_options.frames.Select(count);
             }

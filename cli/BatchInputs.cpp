@@ -134,12 +134,12 @@ std::string OutputStem(const BatchInput& input, const std::string& commonFolder)
     return relative.replace_extension().string();
 }
 
-bool ClipFrameCount(const std::string& path, int64_t& count) {
+bool ClipFrameCount(const std::string& path, int64_t& count, int64_t limit) {
     FrameCountInfo info;
     if (!ReadFrameCountInfo(path, info) || info.still) {
         return false;
     }
-    count = info.stated >= 0 ? info.stated : CountFrames(path);
+    count = info.stated >= 0 ? info.stated : CountFrames(path, limit);
     return true;
 }
 

@@ -31,9 +31,10 @@ std::span<const char* const> PictureExtensions();
 bool IsPictureName(const std::string& name);
 
 // The frames of a clip that --frames selects from: the count its container states, else the
-// count of its pictures. False for a still picture and for a file the loader cannot open, which
-// the batch takes as one picture.
-bool ClipFrameCount(const std::string& path, int64_t& count);
+// count of its pictures, decoded no further than `limit` of them when limit is 0 or more (the
+// end of the range: a selection below it needs no more). False for a still picture and for a
+// file the loader cannot open, which the batch takes as one picture.
+bool ClipFrameCount(const std::string& path, int64_t& count, int64_t limit = -1);
 
 // The deepest folder that holds every input.
 std::string CommonFolder(const std::vector<BatchInput>& inputs);

@@ -71,9 +71,9 @@ bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info) {
     return true;
 }
 
-int64_t CountFrames(const std::string& fileName) {
+int64_t CountFrames(const std::string& fileName, int64_t limit) {
     CVideoFrames frames;
-    return frames.Open(fileName) ? frames.CountAll() : -1;
+    return frames.Open(fileName) ? frames.CountAll(limit) : -1;
 }
 
 }  // namespace imbrica

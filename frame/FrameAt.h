@@ -26,7 +26,9 @@ struct FrameCountInfo {
 };
 bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info);
 
-// Decodes the whole first stream and counts its pictures; -1 when the file cannot be read.
-int64_t CountFrames(const std::string& fileName);
+// Decodes the whole first stream and counts its pictures; -1 when the file cannot be read. A
+// limit of 0 or more stops decoding once that many are counted (a count of at least limit is
+// given as limit).
+int64_t CountFrames(const std::string& fileName, int64_t limit = -1);
 
 }  // namespace imbrica

@@ -160,8 +160,8 @@ CVideoFrames::Seek CVideoFrames::SeekTo(int64_t index) {
     return Seek::Reached;
 }
 
-int64_t CVideoFrames::CountAll() {
-    while (Next()) {
+int64_t CVideoFrames::CountAll(int64_t limit) {
+    while ((limit < 0 || m_nIndex + 1 < limit) && Next()) {
     }
     return m_nIndex + 1;
 }

@@ -56,8 +56,9 @@ public:
     int64_t Decoded() const { return m_nDecoded; }
 
     // Decodes on to the end and returns how many pictures the stream holds in all (those
-    // already returned included).
-    int64_t CountAll();
+    // already returned included). A limit of 0 or more stops the count there: a stream of more
+    // pictures than that counts as limit.
+    int64_t CountAll(int64_t limit = -1);
 
 private:
     enum class Seek { Declined, Reached, Lost };

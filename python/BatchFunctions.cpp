@@ -60,12 +60,12 @@ py::bytes OutputName(const std::string& path, const std::string& commonFolder, b
     return py::bytes(cli::BatchOutputName(stem, clipFrame, frame, extension));
 }
 
-std::optional<int64_t> ClipFrameCount(const std::string& path) {
+std::optional<int64_t> ClipFrameCount(const std::string& path, std::optional<int64_t> limit) {
     int64_t count = 0;
     bool clip = false;
     {
         py::gil_scoped_release unlocked;
-        clip = cli::ClipFrameCount(path, count);
+        clip = cli::ClipFrameCount(path, count, limit.value_or(-1));
     }
     return clip ? std::optional<int64_t>(count) : std::nullopt;
 }
@@ -131,9 +131,9 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def("output_name", &OutputName, "path"_a, "common_folder"_a, "clip_frame"_a,
               "frame"_a, "extension"_a,
               "The output's name below the output folder: stem.ext, or stem/frame-NNNNNN.ext.");
-    rules.def("clip_frame_count", &ClipFrameCount, "path"_a,
-              "The frames --frames selects from, None for a still or a file that cannot be "
-              "opened.");
+    rules.def("clip_frame_count", &ClipFrameCount, "path"_a, "limit"_a = py::none(),
+              "The frames --frames selects from, counted no further than limit (None: to the "
+              "end); None for a still or a file that cannot be opened.");
     rules.def("parse_frames", &ParseFrames, "text"_a,
               "(first, end or None, step) of A:B, A:B:STEP, A: or A::STEP.");
     rules.def("select_frames", &SelectFrames, "first"_a, "end"_a, "step"_a, "count"_a,

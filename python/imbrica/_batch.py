@@ -97,10 +97,10 @@ def select_frames(frames, count):
     return _rules.select_frames(first, end, step, count)
 
 
-def clip_frame_count(path):
-    """The frames of a clip that --frames selects from, None for a still picture or a file the
-    loader cannot open."""
-    return _rules.clip_frame_count(os.fsencode(path))
+def clip_frame_count(path, limit=None):
+    """The frames of a clip that --frames selects from, counted no further than limit (None: to
+    the end); None for a still picture or a file the loader cannot open."""
+    return _rules.clip_frame_count(os.fsencode(path), limit)
 
 
 def load_manifest(path, options_key):

@@ -108,7 +108,7 @@ def _plan(inputs, do, out_dir, frames, options):
     for given, path in found:
         selected, clip = [given_frame], False
         if frames is not None:
-            count = _batch.clip_frame_count(path)
+            count = _batch.clip_frame_count(path, frames[1])
             if count is not None:
                 selected = _batch.select_frames(frames, count)
                 clip = True
