@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
 #include "cli/FrameRange.h"
@@ -85,6 +86,17 @@ std::vector<int64_t> SelectFrames(int64_t first, std::optional<int64_t> end, int
     return cli::FrameRange{first, end.value_or(-1), step}.Select(count);
 }
 
+std::vector<bool> WriteClipPictures(const std::string& path, const std::vector<int64_t>& frames,
+                                    const std::vector<std::string>& picturePaths,
+                                    bool storedOrientation, int threads) {
+    if (frames.size() != picturePaths.size()) {
+        throw py::value_error("frames and picture_paths must have the same length");
+    }
+    py::gil_scoped_release unlocked;
+    cli::CBatchClipFrames walk(storedOrientation);
+    return walk.WritePictures(path, frames, picturePaths, threads);
+}
+
 std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string& options) {
     CBatchManifest manifest;
     manifest.Load(path, options);
@@ -139,6 +151,11 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def("select_frames", &SelectFrames, "first"_a, "end"_a, "step"_a, "count"_a,
               "The frames first, first + step, ... below end (None: the end) of a clip of count "
               "frames.");
+    rules.def("write_clip_pictures", &WriteClipPictures, "path"_a, "frames"_a,
+              "picture_paths"_a, "stored_orientation"_a, "threads"_a,
+              "Frames (above 0, ascending) of the clip as PPM pictures that the commands load "
+              "into the frames they make of the clip, decoded once walking forward; whether "
+              "each was written.");
     rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
               "with these options; [] for any other or none.");

@@ -103,6 +103,15 @@ def clip_frame_count(path, limit=None):
     return _rules.clip_frame_count(os.fsencode(path), limit)
 
 
+def write_clip_pictures(path, frames, picture_paths, stored_orientation, threads):
+    """Frames (above 0, ascending) of the clip at path as PPM pictures at picture_paths, each
+    loaded by a command into the frame it makes of the clip's frame; whether each was
+    written."""
+    return _rules.write_clip_pictures(os.fsencode(path), list(frames),
+                                      [os.fsencode(p) for p in picture_paths],
+                                      stored_orientation, threads)
+
+
 def load_manifest(path, options_key):
     """{(input, frame): entry} of a manifest made with the same options, else {}."""
     entries = {}

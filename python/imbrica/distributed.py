@@ -13,6 +13,7 @@ and Dask runs the task again elsewhere."""
 
 import os
 import subprocess
+import tempfile
 import time
 
 from imbrica import _batch
@@ -50,13 +51,39 @@ def _make_pictures(work, cwd, host_threads):
     environment = dict(os.environ, IMBRICA_THREADS=str(threads))
     folder = cwd if os.path.isdir(cwd) else None
     results = []
-    for index, args, output_folder in work:
-        if output_folder:
-            os.makedirs(output_folder, exist_ok=True)
-        run = subprocess.run([cli, *args], cwd=folder, env=environment, capture_output=True)
-        results.append((index, run.returncode, run.stdout.decode("utf-8", "surrogateescape"),
-                        run.stderr.decode("utf-8", "surrogateescape")))
+    with tempfile.TemporaryDirectory(prefix="imbrica-frames-") as scratch:
+        pictures = _clip_pictures(work, scratch, threads)
+        for index, args, output_folder, walk in work:
+            if index in pictures:
+                # The frame as a picture of its own: the command's arguments for a still.
+                args = [walk[2][0], pictures[index], *walk[2][2:]]
+            if output_folder:
+                os.makedirs(output_folder, exist_ok=True)
+            run = subprocess.run([cli, *args], cwd=folder, env=environment, capture_output=True)
+            results.append((index, run.returncode, run.stdout.decode("utf-8", "surrogateescape"),
+                            run.stderr.decode("utf-8", "surrogateescape")))
+            if index in pictures:
+                os.remove(pictures[index])
     return results
+
+
+def _clip_pictures(work, scratch, threads):
+    """{index: picture path} of the task's clip frames that the batch's walk wrote: each clip
+    decoded once, walking forward, as imbrica-cli batch does; a frame it cannot give is left to
+    the command on the clip."""
+    by_clip = {}
+    for index, _, _, walk in work:
+        if walk is not None and walk[1] > 0:
+            by_clip.setdefault(walk[0], []).append((index, walk[1], walk[2]))
+    pictures = {}
+    for path, items in by_clip.items():
+        paths = [os.path.join(scratch, "%d.ppm" % index) for index, _, _ in items]
+        stored = "--stored-orientation" in items[0][2]
+        written = _batch.write_clip_pictures(path, [frame for _, frame, _ in items], paths,
+                                             stored, threads)
+        pictures.update((index, picture) for (index, _, _), picture, done
+                        in zip(items, paths, written) if done)
+    return pictures
 
 
 def _failure_message(status, errors):
@@ -243,8 +270,13 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
                 if p["output"]:
                     output = (out_dir + "/" + p["output"])[:-len(extension) - 1]
                     folder = os.path.dirname(os.path.join(cwd, out_dir, p["output"]))
+                walk = None
+                if p["clip"]:
+                    walk = (p["path"], p["frame"],
+                            _command_args(do, "", output, extension, options, None))
                 work.append((index, _command_args(do, p["given"], output, extension, options,
-                                                  p["frame"] if p["clip"] else None), folder))
+                                                  p["frame"] if p["clip"] else None), folder,
+                             walk))
             future = client.submit(_make_pictures, work, cwd, host_threads, pure=False,
                                    retries=RETRIES)
             futures[future] = group
