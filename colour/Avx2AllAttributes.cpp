@@ -33,6 +33,128 @@ inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, ui
     _mm_storeh_pd(reinterpret_cast<double*>(row3), _mm_castsi128_pd(high));
 }
 
+// Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
+// processors the gather instruction is several times slower.
+template <int Scale>
+inline __m256i Gather8(const void* base, __m256i index) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(base);
+    const __m128i low = _mm256_castsi256_si128(index);
+    const __m128i high = _mm256_extracti128_si256(index, 1);
+    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)), i23 = uint64_t(_mm_extract_epi64(low, 1));
+    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)), i67 = uint64_t(_mm_extract_epi64(high, 1));
+    const auto at = [bytes](uint64_t i) {
+        int32_t v;
+        __builtin_memcpy(&v, bytes + size_t(uint32_t(i)) * Scale, 4);
+        return v;
+    };
+    __m128i a = _mm_cvtsi32_si128(at(i01));
+    a = _mm_insert_epi32(a, at(i01 >> 32), 1);
+    a = _mm_insert_epi32(a, at(i23), 2);
+    a = _mm_insert_epi32(a, at(i23 >> 32), 3);
+    __m128i b = _mm_cvtsi32_si128(at(i45));
+    b = _mm_insert_epi32(b, at(i45 >> 32), 1);
+    b = _mm_insert_epi32(b, at(i67), 2);
+    b = _mm_insert_epi32(b, at(i67 >> 32), 3);
+    return _mm256_set_m128i(b, a);
+}
+
+// A level x = 0..255 in each lane, split to look up its bit in the 8-word bit tables.
+struct Level {
+    __m256i x, word, bit;
+};
+inline Level SplitLevel(__m256i x) {
+    return {x, _mm256_srli_epi32(x, 5), _mm256_and_si256(x, _mm256_set1_epi32(31))};
+}
+// x - (bit x of bits).
+inline __m256i LessBit(const Level& level, __m256i bits) {
+    const __m256i word = _mm256_permutevar8x32_epi32(bits, level.word);
+    return _mm256_sub_epi32(
+        level.x, _mm256_and_si256(_mm256_srlv_epi32(word, level.bit), _mm256_set1_epi32(1)));
+}
+
+// The truncated fraction numerator / denominator of integers below 2^24 (the denominator
+// nonzero), and whether it is a whole number. The single-precision quotient of such integers
+// is correctly rounded, so it is whole exactly when the fraction is, and otherwise its
+// truncation is the fraction's: every fraction here with a denominator below 2^10 and a value
+// below 2^8 lies at least 2^-10 from the next whole number, far beyond half an ulp.
+struct Truncated {
+    __m256i value;
+    __m256 whole;
+};
+inline Truncated TruncatedFraction(__m256 numerator, __m256 denominator) {
+    const __m256 q = _mm256_div_ps(numerator, denominator);
+    return {_mm256_cvttps_epi32(q),
+            _mm256_cmp_ps(q, _mm256_round_ps(q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
+                          _CMP_EQ_OQ)};
+}
+
+// The same for numerator / span, given 1 / span in single precision (shared by the two hues):
+// the product lies within 2^-15 of the fraction, which is either whole or at least 1/510 from a
+// whole number, so adding margin (above the error, below half that distance) and truncating
+// gives the fraction's truncation, and the fraction is whole exactly when the sum lies within
+// 2 margin above a whole number.
+inline Truncated TruncatedOverSpan(__m256 numerator, __m256 reciprocal, float margin) {
+    const __m256 q = _mm256_fmadd_ps(numerator, reciprocal, _mm256_set1_ps(margin));
+    const __m256i value = _mm256_cvttps_epi32(q);
+    return {value, _mm256_cmp_ps(_mm256_sub_ps(q, Float(value)), _mm256_set1_ps(2 * margin),
+                                 _CMP_LT_OQ)};
+}
+
+// What the eight pixels of a step share.
+struct Pixels8 {
+    Channels8 c;
+    __m256i maxByte, minByte, sum, span;
+    __m256i grey, noZero;  // max = min; min > 0
+};
+
+// The HSL and HSV hues from one fraction. With the largest channel's case (red before green
+// before blue) and p its difference (G - B, B - R or R - G), both hues are the offset of the
+// case plus p / span, scaled: HSL 51 (p / span + 0, 2 or 4), with 256 added on the
+// red-to-magenta side (p < 0); HSV 42.5 (p / span + 0, 2 or 4), with 6 in place of 0 when red
+// is largest and green smallest. Both are exact in double when p = 0 (the quotient is 0 or 1
+// exactly), the HSL hue also when |p| = span (+-1); greys store their level or one less.
+struct Hues {
+    Estimate hsl, hsv;
+};
+inline Hues HslHsvHueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGreyLess,
+                               __m256i hsvGreyLess) {
+    const Channels8& c = p.c;
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, p.maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, p.maxByte));
+    const __m256i difference =
+        Pick(Pick(_mm256_sub_epi32(c.R, c.G), _mm256_sub_epi32(c.B, c.R), greenMax),
+             _mm256_sub_epi32(c.G, c.B), redMax);
+    const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), difference);
+    const __m256i greenMin = _mm256_cmpeq_epi32(c.G, p.minByte);
+    const __m256 hslOffset =
+        Pick(Pick(_mm256_set1_ps(204.0f), _mm256_set1_ps(102.0f), greenMax),
+             _mm256_and_ps(_mm256_castsi256_ps(negative), _mm256_set1_ps(256.0f)), redMax);
+    const __m256 hsvOffset =
+        Pick(Pick(_mm256_set1_ps(4.0f), _mm256_set1_ps(2.0f), greenMax),
+             _mm256_and_ps(_mm256_castsi256_ps(greenMin), _mm256_set1_ps(6.0f)), redMax);
+    const __m256 span = Float(p.span);
+    const __m256 d = Float(difference);
+    // Greys divide by 1: their lanes are replaced below.
+    const __m256 reciprocal =
+        _mm256_div_ps(_mm256_set1_ps(1.0f),
+                      Float(_mm256_max_epi32(p.span, _mm256_set1_epi32(1))));
+    // Both numerators are integers (or halves) below 2^17: exact in single precision.
+    const Truncated hsl = TruncatedOverSpan(
+        _mm256_fmadd_ps(hslOffset, span, _mm256_mul_ps(d, _mm256_set1_ps(51.0f))), reciprocal,
+        1e-3f);
+    const Truncated hsv = TruncatedOverSpan(
+        _mm256_mul_ps(_mm256_fmadd_ps(hsvOffset, span, d), _mm256_set1_ps(42.5f)), reciprocal,
+        4e-4f);
+    const __m256i zero = _mm256_cmpeq_epi32(difference, _mm256_setzero_si256());
+    const __m256i hslExact = _mm256_or_si256(
+        _mm256_or_si256(zero, _mm256_cmpeq_epi32(_mm256_abs_epi32(difference), p.span)), p.grey);
+    const __m256i hsvExact = _mm256_or_si256(zero, p.grey);
+    return {{Pick(hsl.value, LessBit(minLevel, hslGreyLess), p.grey),
+             _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hslExact), hsl.whole))},
+            {Pick(hsv.value, LessBit(minLevel, hsvGreyLess), p.grey),
+             _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hsvExact), hsv.whole))}};
+}
+
 void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
@@ -75,21 +197,29 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
                     _mm256_mullo_epi32(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))),
                     1),
                 minByte);
-            const __m256i maxMin = _mm256_i32gather_epi32(maxMinTable, maxMinIndex, 4);
+            const __m256i maxMin = Gather8<4>(maxMinTable, maxMinIndex);
             // HSI saturation by (sum, min); the gather reads 4 bytes, the table has 3 to spare.
             const __m256i sumMinIndex = _mm256_add_epi32(
                 _mm256_mullo_epi32(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)),
                 sum);
             const __m256i hsiSaturation = _mm256_and_si256(
-                _mm256_i32gather_epi32(sumMinTable, sumMinIndex, 1), _mm256_set1_epi32(0xFF));
+                Gather8<1>(sumMinTable, sumMinIndex), _mm256_set1_epi32(0xFF));
             // sum / 3 for sum <= 765 as (sum * 43691) >> 17: 43691 / 2^17 exceeds 1/3 by less than
             // 1 / (3 * 2^17), too little to carry any sum past the next multiple of 3.
             const __m256i intensity =
                 _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(43691)), 17);
 
             const Estimate hsiHue = HsiHueEstimate(c);
-            const Estimate hslHue = HslHueEstimate(c, maxByte, minByte, hslGrey);
-            const Estimate hsvHue = HsvHueEstimate(c, maxByte, minByte, hsvGrey);
+            Pixels8 p;
+            p.c = c;
+            p.maxByte = maxByte;
+            p.minByte = minByte;
+            p.sum = sum;
+            p.span = _mm256_sub_epi32(maxByte, minByte);
+            p.grey = _mm256_cmpeq_epi32(p.span, _mm256_setzero_si256());
+            const Hues hues = HslHsvHueEstimates(p, SplitLevel(minByte), hslGrey, hsvGrey);
+            const Estimate& hslHue = hues.hsl;
+            const Estimate& hsvHue = hues.hsv;
             const int32_t inRun = int32_t(i - runStart);
             hsiCount = Append(hsiPending, hsiCount, hsiHue.uncertain, inRun);
             hslCount = Append(hslPending, hslCount, hslHue.uncertain, inRun);

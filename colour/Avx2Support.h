@@ -302,10 +302,10 @@ inline __m256 ScaledArcTangent2(__m256 y, __m256 x) {
     const __m256 t = _mm256_div_ps(_mm256_min_ps(y, absX), larger);
     const __m256 t2 = _mm256_mul_ps(t, t);
     __m256 p = _mm256_set1_ps(float(0.0208351 * s));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(-0.0851330 * s)));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(0.1801410 * s)));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(-0.3302995 * s)));
-    p = _mm256_add_ps(_mm256_mul_ps(p, t2), _mm256_set1_ps(float(0.9998660 * s)));
+    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(-0.0851330 * s)));
+    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(0.1801410 * s)));
+    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(-0.3302995 * s)));
+    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(0.9998660 * s)));
     __m256 a = _mm256_mul_ps(p, t);
     a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(1.5707963267948966 * s)), a), steep);
     return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(3.141592653589793 * s)), a),
@@ -313,29 +313,25 @@ inline __m256 ScaledArcTangent2(__m256 y, __m256 x) {
 }
 
 inline Estimate HsiHueEstimate(const Channels8& c) {
-    const __m256i greenMinusBlue = _mm256_sub_epi32(c.G, c.B);
+    const __m256i greenMinusBlue = _mm256_abs_epi32(_mm256_sub_epi32(c.G, c.B));
     const __m256i across = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c.R, c.R), c.G), c.B);
-    const __m256 y =
-        _mm256_mul_ps(Float(_mm256_abs_epi32(greenMinusBlue)), _mm256_set1_ps(1.7320508f));
+    const __m256 y = _mm256_mul_ps(Float(greenMinusBlue), _mm256_set1_ps(1.7320508f));
     // theta * scale, and (2 pi rounded to nine decimals - theta) * scale.
     const __m256 below = ScaledArcTangent2(y, Float(across));
     const __m256 above =
         _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), below);
     const __m256i blueAbove = _mm256_cmpgt_epi32(c.B, c.G);
     const __m256 v = Pick(below, above, blueAbove);
-    __m256i value = _mm256_cvttps_epi32(v);
-    int uncertain = NearWholeAboveZero(v, value, kHsiHueMargin);
-    const __m256i redIsBlue = _mm256_cmpeq_epi32(c.R, c.B);
-    const __m256i redIsGreen = _mm256_cmpeq_epi32(c.R, c.G);
-    const __m256i greenTie = _mm256_and_si256(redIsBlue, _mm256_cmpgt_epi32(c.G, c.R));
-    const __m256i blueTie = _mm256_and_si256(redIsGreen, _mm256_cmpgt_epi32(c.B, c.R));
-    value = Pick(value, _mm256_set1_epi32(85), greenTie);
-    value = Pick(value, _mm256_set1_epi32(169), blueTie);
-    // Greys (d = 0) store 0.
-    const __m256i grey = _mm256_and_si256(redIsBlue, redIsGreen);
-    value = _mm256_andnot_si256(grey, value);
-    uncertain &= ~LaneBits(_mm256_or_si256(_mm256_or_si256(greenTie, blueTie), grey));
-    return {value, uncertain};
+    const __m256i value = _mm256_cvttps_epi32(v);
+    // 2R - G - B = -|G - B| exactly when red equals the smaller of green and blue: the two tie
+    // families, and the greys (both sides 0), which store 0.
+    const __m256i tie = _mm256_cmpeq_epi32(_mm256_add_epi32(across, greenMinusBlue),
+                                           _mm256_setzero_si256());
+    const __m256i tieValue =
+        _mm256_and_si256(Pick(_mm256_set1_epi32(85), _mm256_set1_epi32(169), blueAbove),
+                         _mm256_cmpgt_epi32(greenMinusBlue, _mm256_setzero_si256()));
+    return {Pick(value, tieValue, tie),
+            NearWholeAboveZero(v, value, kHsiHueMargin) & ~LaneBits(tie)};
 }
 
 // The HSL hue from the bytes. With n the numerator channel difference of the case

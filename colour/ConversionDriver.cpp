@@ -52,7 +52,7 @@ void AllInTurn(ConversionPath path, const uint8_t* bgr, uint8_t* const* out, int
 }  // namespace
 
 bool Avx2Available() {
-    static const bool available = __builtin_cpu_supports("avx2");
+    static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     return available;
 }
 

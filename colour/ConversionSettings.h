@@ -16,7 +16,7 @@ void SetConversionPath(ConversionPath path);
 // The path the conversions take now: never Auto.
 ConversionPath ConversionPathInUse();
 
-// Whether this processor can run the AVX2 kernels.
+// Whether this processor can run the AVX2 kernels (they use FMA too).
 bool Avx2Available();
 
 }  // namespace imbrica
