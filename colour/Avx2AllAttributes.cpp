@@ -194,20 +194,20 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             // HSL saturation, lightness, HSV saturation and value: one entry by (max, min).
             const __m256i maxMinIndex = _mm256_add_epi32(
                 _mm256_srli_epi32(
-                    _mm256_mullo_epi32(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))),
+                    _mm256_mullo_epi16(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))),
                     1),
                 minByte);
             const __m256i maxMin = Gather8<4>(maxMinTable, maxMinIndex);
             // HSI saturation by (sum, min); the gather reads 4 bytes, the table has 3 to spare.
             const __m256i sumMinIndex = _mm256_add_epi32(
-                _mm256_mullo_epi32(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)),
+                _mm256_mullo_epi16(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)),
                 sum);
             const __m256i hsiSaturation = _mm256_and_si256(
                 Gather8<1>(sumMinTable, sumMinIndex), _mm256_set1_epi32(0xFF));
-            // sum / 3 for sum <= 765 as (sum * 43691) >> 17: 43691 / 2^17 exceeds 1/3 by less than
-            // 1 / (3 * 2^17), too little to carry any sum past the next multiple of 3.
-            const __m256i intensity =
-                _mm256_srli_epi32(_mm256_mullo_epi32(sum, _mm256_set1_epi32(43691)), 17);
+            // sum / 3 for sum <= 765 as (sum * 21846) >> 16, on the low 16 bits of each lane (the
+            // high ones are 0): 21846 / 2^16 exceeds 1/3 by less than 1.1e-5, too little to carry
+            // any sum past the next multiple of 3.
+            const __m256i intensity = _mm256_mulhi_epu16(sum, _mm256_set1_epi32(21846));
 
             const Estimate hsiHue = HsiHueEstimate(c);
             Pixels8 p;
