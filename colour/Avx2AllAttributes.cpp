@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// All nine attributes in one pass over the pixels, with AVX2 (compiled with -mavx2,
-// colour/CMakeLists.txt; run only when the processor reports AVX2). Eight pixels a step share
-// one load, their largest and smallest bytes and their sum:
+// All nine attributes in one pass over the pixels, with AVX2 and FMA (compiled with -mavx2
+// -mfma, colour/CMakeLists.txt; run only when the processor reports both). Eight pixels a step
+// share one load, their largest and smallest bytes and their sum:
 //   - the four attributes that depend on (max, min) alone come from one 32-bit table entry a
-//     pixel (one gather for all four), the HSI saturation from its (sum, min) table; the tables
-//     hold the scalar definitions' own bytes;
+//     pixel, the HSI saturation from its (sum, min) table; the tables hold the scalar
+//     definitions' own bytes. The entries are loaded one by one into the vector: on some
+//     processors the gather instruction costs twice as much;
 //   - the intensity is integer arithmetic;
-//   - the three hues are estimated from the bytes in single precision; the few pixels an
-//     estimate cannot settle are listed without a branch, and after each run of kRun pixels
-//     the exact double kernels compute the listed ones four at a time, over their estimates.
+//   - the three hues are estimated from the bytes in single precision (the HSL and HSV hues
+//     from one shared fraction); the few pixels an estimate cannot settle are listed without a
+//     branch, and after each run of kRun pixels the exact double kernels compute the listed
+//     ones four at a time, over their estimates.
 // The last count mod 8 pixels go through the scalar definitions.
 
 #include <algorithm>
+#include <cstring>
 
 #include "colour/AttributeTables.h"
 #include "colour/Avx2Support.h"
@@ -27,10 +30,10 @@ using namespace avx2;
 inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, uint8_t* row3) {
     const __m128i low = _mm256_castsi256_si128(v);
     const __m128i high = _mm256_extracti128_si256(v, 1);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row0), low);
-    _mm_storeh_pd(reinterpret_cast<double*>(row1), _mm_castsi128_pd(low));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(row2), high);
-    _mm_storeh_pd(reinterpret_cast<double*>(row3), _mm_castsi128_pd(high));
+    _mm_stream_si64(reinterpret_cast<long long*>(row0), _mm_cvtsi128_si64(low));
+    _mm_stream_si64(reinterpret_cast<long long*>(row1), _mm_extract_epi64(low, 1));
+    _mm_stream_si64(reinterpret_cast<long long*>(row2), _mm_cvtsi128_si64(high));
+    _mm_stream_si64(reinterpret_cast<long long*>(row3), _mm_extract_epi64(high, 1));
 }
 
 // Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
@@ -72,24 +75,14 @@ inline __m256i LessBit(const Level& level, __m256i bits) {
         level.x, _mm256_and_si256(_mm256_srlv_epi32(word, level.bit), _mm256_set1_epi32(1)));
 }
 
-// The truncated fraction numerator / denominator of integers below 2^24 (the denominator
-// nonzero), and whether it is a whole number. The single-precision quotient of such integers
-// is correctly rounded, so it is whole exactly when the fraction is, and otherwise its
-// truncation is the fraction's: every fraction here with a denominator below 2^10 and a value
-// below 2^8 lies at least 2^-10 from the next whole number, far beyond half an ulp.
 struct Truncated {
     __m256i value;
     __m256 whole;
 };
-inline Truncated TruncatedFraction(__m256 numerator, __m256 denominator) {
-    const __m256 q = _mm256_div_ps(numerator, denominator);
-    return {_mm256_cvttps_epi32(q),
-            _mm256_cmp_ps(q, _mm256_round_ps(q, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC),
-                          _CMP_EQ_OQ)};
-}
 
-// The same for numerator / span, given 1 / span in single precision (shared by the two hues):
-// the product lies within 2^-15 of the fraction, which is either whole or at least 1/510 from a
+// The truncated fraction numerator / span of integers (or halves) below 2^17, given 1 / span
+// correctly rounded in single precision (shared by the two hues), and whether it is a whole
+// number: the product lies within 2^-15 of the fraction, which is either whole or at least 1/510 from a
 // whole number, so adding margin (above the error, below half that distance) and truncating
 // gives the fraction's truncation, and the fraction is whole exactly when the sum lies within
 // 2 margin above a whole number.
@@ -104,7 +97,7 @@ inline Truncated TruncatedOverSpan(__m256 numerator, __m256 reciprocal, float ma
 struct Pixels8 {
     Channels8 c;
     __m256i maxByte, minByte, sum, span;
-    __m256i grey, noZero;  // max = min; min > 0
+    __m256i grey;  // max = min
 };
 
 // The HSL and HSV hues from one fraction. With the largest channel's case (red before green
@@ -155,10 +148,32 @@ inline Hues HslHsvHueEstimates(const Pixels8& p, const Level& minLevel, __m256i 
              _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hsvExact), hsv.whole))}};
 }
 
+// Copies count bytes of a run's results to their plane, the whole 64-byte lines past the
+// caches: a store that misses them first reads the line it fills, a third more memory traffic
+// when all cores fill planes at once.
+void StreamOut(uint8_t* to, const uint8_t* from, int64_t count) {
+    const int64_t head =
+        std::min<int64_t>(count, (64 - int64_t(reinterpret_cast<uintptr_t>(to) & 63)) & 63);
+    std::memcpy(to, from, size_t(head));
+    int64_t k = head;
+    for (; k + 64 <= count; k += 64) {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k + 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k + 32)));
+    }
+    std::memcpy(to + k, from + k, size_t(count - k));
+}
+
+// Streamed: each run is made in a buffer that stays in the first-level cache and then streamed
+// to the planes (for many threads at once, where memory is the limit); otherwise the results
+// go straight to the planes, their stores spread among the arithmetic (for one thread, which
+// computes slower than memory takes its stores, and would stall on bursts of them).
+template <bool Streamed>
 void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
-    const int* sumMinTable = reinterpret_cast<const int*>(tables.hsiSaturationBySumMin);
+    const uint8_t* sumMinTable = tables.hsiSaturationBySumMin;
     const __m256i hslGrey =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.hslHueGreyLess));
     const __m256i hsvGrey =
@@ -172,77 +187,83 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const __m256i quarters = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
 
     const int64_t vectorEnd = count - count % 8;
-    // The planes, held apart from out: the byte stores below could alias it.
-    uint8_t* const hsiHuePlane = out[0];
-    uint8_t* const hsiSaturationPlane = out[1];
-    uint8_t* const intensityPlane = out[2];
-    uint8_t* const hslHuePlane = out[3];
-    uint8_t* const hslSaturationPlane = out[4];
-    uint8_t* const lightnessPlane = out[5];
-    uint8_t* const hsvHuePlane = out[6];
-    uint8_t* const hsvSaturationPlane = out[7];
-    uint8_t* const valuePlane = out[8];
+    alignas(64) uint8_t stage[Streamed ? 9 : 1][Streamed ? kRun : 1];
     Pending hsiPending, hslPending, hsvPending;
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
-        const int64_t runEnd = std::min<int64_t>(runStart + kRun, vectorEnd);
+        const int64_t runLength = std::min<int64_t>(kRun, vectorEnd - runStart);
+        // Byte j of the run's row s is attribute s of pixel runStart + j. The rows, held apart
+        // from out: the byte stores below could alias it.
+        const auto row = [&](int s) { return Streamed ? stage[s] : out[s] + runStart; };
+        uint8_t* const hsiHueRow = row(0);
+        uint8_t* const hsiSaturationRow = row(1);
+        uint8_t* const intensityRow = row(2);
+        uint8_t* const hslHueRow = row(3);
+        uint8_t* const hslSaturationRow = row(4);
+        uint8_t* const lightnessRow = row(5);
+        uint8_t* const hsvHueRow = row(6);
+        uint8_t* const hsvSaturationRow = row(7);
+        uint8_t* const valueRow = row(8);
+        const uint8_t* const run = bgr + 3 * runStart;
         int32_t hsiCount = 0, hslCount = 0, hsvCount = 0;
-        for (int64_t i = runStart; i < runEnd; i += 8) {
-            const Channels8 c = Load8(bgr + 3 * i);
-            const __m256i maxByte = Max3(c), minByte = Min3(c);
-            const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(c.B, c.G), c.R);
+        for (int32_t i = 0; i < runLength; i += 8) {
+            Pixels8 p;
+            p.c = Load8(run + 3 * i);
+            p.maxByte = Max3(p.c);
+            p.minByte = Min3(p.c);
+            p.sum = _mm256_add_epi32(_mm256_add_epi32(p.c.B, p.c.G), p.c.R);
+            p.span = _mm256_sub_epi32(p.maxByte, p.minByte);
+            p.grey = _mm256_cmpeq_epi32(p.span, _mm256_setzero_si256());
 
             // HSL saturation, lightness, HSV saturation and value: one entry by (max, min).
+            // The products stay below 2^16, in the low halves of the lanes.
             const __m256i maxMinIndex = _mm256_add_epi32(
-                _mm256_srli_epi32(
-                    _mm256_mullo_epi16(maxByte, _mm256_add_epi32(maxByte, _mm256_set1_epi32(1))),
-                    1),
-                minByte);
+                _mm256_srli_epi32(_mm256_mullo_epi16(p.maxByte, _mm256_add_epi32(
+                                                                    p.maxByte, _mm256_set1_epi32(1))),
+                                  1),
+                p.minByte);
             const __m256i maxMin = Gather8<4>(maxMinTable, maxMinIndex);
-            // HSI saturation by (sum, min); the gather reads 4 bytes, the table has 3 to spare.
+            // HSI saturation by (sum, min); the load reads 4 bytes, the table has 3 to spare.
             const __m256i sumMinIndex = _mm256_add_epi32(
-                _mm256_mullo_epi16(minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), minByte)),
-                sum);
-            const __m256i hsiSaturation = _mm256_and_si256(
-                Gather8<1>(sumMinTable, sumMinIndex), _mm256_set1_epi32(0xFF));
+                _mm256_mullo_epi16(p.minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), p.minByte)),
+                p.sum);
+            const __m256i hsiSaturation = _mm256_and_si256(Gather8<1>(sumMinTable, sumMinIndex),
+                                                           _mm256_set1_epi32(0xFF));
             // sum / 3 for sum <= 765 as (sum * 21846) >> 16, on the low 16 bits of each lane (the
             // high ones are 0): 21846 / 2^16 exceeds 1/3 by less than 1.1e-5, too little to carry
             // any sum past the next multiple of 3.
-            const __m256i intensity = _mm256_mulhi_epu16(sum, _mm256_set1_epi32(21846));
+            const __m256i intensity = _mm256_mulhi_epu16(p.sum, _mm256_set1_epi32(21846));
 
-            const Estimate hsiHue = HsiHueEstimate(c);
-            Pixels8 p;
-            p.c = c;
-            p.maxByte = maxByte;
-            p.minByte = minByte;
-            p.sum = sum;
-            p.span = _mm256_sub_epi32(maxByte, minByte);
-            p.grey = _mm256_cmpeq_epi32(p.span, _mm256_setzero_si256());
-            const Hues hues = HslHsvHueEstimates(p, SplitLevel(minByte), hslGrey, hsvGrey);
-            const Estimate& hslHue = hues.hsl;
-            const Estimate& hsvHue = hues.hsv;
-            const int32_t inRun = int32_t(i - runStart);
-            hsiCount = Append(hsiPending, hsiCount, hsiHue.uncertain, inRun);
-            hslCount = Append(hslPending, hslCount, hslHue.uncertain, inRun);
-            hsvCount = Append(hsvPending, hsvCount, hsvHue.uncertain, inRun);
+            const Estimate hsiHue = HsiHueEstimate(p.c);
+            const Hues hues = HslHsvHueEstimates(p, SplitLevel(p.minByte), hslGrey, hsvGrey);
+            hsiCount = Append(hsiPending, hsiCount, hsiHue.uncertain, i);
+            hslCount = Append(hslPending, hslCount, hues.hsl.uncertain, i);
+            hsvCount = Append(hsvPending, hsvCount, hues.hsv.uncertain, i);
 
             // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
             const __m256i first = _mm256_permutevar8x32_epi32(
                 _mm256_packus_epi16(_mm256_packus_epi32(hsiHue.value, hsiSaturation),
-                                    _mm256_packus_epi32(intensity, hslHue.value)),
+                                    _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
-            StoreRows(first, hsiHuePlane + i, hsiSaturationPlane + i, intensityPlane + i,
-                      hslHuePlane + i);
+            StoreRows(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
+                      hslHueRow + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows(second, hslSaturationPlane + i, lightnessPlane + i, hsvSaturationPlane + i,
-                      valuePlane + i);
-            Store8(hsvHuePlane + i, hsvHue.value);
+            StoreRows(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
+                      valueRow + i);
+            Store8(hsvHueRow + i, hues.hsv.value);
         }
-        const uint8_t* run = bgr + 3 * runStart;
-        Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHuePlane + runStart);
-        Settle<HslHue4>(hslPending, hslCount, run, hslHuePlane + runStart);
-        Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHuePlane + runStart);
+        Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHueRow);
+        Settle<HslHue4>(hslPending, hslCount, run, hslHueRow);
+        Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHueRow);
+        if constexpr (Streamed) {
+            for (int s = 0; s < 9; ++s) {
+                StreamOut(out[s] + runStart, stage[s], runLength);
+            }
+        }
+    }
+    if constexpr (Streamed) {
+        _mm_sfence();  // the streamed lines reach memory before another thread reads them
     }
     for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = bgr + 3 * i;
@@ -254,8 +275,8 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
 
 }  // namespace
 
-AllAttributesKernel Avx2AllAttributesKernel() {
-    return AllAttributes;
+AllAttributesKernel Avx2AllAttributesKernel(PlaneStores stores) {
+    return stores == PlaneStores::Streamed ? AllAttributes<true> : AllAttributes<false>;
 }
 
 }  // namespace imbrica

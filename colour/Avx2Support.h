@@ -288,7 +288,7 @@ inline int NearWholeAboveZero(__m256 v, __m256i whole, float margin) {
 // red = blue below green has x = -1/2 exactly in real arithmetic, theta = 2 pi / 3, and stores
 // 85 (2 pi / 3 * 255 / 6.283185307 = 85 + 2.4e-9, far beyond the few ulp the double
 // operations stray); red = green below blue has the same theta on the other side and stores
-// 169 (255 - 85.0000000024).
+// 169 (255 - 85.0000000024). Greys (0 / 0 in the arc tangent) store 0.
 inline constexpr float kHsiHueMargin = 2e-3f;
 
 // atan2(y, x) * kHsiHueScale for y >= 0, from 0 to pi * kHsiHueScale, the scale folded into
