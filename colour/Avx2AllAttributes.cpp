@@ -14,7 +14,6 @@
 // The last count mod 8 pixels go through the scalar definitions.
 
 #include <algorithm>
-#include <cstring>
 
 #include "colour/AttributeTables.h"
 #include "colour/Avx2Support.h"
@@ -100,17 +99,33 @@ struct Pixels8 {
     __m256i grey;  // max = min
 };
 
-// The HSL and HSV hues from one fraction. With the largest channel's case (red before green
-// before blue) and p its difference (G - B, B - R or R - G), both hues are the offset of the
-// case plus p / span, scaled: HSL 51 (p / span + 0, 2 or 4), with 256 added on the
-// red-to-magenta side (p < 0); HSV 42.5 (p / span + 0, 2 or 4), with 6 in place of 0 when red
-// is largest and green smallest. Both are exact in double when p = 0 (the quotient is 0 or 1
-// exactly), the HSL hue also when |p| = span (+-1); greys store their level or one less.
+// The three hues from one fraction. With the largest channel's case (red before green before
+// blue) and p its difference (G - B, B - R or R - G), f = |p| / span in [0, 1] places the colour
+// within its sixth of the hue circle:
+//   - HSL and HSV: both hues are the offset of the case plus p / span, scaled: HSL
+//     51 (p / span + 0, 2 or 4), with 256 added on the red-to-magenta side (p < 0); HSV
+//     42.5 (p / span + 0, 2 or 4), with 6 in place of 0 when red is largest and green smallest.
+//     Both are exact in double when p = 0 (the quotient is 0 or 1 exactly), the HSL hue also
+//     when |p| = span (+-1); greys store their level or one less.
+//   - HSI: the angle from red is theta = atan2(sqrt(3) (G - B), 2R - G - B); within a sixth it
+//     is g(f) = atan(sqrt(3) f / (2 - f)) (0 at f = 0, pi / 3 at f = 1) from the sixth's edge:
+//     |theta| = g(f) when red is largest, 2 pi / 3 + g(f) or 2 pi / 3 - g(f) when green or blue
+//     is (minus for green with p < 0 and for blue with p >= 0). g(1 - f) = pi / 3 - g(f), so
+//     g(f) * scale = 21.25 + an odd polynomial in f - 1/2, whose four terms stay within 7e-5 of it
+//     for every fraction p / span; with the roundings after it the estimate is within 1e-4 of the
+//     defined value, and where it lies within kFractionHueMargin of a whole number above 0 the
+//     exact kernel decides. Two families lie closer to a whole number than any estimate can
+//     tell, and are settled here: p = 0 with green largest (red = blue below green) stores 85,
+//     2 pi / 3 * 255 / 6.283185307 = 85 + 2.4e-9, far beyond the few ulp the double operations
+//     stray; with blue largest (red = green below blue) it stores 169 (255 - 85.0000000024).
+//     Greys and p = 0 with red largest (green = blue) store 0.
+inline constexpr float kFractionHueMargin = 1e-3f;
+
 struct Hues {
-    Estimate hsl, hsv;
+    Estimate hsi, hsl, hsv;
 };
-inline Hues HslHsvHueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGreyLess,
-                               __m256i hsvGreyLess) {
+inline Hues HueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGreyLess,
+                         __m256i hsvGreyLess) {
     const Channels8& c = p.c;
     const __m256i redMax = _mm256_cmpeq_epi32(c.R, p.maxByte);
     const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, p.maxByte));
@@ -142,34 +157,37 @@ inline Hues HslHsvHueEstimates(const Pixels8& p, const Level& minLevel, __m256i 
     const __m256i hslExact = _mm256_or_si256(
         _mm256_or_si256(zero, _mm256_cmpeq_epi32(_mm256_abs_epi32(difference), p.span)), p.grey);
     const __m256i hsvExact = _mm256_or_si256(zero, p.grey);
-    return {{Pick(hsl.value, LessBit(minLevel, hslGreyLess), p.grey),
+
+    // HSI: g(f) * scale, then |theta| * scale and the stored side.
+    const __m256 u = _mm256_sub_ps(
+        _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), d), reciprocal), _mm256_set1_ps(0.5f));
+    const __m256 u2 = _mm256_mul_ps(u, u);
+    __m256 odd = _mm256_set1_ps(-9.450968742370605f);
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(15.615083694458008f));
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(-20.760656356811523f));
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(46.86176300048828f));
+    const __m256 edge = _mm256_fmadd_ps(odd, u, _mm256_set1_ps(21.25f));
+    // Minus for green largest with p < 0 and for blue largest with p >= 0.
+    const __m256i minus =
+        _mm256_andnot_si256(redMax, _mm256_xor_si256(negative, _mm256_cmpeq_epi32(greenMax, zero)));
+    const __m256 angle = _mm256_add_ps(
+        _mm256_andnot_ps(_mm256_castsi256_ps(redMax),
+                         _mm256_set1_ps(float(2 * scalar::kPi9 / 3 * scalar::kHsiHueScale))),
+        _mm256_xor_ps(edge, _mm256_and_ps(_mm256_castsi256_ps(minus), _mm256_set1_ps(-0.0f))));
+    const __m256 hsiValue =
+        Pick(angle,
+             _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), angle),
+             _mm256_cmpgt_epi32(c.B, c.G));
+    const __m256i hsi = _mm256_cvttps_epi32(hsiValue);
+    const __m256i tie = _mm256_andnot_si256(redMax, zero);
+    return {{Pick(hsi, Pick(_mm256_set1_epi32(169), _mm256_set1_epi32(85), greenMax), tie),
+             NearWholeAboveZero(hsiValue, hsi, kFractionHueMargin) & ~LaneBits(tie)},
+            {Pick(hsl.value, LessBit(minLevel, hslGreyLess), p.grey),
              _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hslExact), hsl.whole))},
             {Pick(hsv.value, LessBit(minLevel, hsvGreyLess), p.grey),
              _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hsvExact), hsv.whole))}};
 }
 
-// Copies count bytes of a run's results to their plane, the whole 64-byte lines past the
-// caches: a store that misses them first reads the line it fills, a third more memory traffic
-// when all cores fill planes at once.
-void StreamOut(uint8_t* to, const uint8_t* from, int64_t count) {
-    const int64_t head =
-        std::min<int64_t>(count, (64 - int64_t(reinterpret_cast<uintptr_t>(to) & 63)) & 63);
-    std::memcpy(to, from, size_t(head));
-    int64_t k = head;
-    for (; k + 64 <= count; k += 64) {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k)));
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(to + k + 32),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + k + 32)));
-    }
-    std::memcpy(to + k, from + k, size_t(count - k));
-}
-
-// Streamed: each run is made in a buffer that stays in the first-level cache and then streamed
-// to the planes (for many threads at once, where memory is the limit); otherwise the results
-// go straight to the planes, their stores spread among the arithmetic (for one thread, which
-// computes slower than memory takes its stores, and would stall on bursts of them).
-template <bool Streamed>
 void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
@@ -187,13 +205,12 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
     const __m256i quarters = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
 
     const int64_t vectorEnd = count - count % 8;
-    alignas(64) uint8_t stage[Streamed ? 9 : 1][Streamed ? kRun : 1];
     Pending hsiPending, hslPending, hsvPending;
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
         const int64_t runLength = std::min<int64_t>(kRun, vectorEnd - runStart);
         // Byte j of the run's row s is attribute s of pixel runStart + j. The rows, held apart
         // from out: the byte stores below could alias it.
-        const auto row = [&](int s) { return Streamed ? stage[s] : out[s] + runStart; };
+        const auto row = [&](int s) { return out[s] + runStart; };
         uint8_t* const hsiHueRow = row(0);
         uint8_t* const hsiSaturationRow = row(1);
         uint8_t* const intensityRow = row(2);
@@ -233,15 +250,14 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             // any sum past the next multiple of 3.
             const __m256i intensity = _mm256_mulhi_epu16(p.sum, _mm256_set1_epi32(21846));
 
-            const Estimate hsiHue = HsiHueEstimate(p.c);
-            const Hues hues = HslHsvHueEstimates(p, SplitLevel(p.minByte), hslGrey, hsvGrey);
-            hsiCount = Append(hsiPending, hsiCount, hsiHue.uncertain, i);
+            const Hues hues = HueEstimates(p, SplitLevel(p.minByte), hslGrey, hsvGrey);
+            hsiCount = Append(hsiPending, hsiCount, hues.hsi.uncertain, i);
             hslCount = Append(hslPending, hslCount, hues.hsl.uncertain, i);
             hsvCount = Append(hsvPending, hsvCount, hues.hsv.uncertain, i);
 
             // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
             const __m256i first = _mm256_permutevar8x32_epi32(
-                _mm256_packus_epi16(_mm256_packus_epi32(hsiHue.value, hsiSaturation),
+                _mm256_packus_epi16(_mm256_packus_epi32(hues.hsi.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
             StoreRows(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
@@ -256,14 +272,6 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
         Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHueRow);
         Settle<HslHue4>(hslPending, hslCount, run, hslHueRow);
         Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHueRow);
-        if constexpr (Streamed) {
-            for (int s = 0; s < 9; ++s) {
-                StreamOut(out[s] + runStart, stage[s], runLength);
-            }
-        }
-    }
-    if constexpr (Streamed) {
-        _mm_sfence();  // the streamed lines reach memory before another thread reads them
     }
     for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = bgr + 3 * i;
@@ -275,8 +283,8 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
 
 }  // namespace
 
-AllAttributesKernel Avx2AllAttributesKernel(PlaneStores stores) {
-    return stores == PlaneStores::Streamed ? AllAttributes<true> : AllAttributes<false>;
+AllAttributesKernel Avx2AllAttributesKernel() {
+    return AllAttributes;
 }
 
 }  // namespace imbrica

@@ -49,16 +49,6 @@ void AllInTurn(ConversionPath path, const uint8_t* bgr, uint8_t* const* out, int
     }
 }
 
-// Nine planes larger than this, filled by several threads, are streamed past the caches: they
-// would not stay there, and memory, not arithmetic, then sets the pace.
-constexpr int64_t kStreamedPlanesFrom = int64_t{32} << 20;
-
-PlaneStores PlaneStoresFor(int32_t pixelCount) {
-    return CorePool().ThreadCount() > 1 && 9 * int64_t(pixelCount) > kStreamedPlanesFrom
-               ? PlaneStores::Streamed
-               : PlaneStores::Cached;
-}
-
 }  // namespace
 
 bool Avx2Available() {
@@ -127,8 +117,7 @@ void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pix
     }
     const ConversionPath path = ConversionPathInUse();
     const AllAttributesKernel fused =
-        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel(PlaneStoresFor(pixelCount))
-                                     : nullptr;
+        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel() : nullptr;
     CorePool().Run(
         ProgressBlockCount(pixelCount),
         [&](int64_t j) {

@@ -27,12 +27,8 @@ ConversionKernel Avx2AlternativeKernel(int slotIndex);
 // All nine attributes of a run at once: out[s][i] is attribute s (slot number - 1) of pixel i.
 using AllAttributesKernel = void (*)(const uint8_t* bgr, uint8_t* const* out, int64_t count);
 
-// How a kernel writes its planes: through the caches, or streamed past them in whole lines
-// (less memory traffic when many threads fill large planes at once, slower for one thread).
-enum class PlaneStores { Cached, Streamed };
-
 // The AVX2 kernel for all nine in one pass over the pixels; call only when the processor has
 // AVX2 and FMA.
-AllAttributesKernel Avx2AllAttributesKernel(PlaneStores stores = PlaneStores::Cached);
+AllAttributesKernel Avx2AllAttributesKernel();
 
 }  // namespace imbrica
