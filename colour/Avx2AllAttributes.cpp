@@ -14,6 +14,7 @@
 // The last count mod 8 pixels go through the scalar definitions.
 
 #include <algorithm>
+#include <cstring>
 
 #include "colour/AttributeTables.h"
 #include "colour/Avx2Support.h"
@@ -206,6 +207,7 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
 
     const int64_t vectorEnd = count - count % 8;
     Pending hsiPending, hslPending, hsvPending;
+    alignas(8) uint8_t hsiFlags[kRun / 8 + 8] = {}, hslFlags[kRun / 8 + 8], hsvFlags[kRun / 8 + 8];
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
         const int64_t runLength = std::min<int64_t>(kRun, vectorEnd - runStart);
         // Byte j of the run's row s is attribute s of pixel runStart + j. The rows, held apart
@@ -251,9 +253,9 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             const __m256i intensity = _mm256_mulhi_epu16(p.sum, _mm256_set1_epi32(21846));
 
             const Hues hues = HueEstimates(p, SplitLevel(p.minByte), hslGrey, hsvGrey);
-            hsiCount = Append(hsiPending, hsiCount, hues.hsi.uncertain, i);
-            hslCount = Append(hslPending, hslCount, hues.hsl.uncertain, i);
-            hsvCount = Append(hsvPending, hsvCount, hues.hsv.uncertain, i);
+            hsiFlags[i >> 3] = uint8_t(hues.hsi.uncertain);
+            hslFlags[i >> 3] = uint8_t(hues.hsl.uncertain);
+            hsvFlags[i >> 3] = uint8_t(hues.hsv.uncertain);
 
             // Rows: HSI hue, HSI saturation, intensity, HSL hue (all 0..255 in 32-bit lanes).
             const __m256i first = _mm256_permutevar8x32_epi32(
@@ -268,6 +270,20 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             StoreRows(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
                       valueRow + i);
             Store8(hsvHueRow + i, hues.hsv.value);
+        }
+        const int32_t groups = (runLength + 7) / 8;
+        for (int32_t g = 0; g < groups; g += 8) {
+            uint64_t word;
+            std::memcpy(&word, hsiFlags + g, 8);
+            if (word != 0) {
+                for (int32_t k = g; k < std::min(g + 8, groups); ++k) {
+                    hsiCount = Append(hsiPending, hsiCount, hsiFlags[k], 8 * k);
+                }
+            }
+        }
+        for (int32_t g = 0; g < groups; ++g) {
+            hslCount = Append(hslPending, hslCount, hslFlags[g], 8 * g);
+            hsvCount = Append(hsvPending, hsvCount, hsvFlags[g], 8 * g);
         }
         Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHueRow);
         Settle<HslHue4>(hslPending, hslCount, run, hslHueRow);
