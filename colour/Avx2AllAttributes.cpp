@@ -26,14 +26,28 @@ namespace {
 
 using namespace avx2;
 
-// The four 8-byte rows of v: row k is bytes 8k .. 8k + 7.
+// 8 bytes to memory past the caches. The planes are far larger than the caches and written
+// once, so a line that a plain store would first read is filled without that read: the
+// processor joins a line's 8-byte stores before writing it, for a few lines at a time (eight
+// or more on processors with AVX2), so at most seven rows stream at once.
+inline void StreamRow(uint8_t* row, long long bytes) {
+    _mm_stream_si64(reinterpret_cast<long long*>(row), bytes);
+}
+
+// The four 8-byte rows of v (row k is bytes 8k .. 8k + 7), all streamed or, with Last plain,
+// the last one through the caches.
+template <bool LastStreamed>
 inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, uint8_t* row3) {
     const __m128i low = _mm256_castsi256_si128(v);
     const __m128i high = _mm256_extracti128_si256(v, 1);
-    _mm_stream_si64(reinterpret_cast<long long*>(row0), _mm_cvtsi128_si64(low));
-    _mm_stream_si64(reinterpret_cast<long long*>(row1), _mm_extract_epi64(low, 1));
-    _mm_stream_si64(reinterpret_cast<long long*>(row2), _mm_cvtsi128_si64(high));
-    _mm_stream_si64(reinterpret_cast<long long*>(row3), _mm_extract_epi64(high, 1));
+    StreamRow(row0, _mm_cvtsi128_si64(low));
+    StreamRow(row1, _mm_extract_epi64(low, 1));
+    StreamRow(row2, _mm_cvtsi128_si64(high));
+    if constexpr (LastStreamed) {
+        StreamRow(row3, _mm_extract_epi64(high, 1));
+    } else {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row3), _mm_unpackhi_epi64(high, high));
+    }
 }
 
 // Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
@@ -262,12 +276,12 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
                 _mm256_packus_epi16(_mm256_packus_epi32(hues.hsi.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
-            StoreRows(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
+            StoreRows<false>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
                       hslHueRow + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
+            StoreRows<true>(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
                       valueRow + i);
             Store8(hsvHueRow + i, hues.hsv.value);
         }
@@ -289,6 +303,7 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
         Settle<HslHue4>(hslPending, hslCount, run, hslHueRow);
         Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHueRow);
     }
+    _mm_sfence();  // the streamed rows reach memory before any other thread reads them
     for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = bgr + 3 * i;
         for (int slot = 0; slot < 9; ++slot) {
