@@ -7,10 +7,10 @@
 //     definitions' own bytes. The entries are loaded one by one into the vector: on some
 //     processors the gather instruction costs twice as much;
 //   - the intensity is integer arithmetic;
-//   - the three hues are estimated from the bytes in single precision (the HSL and HSV hues
-//     from one shared fraction); the few pixels an estimate cannot settle are listed without a
-//     branch, and after each run of kRun pixels the exact double kernels compute the listed
-//     ones four at a time, over their estimates.
+//   - the three hues are estimated in single precision from one fraction of the bytes; the
+//     few pixels an estimate cannot settle are marked, and after each run of kRun pixels the
+//     exact double kernels compute the marked ones four at a time, over their estimates;
+//   - seven of the nine rows are streamed past the caches (StreamRow).
 // The last count mod 8 pixels go through the scalar definitions.
 
 #include <algorithm>
@@ -27,15 +27,16 @@ namespace {
 using namespace avx2;
 
 // 8 bytes to memory past the caches. The planes are far larger than the caches and written
-// once, so a line that a plain store would first read is filled without that read: the
-// processor joins a line's 8-byte stores before writing it, for a few lines at a time (eight
-// or more on processors with AVX2), so at most seven rows stream at once.
+// once, so a line that a plain store would first read is filled without that read. The
+// processor joins a line's 8-byte stores in a write-combining buffer before writing the line,
+// but it has few such buffers: with all nine rows streamed the kernel ran four times slower
+// than with none, with seven of them faster than with none, on one thread and on all.
 inline void StreamRow(uint8_t* row, long long bytes) {
     _mm_stream_si64(reinterpret_cast<long long*>(row), bytes);
 }
 
-// The four 8-byte rows of v (row k is bytes 8k .. 8k + 7), all streamed or, with Last plain,
-// the last one through the caches.
+// The four 8-byte rows of v (row k is bytes 8k .. 8k + 7), all streamed or the last one through
+// the caches.
 template <bool LastStreamed>
 inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, uint8_t* row3) {
     const __m128i low = _mm256_castsi256_si128(v);
@@ -51,7 +52,7 @@ inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, ui
 }
 
 // Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
-// processors the gather instruction is several times slower.
+// processors the gather instruction costs twice as much.
 template <int Scale>
 inline __m256i Gather8(const void* base, __m256i index) {
     const uint8_t* bytes = static_cast<const uint8_t*>(base);
