@@ -23,10 +23,10 @@
 #include "cli/BatchManifest.h"
 #include "cli/BatchOptions.h"
 #include "cli/BatchProgress.h"
+#include "cli/BatchReports.h"
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
 #include "frame/ThreadBudget.h"
-#include "table/ReplacingFile.h"
 
 namespace imbrica::cli {
 
@@ -62,40 +62,6 @@ std::string ReadWhole(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// A child's error output as one line: the program's prefix and the usage hint dropped.
-std::string OneLine(std::string text) {
-    const std::string prefix = "imbrica-cli: ";
-    std::string line;
-    std::istringstream in(text);
-    for (std::string part; std::getline(in, part);) {
-        if (part.rfind(prefix, 0) == 0) {
-            part.erase(0, prefix.size());
-        }
-        if (part.empty() || part == "Run with --help for more information.") {
-            continue;
-        }
-        line += (line.empty() ? "" : " ") + part;
-    }
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    return line;
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) {
-        return text;
-    }
-    std::string quoted = "\"";
-    for (const char c : text) {
-        quoted += c == '"' ? "\"\"" : std::string(1, c);
-    }
-    return quoted + "\"";
-}
-
-bool WriteReplacing(const std::string& path, const std::string& text) {
-    CReplacingFile file;
-    return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
 // The frame a "--frame N" among the command's options asks for, else 0.
@@ -426,14 +392,8 @@ private:
             return;
         }
         outcome.failed = true;
-        outcome.message = OneLine(err);
-        if (WIFSIGNALED(status)) {
-            outcome.message += (outcome.message.empty() ? "" : " ") +
-                               std::string("(ended by signal ") + std::to_string(WTERMSIG(status)) +
-                               ")";
-        } else if (outcome.message.empty()) {
-            outcome.message = "failed with exit status " + std::to_string(WEXITSTATUS(status));
-        }
+        outcome.message = FailureMessage(err, WIFSIGNALED(status) ? WTERMSIG(status) : 0,
+                                         WIFEXITED(status) ? WEXITSTATUS(status) : 0);
     }
 
     std::string Describe(const Picture& p) const {
@@ -441,52 +401,31 @@ private:
     }
 
     bool WriteFailures() const {
-        std::string text = "input\tframe\tmessage\n";
+        std::vector<BatchFailure> failures;
         for (size_t i = 0; i < m_pictures.size(); ++i) {
             if (m_outcomes[i].failed) {
-                std::string input = m_pictures[i].input->given;
-                std::replace(input.begin(), input.end(), '\t', ' ');
-                text += input + "\t" + std::to_string(m_pictures[i].frame) + "\t" +
-                        m_outcomes[i].message + "\n";
+                failures.push_back(
+                    {m_pictures[i].input->given, m_pictures[i].frame, m_outcomes[i].message});
             }
         }
-        return WriteReplacing(m_options.outDir + "/failures.tsv", text);
+        return WriteReplacing(m_options.outDir + "/failures.tsv", FailuresText(failures));
     }
 
     // One line per picture in input and frame order: this run's measures, or the manifest's
     // for a skipped picture.
     bool WriteStats() const {
-        std::vector<std::string> keys;
-        std::string rows;
+        std::vector<BatchStats> pictures;
         for (size_t i = 0; i < m_pictures.size(); ++i) {
             const Picture& p = m_pictures[i];
-            const std::vector<std::pair<std::string, std::string>>* stats = nullptr;
             if (m_outcomes[i].done) {
-                stats = &m_outcomes[i].stats;
+                pictures.push_back({p.input->given, p.frame, m_outcomes[i].stats});
             } else if (!m_outcomes[i].failed) {
                 if (const ManifestEntry* entry = m_manifest.Find({p.input->path, p.frame})) {
-                    stats = &entry->stats;
+                    pictures.push_back({p.input->given, p.frame, entry->stats});
                 }
             }
-            if (!stats) {
-                continue;
-            }
-            if (keys.empty()) {
-                for (const auto& item : *stats) {
-                    keys.push_back(item.first);
-                }
-            }
-            rows += CsvField(p.input->given) + "," + std::to_string(p.frame);
-            for (const auto& item : *stats) {
-                rows += "," + item.second;
-            }
-            rows += "\n";
         }
-        std::string header = "input,frame";
-        for (const std::string& key : keys) {
-            header += "," + key;
-        }
-        return WriteReplacing(m_options.outDir + "/stats.csv", header + "\n" + rows);
+        return WriteReplacing(m_options.outDir + "/stats.csv", StatsText(pictures));
     }
 
     BatchOptions m_options;

@@ -15,6 +15,7 @@
 #include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
+#include "cli/BatchReports.h"
 #include "cli/FrameRange.h"
 #include "python/Functions.h"
 
@@ -97,6 +98,22 @@ std::vector<bool> WriteClipPictures(const std::string& path, const std::vector<i
     return walk.WritePictures(path, frames, picturePaths, threads);
 }
 
+py::bytes FailuresText(const std::vector<std::tuple<std::string, int64_t, std::string>>& lines) {
+    std::vector<cli::BatchFailure> failures;
+    for (const auto& [given, frame, message] : lines) {
+        failures.push_back({given, frame, message});
+    }
+    return py::bytes(cli::FailuresText(failures));
+}
+
+py::bytes StatsText(const std::vector<std::tuple<std::string, int64_t, Stats>>& lines) {
+    std::vector<cli::BatchStats> pictures;
+    for (const auto& [given, frame, stats] : lines) {
+        pictures.push_back({given, frame, stats});
+    }
+    return py::bytes(cli::StatsText(pictures));
+}
+
 std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string& options) {
     CBatchManifest manifest;
     manifest.Load(path, options);
@@ -156,6 +173,26 @@ void RegisterBatchFunctions(py::module_& m) {
               "Frames (above 0, ascending) of the clip as PPM pictures that the commands load "
               "into the frames they make of the clip, decoded once walking forward; whether "
               "each was written.");
+    rules.def("one_line", [](const std::string& errors) { return py::bytes(cli::OneLine(errors)); },
+              "errors"_a, "A command's error output as one line.");
+    rules.def(
+        "failure_message",
+        [](const std::string& errors, int signal, int exitStatus) {
+            return py::bytes(cli::FailureMessage(errors, signal, exitStatus));
+        },
+        "errors"_a, "signal"_a, "exit_status"_a,
+        "What failures.tsv says of a failed command (signal above 0: the one that ended it).");
+    rules.def("failures_text", &FailuresText, "failures"_a,
+              "failures.tsv of [(input, frame, message)].");
+    rules.def("stats_text", &StatsText, "pictures"_a,
+              "stats.csv of [(input, frame, [(name, value)])], in their order.");
+    rules.def(
+        "write_replacing",
+        [](const std::string& path, const std::string& text) {
+            py::gil_scoped_release unlocked;
+            return cli::WriteReplacing(path, text);
+        },
+        "path"_a, "text"_a, "Writes the bytes whole or not at all; False when that fails.");
     rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
               "with these options; [] for any other or none.");

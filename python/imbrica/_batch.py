@@ -133,35 +133,34 @@ def save_manifest(path, options_key, entries):
 
 
 def write_replacing(path, text):
-    """Writes the whole text under a temporary name beside path, then renames it over path."""
-    temporary = "%s.%d.part" % (path, os.getpid())
-    try:
-        with open(temporary, "wb") as file:
-            file.write(text.encode("utf-8", "surrogateescape"))
-            file.flush()
-            os.fsync(file.fileno())
-        os.replace(temporary, path)
-    except BaseException:
-        try:
-            os.remove(temporary)
-        except OSError:
-            pass
-        raise
+    """Writes the whole text (str or bytes) through a replacing file: whole or not at all."""
+    data = text if isinstance(text, bytes) else os.fsencode(text)
+    if not _rules.write_replacing(os.fsencode(path), data):
+        raise OSError("cannot write %s" % path)
+
+
+def _text(data):
+    return data.decode("utf-8", "surrogateescape")
 
 
 def one_line(text):
     """A command's error output as one line: the program's prefix and the usage hint dropped."""
-    prefix = "imbrica-cli: "
-    parts = []
-    for part in text.split("\n"):
-        if part.startswith(prefix):
-            part = part[len(prefix):]
-        if part and part != "Run with --help for more information.":
-            parts.append(part)
-    return " ".join(parts).replace("\t", " ")
+    return _text(_rules.one_line(os.fsencode(text)))
 
 
-def csv_field(text):
-    if not any(c in text for c in ',"\r\n'):
-        return text
-    return '"' + text.replace('"', '""') + '"'
+def failure_message(status, errors):
+    """What failures.tsv says of a command that ended with status (negative: the signal that
+    ended it) and wrote errors."""
+    return _text(_rules.failure_message(os.fsencode(errors), max(0, -status), max(0, status)))
+
+
+def failures_text(failures):
+    """failures.tsv of [(input, frame, message)]."""
+    return _rules.failures_text([(os.fsencode(given), frame, os.fsencode(message))
+                                 for given, frame, message in failures])
+
+
+def stats_text(pictures):
+    """stats.csv of [(input, frame, [(name, value)])] in their order."""
+    return _rules.stats_text([(os.fsencode(given), frame, list(stats))
+                              for given, frame, stats in pictures])

@@ -86,15 +86,6 @@ def _clip_pictures(work, scratch, threads):
     return pictures
 
 
-def _failure_message(status, errors):
-    message = _batch.one_line(errors)
-    if status < 0:
-        message += ("" if not message else " ") + "(ended by signal %d)" % -status
-    elif not message:
-        message = "failed with exit status %d" % status
-    return message
-
-
 def _probe(cli, command, options, extension):
     """The options on a tiny picture: a usage error shows before any work, as ValueError."""
     import tempfile
@@ -232,7 +223,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
                 "size": picture["size"], "mtime_ns": picture["mtime_ns"],
                 "output": picture["output"], "stats": stats}
         else:
-            outcomes[index] = (False, _failure_message(status, errors), [])
+            outcomes[index] = (False, _batch.failure_message(status, errors), [])
 
     if pending:
         _run_tasks(client, pictures, pending, do, out_dir, extension, command_options, finish,
@@ -241,9 +232,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
 
     failed = [(pictures[i]["given"], pictures[i]["frame"], outcomes[i][1])
               for i in pending if not outcomes[i][0]]
-    _batch.write_replacing(os.path.join(out_dir, "failures.tsv"), "input\tframe\tmessage\n" + "".join(
-        "%s\t%d\t%s\n" % (given.replace("\t", " "), frame, message)
-        for given, frame, message in failed))
+    _batch.write_replacing(os.path.join(out_dir, "failures.tsv"), _batch.failures_text(failed))
     stats = _write_stats(out_dir, pictures, outcomes, manifest) if do == "stats" else None
     return Report(len(pending) - len(failed), skipped, failed, stats)
 
@@ -301,7 +290,7 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
 def _write_stats(out_dir, pictures, outcomes, manifest):
     import pandas
 
-    keys, rows = [], []
+    lines = []
     for index, picture in enumerate(pictures):
         outcome = outcomes[index]
         if outcome is not None:
@@ -313,9 +302,7 @@ def _write_stats(out_dir, pictures, outcomes, manifest):
             if entry is None:
                 continue
             stats = entry["stats"]
-        keys = keys or [name for name, _ in stats]
-        rows.append(_batch.csv_field(picture["given"]) + "," + str(picture["frame"]) +
-                    "".join("," + value for _, value in stats) + "\n")
+        lines.append((picture["given"], picture["frame"], stats))
     path = os.path.join(out_dir, "stats.csv")
-    _batch.write_replacing(path, ",".join(["input", "frame", *keys]) + "\n" + "".join(rows))
+    _batch.write_replacing(path, _batch.stats_text(lines))
     return pandas.read_csv(path, dtype={"input": str})

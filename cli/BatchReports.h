@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace imbrica::cli {
+
+// A command's error output as one line: the program's prefix and the usage hint dropped, tabs
+// turned into spaces.
+std::string OneLine(const std::string& errors);
+
+// What failures.tsv says of a picture whose command failed: its error output as one line, and
+// how the command ended when a signal ended it (signal above 0) or it said nothing.
+std::string FailureMessage(const std::string& errors, int signal, int exitStatus);
+
+// A CSV field, quoted where it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text);
+
+// One failed picture, as the batch's failures.tsv lists it.
+struct BatchFailure {
+    std::string given;
+    int64_t frame = 0;
+    std::string message;
+};
+// failures.tsv: a header, then input, frame and message, tab-separated, a line each.
+std::string FailuresText(const std::vector<BatchFailure>& failures);
+
+// One picture's measures, as the batch's stats.csv lists them.
+struct BatchStats {
+    std::string given;
+    int64_t frame = 0;
+    std::vector<std::pair<std::string, std::string>> stats;
+};
+// stats.csv: "input,frame," and the measure names (of the first picture that has measures),
+// then a line per picture.
+std::string StatsText(const std::vector<BatchStats>& pictures);
+
+// Writes the text through a replacing file (whole or not at all); false when that fails.
+bool WriteReplacing(const std::string& path, const std::string& text);
+
+}  // namespace imbrica::cli
