@@ -152,6 +152,8 @@ public:
     void UpdateShiftLimit(bool horizontal);
     // The last step of a slider's move, once the member has changed: what it recomputes.
     void RunSliderAction(int sliderId);
+    // Both directions' scroll handling: the slider's member, then its action.
+    void ScrollSlider(int sliderId, int action);
 
     // The about box.
     void OnSysCommand(int commandId);

@@ -81,38 +81,46 @@ constexpr SliderLimits kWidthLimits{0, 128, false};
 }  // namespace
 
 void CImbricaDlg::OnHScroll(int sliderId, int action) {
+    ScrollSlider(sliderId, action);
+}
+
+void CImbricaDlg::OnVScroll(int sliderId, int action) {
+    ScrollSlider(sliderId, action);
+}
+
+void CImbricaDlg::ScrollSlider(int sliderId, int action) {
     QSlider* slider = Slider(sliderId);
     if (!slider) {
         return;
     }
-    const ScrollCode code = ScrollCodeOf(action);
-    const int position = slider->sliderPosition();
+    // The threshold is a byte: it is stepped as a number and stored back before the action.
+    int32_t threshold = m_nThreshold;
     int32_t* member = nullptr;
-    bool act = false;
+    SliderLimits limits{};
     switch (sliderId) {
+        case 1012:
+            member = &m_nBlockHeight;
+            limits = kBlockSizeLimits;
+            break;
         case 1014:
             member = &m_nBlockWidth;
-            act = Scroll(code, position, kBlockSizeLimits, m_nBlockWidth);
+            limits = kBlockSizeLimits;
+            break;
+        case 1031:
+            member = &m_nShiftY;
+            limits = {0, m_nBlockHeight - 1, true};
             break;
         case 1033:
             member = &m_nShiftX;
-            act = Scroll(code, position, {0, m_nBlockWidth - 1, true}, m_nShiftX);
+            limits = {0, m_nBlockWidth - 1, true};
             break;
-        case 1021: {
-            int32_t threshold = m_nThreshold;
-            act = Scroll(code, position, kThresholdLimits, threshold);
-            m_nThreshold = uint8_t(threshold);
-            if (act) {
-                RunSliderAction(sliderId);
-            }
-            if (code == ScrollCode::Other) {
-                KeepThumbAtMember(slider, m_nThreshold);
-            }
-            return;
-        }
+        case 1021:
+            member = &threshold;
+            limits = kThresholdLimits;
+            break;
         case 1051:
             member = &m_nBins;
-            act = Scroll(code, position, kBinLimits, m_nBins);
+            limits = kBinLimits;
             break;
         default:
             for (int row = 1; row <= kAttributeRowCount && !member; ++row) {
@@ -120,40 +128,17 @@ void CImbricaDlg::OnHScroll(int sliderId, int action) {
                 if (sliderId == ids.centreSlider || sliderId == ids.widthSlider) {
                     const bool centre = sliderId == ids.centreSlider;
                     member = centre ? &RowCentre(row) : &RowWidth(row);
-                    act = Scroll(code, position, centre ? kCentreLimits : kWidthLimits, *member);
+                    limits = centre ? kCentreLimits : kWidthLimits;
                 }
             }
             break;
     }
-    if (act) {
-        RunSliderAction(sliderId);
-    }
-    if (member && code == ScrollCode::Other) {
-        KeepThumbAtMember(slider, *member);
-    }
-}
-
-void CImbricaDlg::OnVScroll(int sliderId, int action) {
-    QSlider* slider = Slider(sliderId);
-    if (!slider) {
+    if (!member) {
         return;
     }
     const ScrollCode code = ScrollCodeOf(action);
-    const int position = slider->sliderPosition();
-    int32_t* member = nullptr;
-    bool act = false;
-    switch (sliderId) {
-        case 1012:
-            member = &m_nBlockHeight;
-            act = Scroll(code, position, kBlockSizeLimits, m_nBlockHeight);
-            break;
-        case 1031:
-            member = &m_nShiftY;
-            act = Scroll(code, position, {0, m_nBlockHeight - 1, true}, m_nShiftY);
-            break;
-        default:
-            return;
-    }
+    const bool act = Scroll(code, slider->sliderPosition(), limits, *member);
+    m_nThreshold = uint8_t(threshold);
     if (act) {
         RunSliderAction(sliderId);
     }
