@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/BatchChildArgs.h"
 #include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
@@ -129,10 +130,7 @@ private:
             return kExitFailure;
         }
         const std::string manifestPath = m_options.outDir + "/.imbrica-batch.json";
-        std::string optionsKey = m_options.command + " " + m_options.extension;
-        for (const std::string& o : m_options.commandOptions) {
-            optionsKey += " " + o;
-        }
+        const std::string optionsKey = BatchOptionsKey(Spec());
         if (m_options.force) {
             m_manifest.Load("", optionsKey);
         } else {
@@ -233,8 +231,7 @@ private:
     // The command's options on a tiny picture: a usage error shows before any work.
     int Probe() {
         const std::string picture = m_strScratch + "/probe.ppm";
-        const std::string pixels = "P6\n2 2\n255\n" + std::string(12, char(90));
-        std::ofstream(picture, std::ios::binary) << pixels;
+        std::ofstream(picture, std::ios::binary) << BatchProbePicture();
         std::vector<std::string> args =
             CommandArgs(picture, m_strScratch + "/probe-output", 0, false);
         const std::string out = m_strScratch + "/probe.out";
@@ -252,22 +249,13 @@ private:
         return kExitSuccess;
     }
 
+    BatchCommandSpec Spec() const {
+        return {m_options.command, m_options.extension, m_options.commandOptions};
+    }
+
     std::vector<std::string> CommandArgs(const std::string& input, const std::string& output,
                                          int64_t frame, bool clipFrame) const {
-        std::vector<std::string> args{m_options.command, input};
-        if (m_options.command != "stats") {
-            args.push_back(output + "." + m_options.extension);
-        }
-        args.insert(args.end(), m_options.commandOptions.begin(), m_options.commandOptions.end());
-        if (clipFrame) {
-            args.push_back("--frame");
-            args.push_back(std::to_string(frame));
-        }
-        if (m_options.command == "table" && m_options.extension != "tab") {
-            args.push_back("--format");
-            args.push_back(m_options.extension);
-        }
-        return args;
+        return BatchCommandArgs(Spec(), input, output, frame, clipFrame);
     }
 
     void ListPictures() {

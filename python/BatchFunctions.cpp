@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/BatchChildArgs.h"
 #include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
@@ -193,6 +194,31 @@ void RegisterBatchFunctions(py::module_& m) {
             return cli::WriteReplacing(path, text);
         },
         "path"_a, "text"_a, "Writes the bytes whole or not at all; False when that fails.");
+    rules.def(
+        "command_args",
+        [](const std::string& command, const std::string& extension,
+           const std::vector<std::string>& options, const std::string& input,
+           const std::string& output, std::optional<int64_t> clipFrame) {
+            std::vector<py::bytes> args;
+            for (const std::string& arg :
+                 cli::BatchCommandArgs({command, extension, options}, input, output,
+                                       clipFrame.value_or(0), clipFrame.has_value())) {
+                args.emplace_back(arg);
+            }
+            return args;
+        },
+        "command"_a, "extension"_a, "options"_a, "input"_a, "output"_a, "clip_frame"_a,
+        "The command's arguments for one picture (clip_frame: the frame of a clip, or None).");
+    rules.def(
+        "options_key",
+        [](const std::string& command, const std::string& extension,
+           const std::vector<std::string>& options) {
+            return py::bytes(cli::BatchOptionsKey({command, extension, options}));
+        },
+        "command"_a, "extension"_a, "options"_a,
+        "What the manifest records the outputs were made with.");
+    rules.def("probe_picture", [] { return py::bytes(cli::BatchProbePicture()); },
+              "The picture the command's options are tried on before any work.");
     rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
               "with these options; [] for any other or none.");

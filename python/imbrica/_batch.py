@@ -50,6 +50,23 @@ def output_name(path, common, clip_frame, frame, extension):
                                           frame, extension))
 
 
+# The picture the command's options are tried on before any work.
+PROBE_PICTURE = _rules.probe_picture()
+
+
+def command_args(command, given, output, extension, options, clip_frame):
+    """The command's arguments for one picture, as imbrica-cli batch gives them: output is the
+    output's name without its extension; clip_frame the frame of a clip, or None."""
+    return [os.fsdecode(arg) for arg in _rules.command_args(
+        command, extension, [os.fsencode(o) for o in options], os.fsencode(given),
+        os.fsencode(output), clip_frame)]
+
+
+def options_key(command, extension, options):
+    """What the manifest records the outputs were made with."""
+    return os.fsdecode(_rules.options_key(command, extension, [os.fsencode(o) for o in options]))
+
+
 def _option(name):
     return "--" + name.replace("_", "-")
 

@@ -92,24 +92,12 @@ def _probe(cli, command, options, extension):
     with tempfile.TemporaryDirectory(prefix="imbrica-probe-") as scratch:
         picture = os.path.join(scratch, "probe.ppm")
         with open(picture, "wb") as file:
-            file.write(b"P6\n2 2\n255\n" + bytes([90]) * 12)
-        args = _command_args(command, picture, os.path.join(scratch, "probe-output"),
-                             extension, options, None)
+            file.write(_batch.PROBE_PICTURE)
+        args = _batch.command_args(command, picture, os.path.join(scratch, "probe-output"),
+                                   extension, options, None)
         run = subprocess.run([cli, *args], capture_output=True, text=True)
         if run.returncode == 2:
             raise ValueError(_batch.one_line(run.stderr))
-
-
-def _command_args(command, given, output, extension, options, clip_frame):
-    args = [command, given]
-    if command != "stats":
-        args.append(output + "." + extension)
-    args += options
-    if clip_frame is not None:
-        args += ["--frame", str(clip_frame)]
-    if command == "table" and extension != "tab":
-        args += ["--format", extension]
-    return args
 
 
 def _plan(inputs, do, out_dir, frames, options):
@@ -208,7 +196,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
 
     os.makedirs(out_dir, exist_ok=True)
     manifest_path = os.path.join(out_dir, _batch.MANIFEST)
-    options_key = " ".join([do, extension, *command_options])
+    options_key = _batch.options_key(do, extension, command_options)
     manifest = {} if force else _batch.load_manifest(manifest_path, options_key)
     pending = [i for i, p in enumerate(pictures) if not _up_to_date(p, manifest, do, out_dir)]
     skipped = len(pictures) - len(pending)
@@ -262,10 +250,10 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
                 walk = None
                 if p["clip"]:
                     walk = (p["path"], p["frame"],
-                            _command_args(do, "", output, extension, options, None))
-                work.append((index, _command_args(do, p["given"], output, extension, options,
-                                                  p["frame"] if p["clip"] else None), folder,
-                             walk))
+                            _batch.command_args(do, "", output, extension, options, None))
+                args = _batch.command_args(do, p["given"], output, extension, options,
+                                           p["frame"] if p["clip"] else None)
+                work.append((index, args, folder, walk))
             future = client.submit(_make_pictures, work, cwd, host_threads, pure=False,
                                    retries=RETRIES)
             futures[future] = group

@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli/BatchChildArgs.h"
+
+namespace imbrica::cli {
+
+std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const std::string& input,
+                                          const std::string& output, int64_t frame,
+                                          bool clipFrame) {
+    std::vector<std::string> args{spec.command, input};
+    if (spec.command != "stats") {
+        args.push_back(output + "." + spec.extension);
+    }
+    args.insert(args.end(), spec.commandOptions.begin(), spec.commandOptions.end());
+    if (clipFrame) {
+        args.push_back("--frame");
+        args.push_back(std::to_string(frame));
+    }
+    if (spec.command == "table" && spec.extension != "tab") {
+        args.push_back("--format");
+        args.push_back(spec.extension);
+    }
+    return args;
+}
+
+std::string BatchOptionsKey(const BatchCommandSpec& spec) {
+    std::string key = spec.command + " " + spec.extension;
+    for (const std::string& option : spec.commandOptions) {
+        key += " " + option;
+    }
+    return key;
+}
+
+std::string BatchProbePicture() {
+    return "P6\n2 2\n255\n" + std::string(12, char(90));
+}
+
+}  // namespace imbrica::cli
