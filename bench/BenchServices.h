@@ -13,8 +13,7 @@ namespace imbrica {
 // ends the run with its exit code.
 class BenchServices : public WindowlessServices {
 public:
-    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon,
-                        bool) override {
+    void ShowMessageBox(const std::string& text, const std::string&, MessageIcon, bool) override {
         m_strLastMessage = text;
     }
     [[noreturn]] void EndProgram(int exitCode) override { std::exit(exitCode); }

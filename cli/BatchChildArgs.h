@@ -18,8 +18,7 @@ struct BatchCommandSpec {
 // extension; none for stats), the command's options, "--frame N" for a clip's frame, and the
 // table's format where it is not the default.
 std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const std::string& input,
-                                          const std::string& output, int64_t frame,
-                                          bool clipFrame);
+                                          const std::string& output, int64_t frame, bool clipFrame);
 
 // What the manifest records the outputs were made with: the command, the extension and the
 // options, space-separated.

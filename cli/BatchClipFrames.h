@@ -35,7 +35,7 @@ private:
     bool OpenClip(const std::string& path);
 
     bool m_bStoredOrientation;
-    std::string m_strPath;  // the clip walked last
+    std::string m_strPath;                 // the clip walked last
     std::unique_ptr<CClipFrames> m_pClip;  // null when it cannot be walked
 };
 

@@ -353,8 +353,8 @@ private:
             input = base + ".ppm";
             clipFrame = false;
         }
-        return StartChild(m_strSelf, CommandArgs(input, output, p.frame, clipFrame),
-                          base + ".out", base + ".err", environment);
+        return StartChild(m_strSelf, CommandArgs(input, output, p.frame, clipFrame), base + ".out",
+                          base + ".err", environment);
     }
 
     void Finish(size_t index, int status) {

@@ -52,8 +52,8 @@ bool ParseFrameRange(const std::string& text, FrameRange& range) {
 }
 
 std::string FrameRangeUsage(const std::string& text) {
-    return "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or A:, got \"" +
-           text + "\"";
+    return "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or A:, got \"" + text +
+           "\"";
 }
 
 }  // namespace imbrica::cli

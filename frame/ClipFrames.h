@@ -17,8 +17,7 @@ class CClipFrames {
 public:
     // width x height: picture 0's size as the load gave it. False when the file cannot be read
     // or its first stream is not video that can be decoded.
-    bool Open(const std::string& fileName, int32_t width, int32_t height,
-              bool storedOrientation);
+    bool Open(const std::string& fileName, int32_t width, int32_t height, bool storedOrientation);
 
     // Goes to picture `index`; false when the clip ends before it.
     bool Seek(int64_t index);

@@ -168,8 +168,8 @@ bool WriteBgrRows(const AVFrame& picture, int32_t width, int32_t height, uint8_t
     if (!target) {
         return false;
     }
-    target->buf[0] =
-        av_buffer_create(rows + spanBefore, bytes, [](void*, uint8_t*) {}, nullptr, 0);
+    target->buf[0] = av_buffer_create(
+        rows + spanBefore, bytes, [](void*, uint8_t*) {}, nullptr, 0);
     if (!target->buf[0]) {
         return false;
     }

@@ -53,8 +53,8 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
         case CClipFrames::Written::NoMemory:
             FatalLowMemory(services);
         case CClipFrames::Written::Failed:
-            services.ShowMessage("Couldn't get the bitmap bits of frame " +
-                                 std::to_string(index) + "!");
+            services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
+                                 "!");
             return kRefused;
     }
     source.ReplacePixels(std::move(pixels), width, height);

@@ -153,7 +153,8 @@ void CFrameSource::Reload() {
         return;
     }
     m_pPixels.reset();
-    std::unique_ptr<uint8_t[]> pixels = AllocateFrame(m_nDecodedWidth, m_nDecodedHeight, m_services);
+    std::unique_ptr<uint8_t[]> pixels =
+        AllocateFrame(m_nDecodedWidth, m_nDecodedHeight, m_services);
     // The picture was converted once already: only memory can fail it now.
     if (!m_pDecoded->WriteFrame(pixels.get())) {
         FatalLowMemory(m_services);

@@ -120,15 +120,16 @@ std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string&
     manifest.Load(path, options);
     std::vector<EntryTuple> entries;
     for (const auto& [key, entry] : manifest.Entries()) {
-        entries.emplace_back(py::bytes(key.first), key.second, entry.size,
-                             entry.mtimeNanoseconds, py::bytes(entry.output), entry.stats);
+        entries.emplace_back(py::bytes(key.first), key.second, entry.size, entry.mtimeNanoseconds,
+                             py::bytes(entry.output), entry.stats);
     }
     return entries;
 }
 
-bool SaveManifest(const std::string& path, const std::string& options,
-                  const std::vector<std::tuple<std::string, int64_t, int64_t, int64_t,
-                                               std::string, Stats>>& entries) {
+bool SaveManifest(
+    const std::string& path, const std::string& options,
+    const std::vector<std::tuple<std::string, int64_t, int64_t, int64_t, std::string, Stats>>&
+        entries) {
     CBatchManifest manifest;
     manifest.Load({}, options);
     for (const auto& [input, frame, size, mtime, output, stats] : entries) {
@@ -143,23 +144,28 @@ bool SaveManifest(const std::string& path, const std::string& options,
 void RegisterBatchFunctions(py::module_& m) {
     using namespace pybind11::literals;
     py::module_ rules = m.def_submodule(
-        "_batch_rules", "What imbrica-cli batch decides, for imbrica.distributed: paths are bytes.");
-    rules.def("picture_extensions", [] {
-        std::vector<std::string> extensions;
-        for (const char* extension : cli::PictureExtensions()) {
-            extensions.emplace_back(extension);
-        }
-        return extensions;
-    }, "The extensions a folder walk takes: lower case, without the dot.");
-    rules.def("is_picture_name", [](const std::string& name) { return cli::IsPictureName(name); },
-              "name"_a, "Whether the walk of a folder takes a file of that name.");
+        "_batch_rules",
+        "What imbrica-cli batch decides, for imbrica.distributed: paths are bytes.");
+    rules.def(
+        "picture_extensions",
+        [] {
+            std::vector<std::string> extensions;
+            for (const char* extension : cli::PictureExtensions()) {
+                extensions.emplace_back(extension);
+            }
+            return extensions;
+        },
+        "The extensions a folder walk takes: lower case, without the dot.");
+    rules.def(
+        "is_picture_name", [](const std::string& name) { return cli::IsPictureName(name); },
+        "name"_a, "Whether the walk of a folder takes a file of that name.");
     rules.def("gather_inputs", &GatherInputs, "names"_a, "skip_folder"_a,
               "[(given, absolute path)]: files as given, folders walked for pictures (what lies "
               "below skip_folder left out), each picture once, sorted by path.");
     rules.def("common_folder", &CommonFolder, "paths"_a,
               "The deepest folder that holds every one of the absolute paths.");
-    rules.def("output_name", &OutputName, "path"_a, "common_folder"_a, "clip_frame"_a,
-              "frame"_a, "extension"_a,
+    rules.def("output_name", &OutputName, "path"_a, "common_folder"_a, "clip_frame"_a, "frame"_a,
+              "extension"_a,
               "The output's name below the output folder: stem.ext, or stem/frame-NNNNNN.ext.");
     rules.def("clip_frame_count", &ClipFrameCount, "path"_a, "limit"_a = py::none(),
               "The frames --frames selects from, counted no further than limit (None: to the "
@@ -169,13 +175,14 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def("select_frames", &SelectFrames, "first"_a, "end"_a, "step"_a, "count"_a,
               "The frames first, first + step, ... below end (None: the end) of a clip of count "
               "frames.");
-    rules.def("write_clip_pictures", &WriteClipPictures, "path"_a, "frames"_a,
-              "picture_paths"_a, "stored_orientation"_a, "threads"_a,
+    rules.def("write_clip_pictures", &WriteClipPictures, "path"_a, "frames"_a, "picture_paths"_a,
+              "stored_orientation"_a, "threads"_a,
               "Frames (above 0, ascending) of the clip as PPM pictures that the commands load "
               "into the frames they make of the clip, decoded once walking forward; whether "
               "each was written.");
-    rules.def("one_line", [](const std::string& errors) { return py::bytes(cli::OneLine(errors)); },
-              "errors"_a, "A command's error output as one line.");
+    rules.def(
+        "one_line", [](const std::string& errors) { return py::bytes(cli::OneLine(errors)); },
+        "errors"_a, "A command's error output as one line.");
     rules.def(
         "failure_message",
         [](const std::string& errors, int signal, int exitStatus) {
@@ -217,8 +224,9 @@ void RegisterBatchFunctions(py::module_& m) {
         },
         "command"_a, "extension"_a, "options"_a,
         "What the manifest records the outputs were made with.");
-    rules.def("probe_picture", [] { return py::bytes(cli::BatchProbePicture()); },
-              "The picture the command's options are tried on before any work.");
+    rules.def(
+        "probe_picture", [] { return py::bytes(cli::BatchProbePicture()); },
+        "The picture the command's options are tried on before any work.");
     rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
               "with these options; [] for any other or none.");

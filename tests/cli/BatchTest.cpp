@@ -129,6 +129,38 @@ TEST_F(BatchTest, ClipFramesGoToAFolderOfTheirOwn) {
     }
 }
 
+// The frames the batch hands on are turned as the command turns a clip's frames, or left as
+// stored when the command is asked for that.
+TEST_F(BatchTest, TurnedClipFramesAreTurnedAsTheCommandTurnsThem) {
+    TempDir in;
+    const std::string clip = MakeTurnedClip(in, "turned.mp4");
+    for (const bool stored : {false, true}) {
+        SCOPED_TRACE(stored ? "stored" : "upright");
+        TempDir out;
+        std::vector<std::string> args{"--do",   "render",    "--frames", "1:6:2", "--format", "ppm",
+                                      "--view", "attribute", "--source", "1",     clip};
+        if (stored) {
+            args.push_back("--stored-orientation");
+        }
+        const CliResult run = Batch(out.Path(), args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (int frame : {1, 3, 5}) {
+            std::vector<std::string> render{
+                "render", clip,        out.File("x.ppm"), "--frame", std::to_string(frame),
+                "--view", "attribute", "--source",        "1"};
+            if (stored) {
+                render.push_back("--stored-orientation");
+            }
+            ASSERT_EQ(RunCli(render).exitCode, 0);
+            char name[32];
+            std::snprintf(name, sizeof name, "turned/frame-%06d.ppm", frame);
+            EXPECT_EQ(ReadFile(out.File(name)), ReadFile(out.File("x.ppm"))) << name;
+            EXPECT_EQ(ReadFile(out.File(name)).substr(0, 9),
+                      stored ? "P6\n32 24\n" : "P6\n24 32\n");
+        }
+    }
+}
+
 // A flag of the command is given to each picture alone: the word after it is the next input.
 TEST_F(BatchTest, CommandFlagsTakeNoWordAfterThem) {
     TempDir out;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <fstream>
 #include <string>
 
 #include "support/RunCli.h"
@@ -23,6 +25,31 @@ inline std::string MakeClip(const TempDir& dir, const std::string& name,
          container == "mpg" ? "mpeg1video" : "mpeg4", "-g", "5", "-bf", "2", path});
     EXPECT_EQ(made.exitCode, 0) << "ffmpeg (Debian's ffmpeg package) made no clip: " << made.err;
     return path;
+}
+
+// A 6-frame 32 x 24 MP4 clip whose track asks for a quarter turn: its track header's display
+// matrix (16.16 fixed point, the last entry 2.30) is a = 0, b = 1, c = -1, d = 0.
+inline std::string MakeTurnedClip(const TempDir& dir, const std::string& name) {
+    const std::string clip = dir.File(name);
+    const CliResult made =
+        RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=32x24:rate=10:duration=0.6", "-c:v", "mpeg4", clip});
+    EXPECT_EQ(made.exitCode, 0) << made.err;
+    std::string bytes = ReadFile(clip);
+    const size_t at = bytes.find("tkhd");
+    EXPECT_NE(at, std::string::npos);
+    if (at == std::string::npos) {
+        return clip;
+    }
+    const size_t matrix = at + 8 + (bytes[at + 4] == 0 ? 20 : 32) + 16;
+    const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, 0, 0, 1 << 30};
+    for (int i = 0; i < 9; ++i) {
+        for (int k = 0; k < 4; ++k) {
+            bytes[matrix + 4 * i + k] = char(uint32_t(values[i]) >> (24 - 8 * k));
+        }
+    }
+    std::ofstream(clip, std::ios::binary) << bytes;
+    return clip;
 }
 
 // Frame n of the clip as FFmpeg's own tool selects it, converted as the loader converts

@@ -98,25 +98,7 @@ TEST(FrameIndexSeekTest, PicturesAfterKeyFramesAreFfmpegs) {
 // FFmpeg's tool turns them.
 TEST(FrameIndexRotationTest, LaterFramesTurnLikeTheFirst) {
     TempDir dir;
-    const std::string clip = dir.File("turned.mp4");
-    ASSERT_EQ(
-        RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                              "testsrc=size=32x24:rate=10:duration=0.6", "-c:v", "mpeg4", clip})
-            .exitCode,
-        0);
-    // The track header's display matrix (16.16 fixed point, the last entry 2.30): a = 0, b = 1,
-    // c = -1, d = 0, a turn by 90 degrees.
-    std::string bytes = ReadFile(clip);
-    const size_t at = bytes.find("tkhd");
-    ASSERT_NE(at, std::string::npos);
-    const size_t matrix = at + 8 + (bytes[at + 4] == 0 ? 20 : 32) + 16;
-    const int32_t values[9] = {0, 1 << 16, 0, -(1 << 16), 0, 0, 0, 0, 1 << 30};
-    for (int i = 0; i < 9; ++i) {
-        for (int k = 0; k < 4; ++k) {
-            bytes[matrix + 4 * i + k] = char(uint32_t(values[i]) >> (24 - 8 * k));
-        }
-    }
-    std::ofstream(clip, std::ios::binary) << bytes;
+    const std::string clip = MakeTurnedClip(dir, "turned.mp4");
     EXPECT_EQ(RunCli({"info", clip}).out, "24 32 frames 6\n");
     const CliResult rendered = RunCli({"render", clip, dir.File("ours.ppm"), "--frame", "4"});
     ASSERT_EQ(rendered.exitCode, 0) << rendered.err;

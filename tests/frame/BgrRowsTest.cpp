@@ -68,8 +68,8 @@ TEST_P(BgrRowsTest, BottomUpRowsAreTheTopDownRowsReversed) {
     constexpr uint8_t kUntouched = 0xA5;
 
     std::vector<uint8_t> topDown(kGuard + frameBytes + kGuard, kUntouched);
-    ASSERT_TRUE(WriteBgrRows(*picture, c.width, c.height, topDown.data() + kGuard,
-                             ptrdiff_t(rowBytes)));
+    ASSERT_TRUE(
+        WriteBgrRows(*picture, c.width, c.height, topDown.data() + kGuard, ptrdiff_t(rowBytes)));
     std::vector<uint8_t> bottomUp(kGuard + frameBytes + kGuard, kUntouched);
     uint8_t* topRow = bottomUp.data() + kGuard + frameBytes - rowBytes;
     ASSERT_TRUE(WriteBgrRows(*picture, c.width, c.height, topRow, -ptrdiff_t(rowBytes)));
@@ -97,10 +97,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RowsCase{"gray", 67, 33, 67, 33, 4}, RowsCase{"yuv420p", 67, 33, 67, 33, 4},
                       RowsCase{"yuvj420p", 16, 9, 16, 9, 1}, RowsCase{"yuv422p", 5, 3, 5, 3, 1},
                       RowsCase{"nv12", 64, 48, 64, 48, 4},
-                      RowsCase{"yuv420p10le", 33, 17, 33, 17, 4},
-                      RowsCase{"gbrp", 9, 9, 9, 9, 1}, RowsCase{"rgb48le", 5, 5, 5, 5, 1},
-                      RowsCase{"yuv420p", 7, 9, 10, 19, 4}, RowsCase{"bgr24", 3, 2, 7, 2, 1},
-                      RowsCase{"bgr24", 641, 97, 641, 97, 4}));
+                      RowsCase{"yuv420p10le", 33, 17, 33, 17, 4}, RowsCase{"gbrp", 9, 9, 9, 9, 1},
+                      RowsCase{"rgb48le", 5, 5, 5, 5, 1}, RowsCase{"yuv420p", 7, 9, 10, 19, 4},
+                      RowsCase{"bgr24", 3, 2, 7, 2, 1}, RowsCase{"bgr24", 641, 97, 641, 97, 4}));
 
 }  // namespace
 }  // namespace imbrica::test
