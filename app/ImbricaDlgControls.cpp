@@ -10,6 +10,7 @@
 
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "app/SelectionMachine.h"
 
 namespace imbrica {
 
@@ -188,8 +189,9 @@ void CImbricaDlg::ResetColourModels() {
 
 void CImbricaDlg::PrepareAttributeView() {
     ClearViewChecks();
-    m_bSelectionShown = 0;
-    UpdateSelectionActions();
+    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
+    machine.DropShown();
+    ApplySelection(machine);
     Enable(1003, false);
     Enable(1029, false);
     EnableVexelControls(true);

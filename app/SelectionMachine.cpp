@@ -69,11 +69,6 @@ std::vector<FrameRect> CSelectionMachine::TakeRepaints() {
 }
 
 void CSelectionMachine::LButtonDown(SelectionPoint p, const FrameRect& area, bool rgbChecked) {
-    // Hover and drag states belong to a shown rectangle; one that was dropped while the
-    // pointer stood still (a view change from the keyboard) leaves nothing to grab.
-    if (!m_state.shown) {
-        m_state.selectState = 0;
-    }
     switch (m_state.selectState) {
         case 0:
             if (rgbChecked && RectContains(area, p)) {
@@ -128,12 +123,8 @@ void CSelectionMachine::MouseMove(SelectionPoint p, const FrameRect& area, bool 
     }
     if (!rgbView) {
         m_state.crossCursor = 0;
-        m_state.shown = 0;
+        DropShown();
         return;
-    }
-    if (!m_state.shown) {
-        // As in LButtonDown: without a shown rectangle the pointer is over nothing.
-        m_state.selectState = 0;
     }
     FrameRect& r = m_state.rect;
     // The pointer as a frame edge, and the rectangle's lines as drawn on the screen.
@@ -236,13 +227,16 @@ void CSelectionMachine::RButtonDown() {
         MoveSelectionCorner({m_state.rect.left, m_state.rect.top}, 1);
     }
     m_state.selecting = 0;
+    DropShown();
+}
+
+void CSelectionMachine::DropShown() {
     m_state.shown = 0;
     m_state.selectState = 0;
 }
 
 std::optional<FrameRect> CSelectionMachine::LButtonDblClk(const FrameRect& picture) const {
-    // A rectangle that is not shown is not cropped, whatever the state says.
-    if (m_state.selectState != 9 || !m_state.shown) {
+    if (m_state.selectState != 9) {
         return std::nullopt;
     }
     FrameRect crop = NormalisedRect();
@@ -258,9 +252,8 @@ std::optional<FrameRect> CSelectionMachine::LButtonDblClk(const FrameRect& pictu
 }
 
 void CSelectionMachine::CropDone() {
-    m_state.shown = 0;
     m_state.selecting = 0;
-    m_state.selectState = 0;
+    DropShown();
 }
 
 SelectionCursor CSelectionMachine::Cursor() const {

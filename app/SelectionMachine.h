@@ -80,6 +80,11 @@ public:
     // rgbView: "RGB image" is checked and "Vexel" is not.
     void MouseMove(SelectionPoint p, const FrameRect& area, bool rgbView);
     void RButtonDown();
+    // A view that does not show the colour frame drops the shown rectangle; its area is
+    // repainted with the new picture. The hover and drag states belong to a shown rectangle
+    // and go with it: left behind, a press would grab a line that is no longer drawn, and
+    // nothing would be left for the right button to discard.
+    void DropShown();
     // In state 9 over a shown rectangle that lies inside the picture (the whole frame, in the
     // coordinates of the rectangle): the crop rectangle in frame pixels, x from the left and y
     // from the top of the picture. Nothing changes until CropDone.

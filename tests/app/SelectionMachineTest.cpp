@@ -183,9 +183,12 @@ void SelectionMachineTest::sequences_data() {
     QTest::newRow("mosaic view: a move over the area drops it")
         << "view mosaic; move 50 60; down 50 60; up; move 70 70" << 0 << R(50, 60, 50, 60) << false
         << false << C::Normal;
-    QTest::newRow("mosaic view: a move drops a shown rectangle, the state stays")
-        << kShown + "; move 70 70; view mosaic; move 71 71" << 9 << R(40, 50, 100, 90) << false
+    QTest::newRow("mosaic view: a move drops a shown rectangle and the hover state with it")
+        << kShown + "; move 70 70; view mosaic; move 71 71" << 0 << R(40, 50, 100, 90) << false
         << false << C::Normal;
+    QTest::newRow("mosaic view: a dropped rectangle's grabbed line is let go")
+        << kShown + "; move 70 51; down 70 51; view mosaic; move 70 60; up" << 0
+        << R(40, 50, 100, 90) << false << false << C::Normal;
     QTest::newRow("back in the RGB view the dropped rectangle has no hover states")
         << kShown + "; move 70 70; view mosaic; move 71 71; view rgb; move 70 70" << 0
         << R(40, 50, 100, 90) << false << false << C::Cross;
@@ -294,7 +297,7 @@ void SelectionMachineTest::crop_data() {
     QTest::newRow("no rectangle: no crop") << "move 70 75" << kArea << false << FrameRect{};
     QTest::newRow("discarded by the right button: no crop")
         << worked + "; right" << kArea << false << FrameRect{};
-    QTest::newRow("dropped by the mosaic view, state 9 kept: no crop")
+    QTest::newRow("dropped by the mosaic view: no crop")
         << worked + "; view mosaic; move 70 75" << kArea << false << FrameRect{};
     QTest::newRow("left from a larger frame, reaching past this one: no crop")
         << worked << R(10, 30, 110, 80) << false << FrameRect{};

@@ -3,6 +3,7 @@
 // event path (the window handle), so presses, moves and double-clicks reach the window the way
 // the platform delivers them. Points are given relative to the image origin.
 #include <QAbstractButton>
+#include <QAction>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStringList>
@@ -117,6 +118,8 @@ private slots:
     void scrolledAreaKeepsTheRectangleOnItsPixels();
     void rectangleFromALargerFrame_data();
     void rectangleFromALargerFrame();
+    void droppedRectangleLeavesNothingBehind_data();
+    void droppedRectangleLeavesNothingBehind();
 };
 
 void SelectionTest::mouseSequences_data() {
@@ -404,6 +407,51 @@ void SelectionTest::rectangleFromALargerFrame() {
         QCOMPARE(w.dlg->Selection().selectState, 9);
         QVERIFY(w.dlg->Selection().shown);
     }
+}
+
+// A view that drops the shown rectangle takes the pointer's hover or drag state with it: after
+// the frame changes that follow, Escape and Discard Selection find nothing left, and a press
+// where a line of the old rectangle was starts a new rectangle instead of grabbing that line.
+void SelectionTest::droppedRectangleLeavesNothingBehind_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("escape");  // else Image > Discard Selection
+    // On the top line (state 1) a double-click crops nothing and leaves the pointer there.
+    const QString onLine = kWorked + "; move 60 21; dbl 60 21";
+    // "Create table", then a colour model: the attribute view drops the rectangle at once.
+    const QString attribute = onLine + "; click 1003; click 1004";
+    // The mosaic view drops it at the first move over the picture; inside it the state was 9.
+    const QString mosaic = kWorked + "; click 1011; move 62 47; click 1008";
+    const QString frameChanges = "; click 1002; click 1029";
+    QTest::newRow("attribute view, reload, x 2, Escape") << attribute + frameChanges << true;
+    QTest::newRow("attribute view, reload, x 2, Discard Selection")
+        << attribute + frameChanges << false;
+    QTest::newRow("mosaic view, reload, x 2, Discard Selection") << mosaic + frameChanges << false;
+}
+
+void SelectionTest::droppedRectangleLeavesNothingBehind() {
+    QFETCH(QString, script);
+    QFETCH(bool, escape);
+    test::WindowFixture w(kWidth, kHeight);
+    w.Load();
+    const Mouse mouse{*w.dlg};
+    mouse.Run(script);
+    QCOMPARE(w.dlg->FrameSource()->Width(), 2 * kWidth);
+    QVERIFY(w.dlg->IsButtonChecked(1008));
+    if (escape) {
+        QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
+    } else {
+        w.dlg->Actions().discardSelection->trigger();
+    }
+    SelectionState s = w.dlg->Selection();
+    QCOMPARE(s.selectState, 0);
+    QVERIFY(!s.shown);
+    QVERIFY(!s.selecting);
+
+    mouse.Run("move 60 21; down 60 21");
+    s = w.dlg->Selection();
+    QCOMPARE(s.selectState, 0);
+    QVERIFY(s.selecting);
+    QCOMPARE(RelativeRect(*w.dlg), QRect(QPoint(60, 21), QPoint(60, 21)));
 }
 
 QTEST_MAIN(SelectionTest)
