@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -79,7 +78,7 @@ void BM_MeasureBesideShownUnion(benchmark::State& state) {
 }
 
 // The lower approximation alone, as its view computes it: into a result image, and with all
-// shifts into a zero-filled union.
+// shifts into a union (every byte of which it writes).
 void BM_ShownApproximation(benchmark::State& state) {
     const ApproximationMeasureRequest r = Request(state);
     const size_t bytes = size_t(r.width) * size_t(r.height);
@@ -87,7 +86,6 @@ void BM_ShownApproximation(benchmark::State& state) {
     std::vector<uint8_t> shiftUnion(bytes);
     for (auto _ : state) {
         if (r.allShifts) {
-            std::memset(shiftUnion.data(), 0, bytes);
             benchmark::DoNotOptimize(UniteShifts(r.plane, result.data(), shiftUnion.data(), r.width,
                                                  r.height, r.blockHeight, r.blockWidth, r.threshold,
                                                  Approximation::Lower));

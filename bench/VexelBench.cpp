@@ -162,7 +162,7 @@ void BM_PlainApproximation(benchmark::State& state) {
     SetPixels(state, size);
 }
 
-// A step with "All shifts" checked: the engine's union zero-filled and computed.
+// A step with "All shifts" checked: the engine's union computed again.
 void BM_AllShifts(benchmark::State& state) {
     const int size = int(state.range(0));
     const ApproximationRequest request{Block(int32_t(state.range(1))), 128,

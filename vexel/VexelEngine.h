@@ -58,12 +58,12 @@ public:
     Status ComputeRgbMosaic(const MosaicRequest& request);
     Status ComputeMosaic(const MosaicRequest& request);
     // The approximation into the result; with allShifts, the union of every shift into the
-    // shift union (zero-filled, width x height), the result then holding the approximation of
-    // the last shift. The union or its working memory missing: FatalLowMemory.
+    // shift union (width x height, every byte written), the result then holding the
+    // approximation of the last shift. The union or its working memory missing: FatalLowMemory.
     Status ComputeApproximation(const ApproximationRequest& request);
 
-    // The new vexel: entering it for a frame size (a fresh 8-bit result, the bin cache
-    // emptied), and recomputing it. The request's planes hold width x height bytes each.
+    // The new vexel: entering it for a frame size (an 8-bit result, the bin cache emptied),
+    // and recomputing it. The request's planes hold width x height bytes each.
     // Without K-means working memory: FatalLowMemory; a bin set or the entropy image missing:
     // LowMemory, the result keeping its previous content (for the entropy image, the new vexel
     // image); no mode: NoSnapMode, likewise. Empty K-means bins are counted in the status.
