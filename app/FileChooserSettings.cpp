@@ -3,6 +3,8 @@
 
 #include <QRegularExpression>
 
+#include "frame/MediaExtensions.h"
+
 namespace imbrica {
 
 namespace {
@@ -23,8 +25,8 @@ QString CaseFreePattern(const QString& pattern) {
     return out;
 }
 
-FileFilter MakeFilter(const char* caption, const char* patterns) {
-    FileFilter filter{QString::fromLatin1(caption), QString::fromLatin1(patterns), {}};
+FileFilter MakeFilter(const char* caption, const QString& patterns) {
+    FileFilter filter{QString::fromLatin1(caption), patterns, {}};
     for (QString p : filter.patterns.split(QLatin1Char(';'))) {
         p = p.trimmed();
         if (!p.isEmpty()) {
@@ -32,6 +34,15 @@ FileFilter MakeFilter(const char* caption, const char* patterns) {
         }
     }
     return filter;
+}
+
+// "*.jpg; *.jpeg; ...": every extension the loader decodes, the ones the batch walk takes.
+QString SupportedPatterns() {
+    QStringList patterns;
+    for (const MediaExtension& m : SupportedMediaExtensions()) {
+        patterns << QStringLiteral("*.") + QLatin1String(m.extension);
+    }
+    return patterns.join(QStringLiteral("; "));
 }
 
 }  // namespace
@@ -42,10 +53,7 @@ FileChooserSettings ChooserSettings(FileChooserMode mode) {
         s.title = QStringLiteral("Open image...");
         // Every kind of file the loader decodes comes first, then the classic filters.
         s.filters = {
-            MakeFilter("All supported files",
-                       "*.jpg; *.jpeg; *.jpe; *.bmp; *.png; *.tif; *.tiff; *.webp; *.gif; "
-                       "*.ppm; *.pgm; *.pbm; *.pnm; *.pam; *.avi; *.qt; *.mov; *.mp4; *.m4v; "
-                       "*.mpg; *.mpeg; *.m1v; *.ts; *.mkv; *.webm"),
+            MakeFilter("All supported files", SupportedPatterns()),
             MakeFilter("Image Files (*.jpg, *.bmp)", "*.jpg; *.bmp"),
             MakeFilter("Video Files (*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v)",
                        "*.avi; *.qt; *.mov; *.mpg; *.mpeg; *.m1v"),

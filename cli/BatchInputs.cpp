@@ -8,19 +8,14 @@
 #include <iostream>
 #include <set>
 
-#include "frame/FileExtension.h"
 #include "frame/FrameAt.h"
+#include "frame/MediaExtensions.h"
 
 namespace imbrica::cli {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The still pictures the loader decodes and the clips the open chooser offers.
-constexpr const char* kPictureExtensions[] = {"jpg", "jpeg", "bmp",  "png", "ppm", "pgm",
-                                              "tif", "tiff", "webp", "gif", "avi", "qt",
-                                              "mov", "mpg",  "mpeg", "m1v"};
 
 std::string AbsolutePath(const std::string& name) {
     std::error_code ec;
@@ -37,20 +32,6 @@ bool Below(const std::string& path, const std::string& folder) {
 }
 
 }  // namespace
-
-std::span<const char* const> PictureExtensions() {
-    return kPictureExtensions;
-}
-
-bool IsPictureName(const std::string& name) {
-    // A name that is all extension (".jpg") has none: it is hidden, not a picture.
-    if (!fs::path(name).has_extension()) {
-        return false;
-    }
-    const std::string extension = LowerCaseExtension(name);
-    return std::find(std::begin(kPictureExtensions), std::end(kPictureExtensions), extension) !=
-           std::end(kPictureExtensions);
-}
 
 bool GatherBatchInputs(const std::vector<std::string>& names, const std::string& listFile,
                        const std::string& skipFolder, std::vector<BatchInput>& inputs,
@@ -96,7 +77,7 @@ bool GatherBatchInputs(const std::vector<std::string>& names, const std::string&
             const std::string path = it->path().string();
             if (it->is_directory(ec) && Below(AbsolutePath(path), skip)) {
                 it.disable_recursion_pending();
-            } else if (it->is_regular_file(ec) && IsPictureName(path) &&
+            } else if (it->is_regular_file(ec) && IsSupportedMediaName(path) &&
                        !Below(AbsolutePath(path), skip) && AbsolutePath(path) != skip) {
                 found.push_back(path);
             }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -16,19 +15,14 @@ struct BatchInput {
 };
 
 // The files of a batch, each once, sorted by path: the named files, every file below a named
-// folder (recursively) that the loader's choosers offer, and the lines of listFile ("-" for
-// standard input; empty for none). A name that does not exist stays an input, so that its
-// failure is reported like any other. Files below skipFolder (the batch's own outputs) are
-// never taken from a folder. False, with error set, when the list cannot be read.
+// folder (recursively) whose name ends in one of SupportedMediaExtensions (the stills and clips
+// the loader decodes, as the open chooser's "All supported files" lists them), and the lines of
+// listFile ("-" for standard input; empty for none). A name that does not exist stays an input,
+// so that its failure is reported like any other. Files below skipFolder (the batch's own
+// outputs) are never taken from a folder. False, with error set, when the list cannot be read.
 bool GatherBatchInputs(const std::vector<std::string>& names, const std::string& listFile,
                        const std::string& skipFolder, std::vector<BatchInput>& inputs,
                        std::string& error);
-
-// The extensions the folder walk takes: lower case, without the dot.
-std::span<const char* const> PictureExtensions();
-
-// Whether a file name has an extension the folder walk takes (any letter case).
-bool IsPictureName(const std::string& name);
 
 // The frames of a clip that --frames selects from: the count its container states, else the
 // count of its pictures, decoded no further than `limit` of them when limit is 0 or more (the

@@ -18,6 +18,7 @@
 #include "cli/BatchManifest.h"
 #include "cli/BatchReports.h"
 #include "cli/FrameRange.h"
+#include "frame/MediaExtensions.h"
 #include "python/Functions.h"
 
 namespace imbrica::python {
@@ -150,14 +151,15 @@ void RegisterBatchFunctions(py::module_& m) {
         "picture_extensions",
         [] {
             std::vector<std::string> extensions;
-            for (const char* extension : cli::PictureExtensions()) {
-                extensions.emplace_back(extension);
+            for (const MediaExtension& m : SupportedMediaExtensions()) {
+                extensions.emplace_back(m.extension);
             }
             return extensions;
         },
-        "The extensions a folder walk takes: lower case, without the dot.");
+        "The extensions a folder walk takes (the stills and clips the loader decodes), lower "
+        "case, without the dot, in the open chooser's order.");
     rules.def(
-        "is_picture_name", [](const std::string& name) { return cli::IsPictureName(name); },
+        "is_picture_name", [](const std::string& name) { return IsSupportedMediaName(name); },
         "name"_a, "Whether the walk of a folder takes a file of that name.");
     rules.def("gather_inputs", &GatherInputs, "names"_a, "skip_folder"_a,
               "[(given, absolute path)]: files as given, folders walked for pictures (what lies "

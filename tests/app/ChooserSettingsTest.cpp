@@ -1,8 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the open and save choosers show and accept.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/FileChooserSettings.h"
+#include "cli/BatchInputs.h"
 
 using namespace imbrica;
 
@@ -13,6 +17,7 @@ private slots:
     void patternsIgnoreCase_data();
     void patternsIgnoreCase();
     void qtFilterStringsKeepTheCaptions();
+    void allSupportedFilesAreWhatABatchTakes();
 };
 
 void ChooserSettingsTest::titlesFiltersAndFlags() {
@@ -91,6 +96,60 @@ void ChooserSettingsTest::qtFilterStringsKeepTheCaptions() {
     QCOMPARE(filters[1],
              QStringLiteral("Image Files (*.jpg, *.bmp) (*.[jJ][pP][gG] *.[bB][mM][pP])"));
     QCOMPARE(filters[3], QStringLiteral("All Files (*.*) (*)"));
+}
+
+// A folder of files named for every pattern of "All supported files" (in lower and upper case)
+// and for other media and non-media extensions: the batch's folder walk takes exactly the
+// files that filter shows, so a batch over a folder meets every file the window opens there.
+void ChooserSettingsTest::allSupportedFilesAreWhatABatchTakes() {
+    const FileFilter all = ChooserSettings(FileChooserMode::Open).filters[0];
+    QStringList names;
+    for (QString pattern : all.patterns.split(QLatin1Char(';'))) {
+        pattern = pattern.trimmed();
+        QVERIFY2(pattern.startsWith(QStringLiteral("*.")), qPrintable(pattern));
+        names << QStringLiteral("p") + pattern.mid(1)
+              << QStringLiteral("Q") + pattern.mid(1).toUpper();
+    }
+    names << "clip.m2ts"
+          << "clip.mts"
+          << "clip.m2v"
+          << "clip.3gp"
+          << "clip.flv"
+          << "clip.wmv"
+          << "photo.jfif"
+          << "IMG_0001.HEIC"
+          << "photo.avif"
+          << "scan.dib"
+          << "raw.dng"
+          << "song.mp3"
+          << "notes.txt"
+          << "table.tab"
+          << "a.jpg.bak"
+          << "noext"
+          << "dot.";
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList shown;
+    for (const QString& name : names) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (FilterAccepts(all, name)) {
+            shown << name;
+        }
+    }
+
+    std::vector<cli::BatchInput> inputs;
+    std::string error;
+    QVERIFY(cli::GatherBatchInputs({dir.path().toStdString()}, {}, {}, inputs, error));
+    QStringList taken;
+    for (const cli::BatchInput& input : inputs) {
+        taken << QDir(dir.path()).relativeFilePath(QString::fromStdString(input.path));
+    }
+    shown.sort();
+    taken.sort();
+    QVERIFY2(taken == shown, qPrintable(QStringLiteral("shown: ") + shown.join(' ') +
+                                        QStringLiteral("\ntaken: ") + taken.join(' ')));
+    QCOMPARE(shown.size(), 2 * int(all.caseFreePatterns.size()));
 }
 
 QTEST_MAIN(ChooserSettingsTest)

@@ -8,10 +8,13 @@ from imbrica import _batch
 
 CLI = os.environ["IMBRICA_CLI"]
 
-# Names the walk must leave: other formats (some of them the loader opens, or the window's
-# chooser offers), tables, names without an extension, hidden names that are all extension.
-OTHERS = ["clip.mkv", "clip.mp4", "clip.webm", "clip.ts", "photo.jpe", "bitmap.pbm",
-          "any.pnm", "any.pam", "notes.txt", "table.tab", "noext", "dot.", ".jpg", "a.jpg.bak"]
+# Names the walk must leave: formats the window's chooser does not list, tables, names without
+# an extension, hidden names that are all extension.
+OTHERS = ["clip.m2ts", "clip.3gp", "photo.jfif", "IMG_0001.HEIC", "song.mp3", "notes.txt",
+          "table.tab", "noext", "dot.", ".jpg", "a.jpg.bak"]
+
+# Extensions the window's "All supported files" lists that a batch once left out.
+ONCE_LEFT_OUT = {"jpe", "pbm", "pnm", "pam", "mp4", "m4v", "ts", "mkv", "webm"}
 
 
 def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
@@ -33,4 +36,5 @@ def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
     assert walked == taken
     extensions = {os.path.splitext(name)[1][1:].lower() for name in taken}
     assert extensions == set(_batch.PICTURE_EXTENSIONS)
+    assert ONCE_LEFT_OUT <= extensions
     assert len(taken) == 2 * len(_batch.PICTURE_EXTENSIONS)
