@@ -33,6 +33,11 @@ if [ -e "$build/bin/imbrica" ]; then
   appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/$id.metainfo.xml" \
     >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
   grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
+  # The MIME types are filled in from the loader's list when the program is built.
+  grep -q '^MimeType=image/jpeg;.*;video/webm;$' "$root/usr/share/applications/$id.desktop" ||
+    { echo "MimeType line"; status=1; }
+  grep -q '<mediatype>video/webm</mediatype>' "$root/usr/share/metainfo/$id.metainfo.xml" ||
+    { echo "metainfo media types"; status=1; }
 fi
 module=$(ls "$build"/python/imbrica.*.so 2>/dev/null | head -n 1 || true)
 if [ -n "$module" ]; then

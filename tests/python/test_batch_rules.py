@@ -2,9 +2,10 @@
 """The batch runner of the module decides as imbrica-cli batch does: a folder walk takes the
 same files, and the extensions the module names are the ones the command's walk takes."""
 import os
+import re
 import subprocess
 
-from imbrica import _batch
+from imbrica import _batch, _batch_rules
 
 CLI = os.environ["IMBRICA_CLI"]
 
@@ -38,3 +39,14 @@ def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
     assert extensions == set(_batch.PICTURE_EXTENSIONS)
     assert ONCE_LEFT_OUT <= extensions
     assert len(taken) == 2 * len(_batch.PICTURE_EXTENSIONS)
+
+
+def test_the_manual_and_readme_list_the_extensions_the_walk_takes():
+    root = os.path.join(os.path.dirname(__file__), "..", "..")
+    expected = list(_batch_rules.picture_extensions())
+    for doc in ("packaging/imbrica-cli.1", "README.md"):
+        with open(os.path.join(root, doc), encoding="utf-8") as f:
+            text = f.read()
+        start = text.index('"All supported files" filter')
+        listed = re.findall(r"\.([a-z0-9]+)\b", text[start:text.index(")", start)])
+        assert listed == expected, doc
