@@ -62,7 +62,9 @@ void CheckApproximations(const uint8_t* plane, int32_t width, int32_t height, co
         Fail("approximation differs from the plain approximation");
     }
 
-    std::vector<uint8_t> expectedUnion(n, 0), actualUnion(n, 0);
+    // The plain union needs a zero-filled one; the engine's writes every byte, so its starts
+    // as a value no union holds.
+    std::vector<uint8_t> expectedUnion(n, 0), actualUnion(n, 0xA5);
     std::fill(expected.begin(), expected.end(), fill);
     std::fill(actual.begin(), actual.end(), fill);
     plain::ShiftUnion(plane, expected.data(), expectedUnion.data(), width, height, g.blockHeight,
