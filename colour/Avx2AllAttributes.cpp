@@ -10,7 +10,7 @@
 //   - the three hues are estimated in single precision from one fraction of the bytes; the
 //     few pixels an estimate cannot settle are marked, and after each run of kRun pixels the
 //     exact double kernels compute the marked ones four at a time, over their estimates;
-//   - seven of the nine rows are streamed past the caches (StreamRow).
+//   - six of the nine rows are streamed past the caches (StoreRows).
 // The last count mod 8 pixels go through the scalar definitions.
 
 #include <algorithm>
@@ -26,29 +26,28 @@ namespace {
 
 using namespace avx2;
 
-// 8 bytes to memory past the caches. The planes are far larger than the caches and written
+// The four 8-byte rows of v (row k is bytes 8k .. 8k + 7); the rows whose bit is set in
+// Streamed go to memory past the caches. The planes are far larger than the caches and written
 // once, so a line that a plain store would first read is filled without that read. The
 // processor joins a line's 8-byte stores in a write-combining buffer before writing the line,
 // but it has few such buffers: with all nine rows streamed the kernel ran four times slower
-// than with none, with seven of them faster than with none, on one thread and on all.
-inline void StreamRow(uint8_t* row, long long bytes) {
-    _mm_stream_si64(reinterpret_cast<long long*>(row), bytes);
-}
-
-// The four 8-byte rows of v (row k is bytes 8k .. 8k + 7), all streamed or the last one through
-// the caches.
-template <bool LastStreamed>
+// than with none, with six or seven of them faster than with none, on one thread and on all.
+// Rows that the exact kernels write into after the run go through the caches.
+template <unsigned Streamed>
 inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, uint8_t* row3) {
     const __m128i low = _mm256_castsi256_si128(v);
     const __m128i high = _mm256_extracti128_si256(v, 1);
-    StreamRow(row0, _mm_cvtsi128_si64(low));
-    StreamRow(row1, _mm_extract_epi64(low, 1));
-    StreamRow(row2, _mm_cvtsi128_si64(high));
-    if constexpr (LastStreamed) {
-        StreamRow(row3, _mm_extract_epi64(high, 1));
-    } else {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row3), _mm_unpackhi_epi64(high, high));
-    }
+    const auto store = [](uint8_t* row, __m128i bytes, bool streamed) {
+        if (streamed) {
+            _mm_stream_si64(reinterpret_cast<long long*>(row), _mm_cvtsi128_si64(bytes));
+        } else {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(row), bytes);
+        }
+    };
+    store(row0, low, Streamed & 1);
+    store(row1, _mm_unpackhi_epi64(low, low), Streamed & 2);
+    store(row2, high, Streamed & 4);
+    store(row3, _mm_unpackhi_epi64(high, high), Streamed & 8);
 }
 
 // Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
@@ -277,12 +276,12 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
                 _mm256_packus_epi16(_mm256_packus_epi32(hues.hsi.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
-            StoreRows<false>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
+            StoreRows<0b0110>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
                       hslHueRow + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows<true>(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
+            StoreRows<0b1111>(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
                       valueRow + i);
             Store8(hsvHueRow + i, hues.hsv.value);
         }
