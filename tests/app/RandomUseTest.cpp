@@ -537,14 +537,14 @@ private:
 class Runner {
 public:
     Runner(uint32_t seed, const QString& tableFolder)
-        : m_seed(seed), m_random(seed), m_tableFolder(tableFolder) {
+        : m_seed(seed), m_smallScreen(seed % 2 == 1), m_random(seed), m_tableFolder(tableFolder) {
         ImbricaServices services;
         services.user = &m_services;
         services.detectorFactory = CreateFfmpegMediaDetector;
         m_dlg = std::make_unique<RandomDlg>(services);
         // Half the seeds get a screen too small for the larger frames, so the image area
         // scrolls.
-        if (seed % 2 == 1) {
+        if (m_smallScreen) {
             m_dlg->screenRoom = QSize(1100, 560);
         }
         m_dlg->OnInitDialog();
@@ -819,11 +819,21 @@ private:
                 << " x " << h << " frame";
             return out.str();
         }
-        if (dlg.ScreenImage().size() != QSize(w, h) || !dlg.ImageReady()) {
-            return "the screen image does not have the frame's size";
+        // Every frame change shows the frame whole: at 100% where the screen has room for it
+        // (always on the large screen), else at the zoom that fits it. The run never zooms.
+        const Zoom zoom = dlg.ZoomLevel();
+        if (m_smallScreen ? Zoom{1, 1} < zoom || zoom != dlg.FitZoomLevel()
+                          : zoom != Zoom{1, 1}) {
+            out << "the frame is shown at " << dlg.ZoomText(zoom).toStdString()
+                << ", not at the zoom that fits it";
+            return out.str();
         }
-        if (dlg.ImageView()->size() != QSize(w, h)) {
-            return "the picture widget does not have the frame's size";
+        const QSize atZoom(ScreenLength(w, zoom), ScreenLength(h, zoom));
+        if (dlg.ScreenImage().size() != atZoom || !dlg.ImageReady()) {
+            return "the screen image does not have the frame's size at the zoom";
+        }
+        if (dlg.ImageView()->size() != atZoom) {
+            return "the picture widget does not have the frame's size at the zoom";
         }
         // No slot of another size within reach.
         bool slotsReachable = m.tableFresh || m.view == View::NewVexel;
@@ -1432,26 +1442,46 @@ private:
     // ---- the mouse over the image area, through the window ----
 
     QWindow* Window() const { return m_dlg->windowHandle(); }
+
+    // A frame point as a point of the image view: the first screen pixel that shows it at the
+    // window's zoom. Points beside the picture keep their distance from it in screen pixels.
+    QPoint ViewPoint(QPoint framePoint) const {
+        const Zoom zoom = m_dlg->ZoomLevel();
+        const auto axis = [zoom](int x, int length) {
+            const int inside = std::clamp(x, 0, std::max(length - 1, 0));
+            return ScreenEdge(inside, length, zoom) + (x - inside);
+        };
+        return {axis(framePoint.x(), m_model.width), axis(framePoint.y(), m_model.height)};
+    }
     QPoint Client(QPoint framePoint) const {
-        return m_dlg->ImageView()->mapTo(m_dlg.get(), QPoint(0, 0)) + framePoint;
+        return m_dlg->ImageView()->mapTo(m_dlg.get(), ViewPoint(framePoint));
     }
 
-    // The part of the picture the image area shows, in frame pixels.
+    // The frame pixels the image area shows.
     QRect Visible() const {
         const QWidget* viewport = m_dlg->ImageArea()->viewport();
-        return QRect(m_dlg->ImageView()->mapFrom(viewport, QPoint(0, 0)), viewport->size())
-            .intersected(m_dlg->ImageView()->rect());
+        const QRect view =
+            QRect(m_dlg->ImageView()->mapFrom(viewport, QPoint(0, 0)), viewport->size())
+                .intersected(m_dlg->ImageView()->rect());
+        if (view.isEmpty()) {
+            return {};
+        }
+        const Zoom zoom = m_dlg->ZoomLevel();
+        const int w = m_model.width, h = m_model.height;
+        return QRect(QPoint(FramePixelAt(view.left(), w, zoom), FramePixelAt(view.top(), h, zoom)),
+                     QPoint(FramePixelAt(view.right(), w, zoom),
+                            FramePixelAt(view.bottom(), h, zoom)));
     }
 
-    // A point over the shown picture, now and then a little beside it.
+    // A frame point over the shown picture, now and then a little beside it.
     QPoint RandomPoint() {
         const QRect v = Visible();
         if (v.isEmpty()) {
             return QPoint(0, 0);
         }
         const int margin = Chance(10) ? 8 : 0;
-        QPoint p(v.left() - margin + int(Pick(uint32_t(v.width() + 2 * margin))),
-                 v.top() - margin + int(Pick(uint32_t(v.height() + 2 * margin))));
+        const QPoint p(v.left() - margin + int(Pick(uint32_t(v.width() + 2 * margin))),
+                       v.top() - margin + int(Pick(uint32_t(v.height() + 2 * margin))));
         // Stay inside the window.
         const QPoint client = Client(p);
         const QPoint clamped(std::clamp(client.x(), 0, m_dlg->width() - 1),
@@ -1465,10 +1495,11 @@ private:
         return out.str();
     }
 
-    bool InWindow(QPoint framePoint) const { return m_dlg->rect().contains(Client(framePoint)); }
-
+    // The pointer to a frame point; m_pointer keeps where it rests in the window, which a later
+    // frame change at another zoom does not move.
     void MoveTo(QPoint p) {
-        QTest::mouseMove(Window(), Client(p));
+        m_pointer = Client(p);
+        QTest::mouseMove(Window(), m_pointer);
         m_mouse = p;
     }
 
@@ -1492,7 +1523,7 @@ private:
             for (QPoint p : path) {
                 MoveTo(p);
             }
-            QTest::mouseRelease(Window(), Qt::LeftButton, {}, Client(m_mouse));
+            QTest::mouseRelease(Window(), Qt::LeftButton, {}, m_pointer);
         } else if (what < 45) {
             const QPoint p = RandomPoint();
             Log("move " + Text(p));
@@ -1503,13 +1534,13 @@ private:
             MoveTo(p);
             QTest::mouseClick(Window(), Qt::RightButton, {}, Client(p));
         } else if (what < 75) {
-            const bool still = Chance(40) && InWindow(m_mouse);
+            const bool still = Chance(40) && m_dlg->rect().contains(m_pointer);
             const QPoint p = still ? m_mouse : RandomPoint();
             Log("double-click " + Text(p) + (still ? " without moving" : ""));
             if (!still) {
                 MoveTo(p);
             }
-            DoubleClick(p, !still);
+            DoubleClick(!still);
         } else if (what < 83) {
             SelectionEntry();
         } else {
@@ -1556,13 +1587,13 @@ private:
         }
     }
 
-    // Press, release, double-click, release at p. With strict, the crop the selection promises
-    // must happen; otherwise a crop that happens must still be right.
-    void DoubleClick(QPoint p, bool strict) {
+    // Press, release, double-click, release where the pointer rests. With strict, the crop the
+    // selection promises must happen; otherwise a crop that happens must still be right.
+    void DoubleClick(bool strict) {
         const SelectionState before = m_dlg->Selection();
         const std::vector<uint8_t> frame = Frame();
         const int w = m_model.width, h = m_model.height;
-        QTest::mouseDClick(Window(), Qt::LeftButton, {}, Client(p));
+        QTest::mouseDClick(Window(), Qt::LeftButton, {}, m_pointer);
         // The rectangle is kept in frame pixels.
         const FrameRect crop = before.rect.Normalised();
         const bool promised = before.selectState == 9 && before.shown && crop.LiesWithin(w, h);
@@ -1619,7 +1650,7 @@ private:
             QTest::keyClick(m_dlg->Button(id), Qt::Key_Space);
             RadioClicked(id);
         }
-        DoubleClick(inside, true);
+        DoubleClick(true);
     }
 
     void ScrollImageArea() {
@@ -1716,6 +1747,7 @@ public:
 
 private:
     uint32_t m_seed;
+    bool m_smallScreen;
     std::mt19937 m_random;
     QString m_tableFolder;
     test::FakeUserServices m_services;
@@ -1728,7 +1760,8 @@ private:
     std::deque<std::string> m_log;
     std::string m_actionError;
     std::vector<uint8_t> m_loadedFrame;
-    QPoint m_mouse;
+    QPoint m_mouse;  // in frame pixels
+    QPoint m_pointer;  // in the window
     int m_index = 0;
     bool m_active = false;
     int m_loads = 0;
