@@ -2,6 +2,7 @@
 #include "AppTestSupport.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -50,6 +51,15 @@ void WindowFixture::SetFrame(const std::vector<uint8_t>& frame, int width, int h
         picture->bottomUpRows.insert(picture->bottomUpRows.end(), frame.begin() + y * rowBytes,
                                      frame.begin() + (y + 1) * rowBytes);
     }
+}
+
+bool Reactivate(QWidget& window) {
+    QApplication::processEvents();
+    if (window.isActiveWindow()) {
+        return true;
+    }
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 void Click(QAbstractButton* button) {

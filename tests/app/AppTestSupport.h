@@ -52,6 +52,12 @@ struct WindowFixture {
 // Clicks a button with the mouse where its style takes clicks.
 void Click(QAbstractButton* button);
 
+// Makes the window the active one again before keys meant for it; false when it cannot be.
+// Events sent straight to a widget skip the window system's queue, so two progress windows can
+// open and close before either activation lands, and the offscreen platform, having no window
+// manager, hands the activation back to no one. Pending activations are delivered first.
+bool Reactivate(QWidget& window);
+
 // Enabled and checked state of every control with an id.
 struct ControlState {
     int id;

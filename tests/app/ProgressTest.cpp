@@ -2,6 +2,7 @@
 // The progress window: its percentage label, accumulated progress, owner and keys.
 #include <QLabel>
 #include <QProgressBar>
+#include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
 
@@ -19,6 +20,8 @@ private slots:
     void barWrapsPastTheHighEnd();
     void ownerDisabledWhileItExists();
     void alreadyDisabledOwnerStaysDisabled();
+    void ownerTakesTheActivationBack_data();
+    void ownerTakesTheActivationBack();
     void enterEscapeAndCloseChangeNothing();
     void titleAndStartLabel();
     void callsBeforeCreateOnlyKeepBooks();
@@ -141,6 +144,29 @@ void ProgressTest::ownerDisabledWhileItExists() {
         progress.Step();
         QVERIFY(!owner.isEnabled());
     }
+    QVERIFY(owner.isEnabled());
+}
+
+void ProgressTest::ownerTakesTheActivationBack_data() {
+    QTest::addColumn<bool>("progressActivated");
+    QTest::newRow("the progress window was active") << true;
+    QTest::newRow("closed before its activation landed") << false;
+}
+
+// Once the progress window is gone the owner is active again, so its shortcuts work.
+void ProgressTest::ownerTakesTheActivationBack() {
+    QFETCH(bool, progressActivated);
+    QWidget owner;
+    owner.show();
+    owner.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    CProgressDlg progress;
+    QVERIFY(progress.Create(&owner));
+    if (progressActivated) {
+        QTRY_COMPARE(QApplication::activeWindow(), &progress);
+    }
+    progress.DestroyWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), &owner);
     QVERIFY(owner.isEnabled());
 }
 

@@ -1085,7 +1085,10 @@ private:
             Log("  by its shortcut " + entry->shortcut().toString().toStdString());
             // A key reaches the window through the event loop, after the window system has
             // handed the activation back from a progress window that just closed.
-            QApplication::processEvents();
+            if (!test::Reactivate(*m_dlg)) {
+                Fail("the main window cannot be made active for its shortcut");
+                return;
+            }
             QTest::keySequence(m_dlg.get(), entry->shortcut());
         } else {
             Press(m_dlg->Button(id), "button");
@@ -1363,12 +1366,9 @@ private:
         Log("type \"" + text + "\" into edit " + std::to_string(id) + ", then focus " +
             std::to_string(target));
 
-        if (!m_dlg->isActiveWindow()) {
-            m_dlg->activateWindow();
-            if (!QTest::qWaitForWindowActive(m_dlg.get())) {
-                Fail("the main window cannot be made active for the focus to move");
-                return;
-            }
+        if (!test::Reactivate(*m_dlg)) {
+            Fail("the main window cannot be made active for the focus to move");
+            return;
         }
         edit->setFocus(Qt::TabFocusReason);
         edit->selectAll();
@@ -1890,8 +1890,7 @@ void RandomUseTest::frameChangeFromTheNewVexelView() {
     QTest::keyClick(dlg.Button(AttributeRow(1).checkBox), Qt::Key_Space);
     if (focusInRow) {
         // The progress window of "Create table" took the activation with it.
-        dlg.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        QVERIFY(test::Reactivate(dlg));
         dlg.Control(AttributeRow(1).centreEdit)->setFocus(Qt::TabFocusReason);
         QVERIFY(dlg.Control(AttributeRow(1).centreEdit)->hasFocus());
     }
