@@ -46,6 +46,9 @@ namespace {
 constexpr int kMaxSide = 512;
 // Actions shown when a check fails.
 constexpr size_t kShownActions = 60;
+// A marked rectangle at least this many screen pixels a side holds its middle clear of the
+// reach of its lines, so a double-click there crops.
+constexpr int kCroppableSide = 10;
 
 // A picture file and what loading it gives: its size, or the one message of a refused load
 // (empty: refused without a message).
@@ -612,6 +615,9 @@ public:
     bool Active() const { return m_active; }
     int Loads() const { return m_loads; }
     int Crops() const { return m_crops; }
+    // A crop was within reach: Crop to Selection on a shown rectangle of the frame view, or a
+    // crop gesture on a rectangle large enough to double-click inside.
+    bool CropOffered() const { return m_cropOffered; }
     int TableSaves() const { return m_tableSaves; }
 
 private:
@@ -1573,6 +1579,7 @@ private:
         // The shown rectangle of the plain colour frame, with some area, inside the frame.
         const bool promised = before.shown && m_model.view == View::Rgb && crop.Width() > 0 &&
                               crop.Height() > 0 && crop.LiesWithin(w, h);
+        m_cropOffered = m_cropOffered || promised;
         m_dlg->Actions().crop->trigger();
         const bool cropped = m_dlg->FrameSource()->Width() != w ||
                              m_dlg->FrameSource()->Height() != h || Frame() != frame;
@@ -1649,6 +1656,17 @@ private:
             Log("  space bar on " + std::to_string(id));
             QTest::keyClick(m_dlg->Button(id), Qt::Key_Space);
             RadioClicked(id);
+        }
+        // The pointer rests well inside a rectangle this large, away from its lines: a
+        // double-click must crop.
+        const SelectionState marked = m_dlg->Selection();
+        const FrameRect r = marked.rect.Normalised();
+        const Zoom zoom = m_dlg->ZoomLevel();
+        const int w = m_model.width, h = m_model.height;
+        if (marked.shown && r.LiesWithin(w, h) &&
+            ScreenEdge(r.right, w, zoom) - ScreenEdge(r.left, w, zoom) >= kCroppableSide &&
+            ScreenEdge(r.bottom, h, zoom) - ScreenEdge(r.top, h, zoom) >= kCroppableSide) {
+            m_cropOffered = true;
         }
         DoubleClick(true);
     }
@@ -1766,6 +1784,7 @@ private:
     bool m_active = false;
     int m_loads = 0;
     int m_crops = 0;
+    bool m_cropOffered = false;
     int m_tableSaves = 0;
     std::map<std::string, int> m_counts;
     mutable std::map<std::string, int> m_messageCounts;
@@ -1840,7 +1859,8 @@ void RandomUseTest::randomUse() {
     // one of them unreachable would otherwise leave its checks silently unrun.
     if (actions >= kDefaultActions) {
         QVERIFY2(runner.Loads() >= 1, "no load succeeded");
-        QVERIFY2(runner.Crops() >= 1, "no crop happened");
+        // Runs whose frames or rectangles are all too small for a crop have none to make.
+        QVERIFY2(!runner.CropOffered() || runner.Crops() >= 1, "no crop happened");
         QVERIFY2(runner.TableSaves() >= 1, "no table was saved");
     }
 }
