@@ -23,7 +23,6 @@ std::unique_ptr<AttributeTables> BuildTables() {
     std::fill(std::begin(t.hsiSaturationBySumMin), std::end(t.hsiSaturationBySumMin), 0);
     std::fill(std::begin(t.hslHueGreyLess), std::end(t.hslHueGreyLess), 0);
     std::fill(std::begin(t.hsvHueGreyLess), std::end(t.hsvHueGreyLess), 0);
-    std::fill(std::begin(t.scaledLevelLess), std::end(t.scaledLevelLess), 0);
 
     // (blue, green, red) = (min, min, max) has the largest byte max and the smallest min.
     for (int max = 0; max < 256; ++max) {
@@ -62,9 +61,6 @@ std::unique_ptr<AttributeTables> BuildTables() {
         }
         if (scalar::HsvHue(x, x, x) != x) {
             t.hsvHueGreyLess[x / 32] |= 1u << (x % 32);
-        }
-        if (scalar::HsvValue(0, 0, x) != x) {
-            t.scaledLevelLess[x / 32] |= 1u << (x % 32);
         }
     }
     return tables;

@@ -49,9 +49,6 @@ struct AttributeTables {
     // is set where it is x - 1.
     uint32_t hslHueGreyLess[8];
     uint32_t hsvHueGreyLess[8];
-    // The same for x * k * 255, the HSV value of a largest byte x and the HSL saturation of a
-    // grey x.
-    uint32_t scaledLevelLess[8];
 };
 
 // Built once, on first use, thread-safe.
