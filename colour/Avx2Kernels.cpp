@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The AVX2 kernels of the attributes one by one. This file alone (with Avx2AllAttributes.cpp) is
-// compiled with -mavx2 (colour/CMakeLists.txt); nothing in it runs unless the processor reports
-// AVX2.
+// compiled with -mavx2 -mfma (colour/CMakeLists.txt); nothing in it runs unless the processor
+// reports AVX2 and FMA.
 //
 // Eight pixels a step: their 24 bytes are spread into three vectors of eight 32-bit channels,
 // each attribute is computed from them exactly as the scalar definition does it (the same
@@ -36,19 +36,21 @@ void Run(const uint8_t* bgr, uint8_t* out, int64_t count) {
     scalar::ConvertPlain(Tail, bgr + 3 * i, out + i, count - i);
 }
 
-// The hues: the estimates, then the exact kernel for the pixels they leave open.
+// The hues: the fused kernel's estimates, then the exact kernel for the pixels they leave
+// open.
+Hues HuesOf(const Channels8& c) {
+    const AttributeTables& tables = GetAttributeTables();
+    return HueEstimates(c, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.hslHueGreyLess)),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tables.hsvHueGreyLess)));
+}
 Estimate HsiHueEstimate8(const Channels8& c) {
-    return HsiHueEstimate(c);
+    return HuesOf(c).hsi;
 }
 Estimate HslHueEstimate8(const Channels8& c) {
-    return HslHueEstimate(
-        c, Max3(c), Min3(c),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(GetAttributeTables().hslHueGreyLess)));
+    return HuesOf(c).hsl;
 }
 Estimate HsvHueEstimate8(const Channels8& c) {
-    return HsvHueEstimate(
-        c, Max3(c), Min3(c),
-        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(GetAttributeTables().hsvHueGreyLess)));
+    return HuesOf(c).hsv;
 }
 
 template <Estimate (*F)(const Channels8&), Kernel4 Exact, scalar::PixelFunction Tail>

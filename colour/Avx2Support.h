@@ -258,14 +258,6 @@ struct Estimate {
     int uncertain;
 };
 
-// x - (bit x of bits), for x = 0..255 in each lane.
-inline __m256i LevelLessBit(__m256i x, __m256i bits) {
-    const __m256i word = _mm256_permutevar8x32_epi32(bits, _mm256_srli_epi32(x, 5));
-    const __m256i bit = _mm256_and_si256(
-        _mm256_srlv_epi32(word, _mm256_and_si256(x, _mm256_set1_epi32(31))), _mm256_set1_epi32(1));
-    return _mm256_sub_epi32(x, bit);
-}
-
 // The lanes of v >= 0 within margin of a whole number above 0 (the defined value cannot fall
 // below 0, so an estimate just above 0 is safe).
 inline int NearWholeAboveZero(__m256 v, __m256i whole, float margin) {
@@ -277,130 +269,145 @@ inline int NearWholeAboveZero(__m256 v, __m256i whole, float margin) {
     return _mm256_movemask_ps(_mm256_or_ps(nearNext, nearThis));
 }
 
-// The HSI hue in single precision from the bytes: cos theta = n / d and d^2 - n^2 =
-// 3/4 (g - b)^2, so theta = atan2(sqrt(3) |G - B|, 2R - G - B) with integer arguments, well
-// conditioned everywhere (the arc cosine is not, near x = +-1). The arc tangent is Abramowitz
-// and Stegun's 4.4.49 (within 1.2e-5 radian on [0, 1]), so the estimate is within about 6e-4 of
-// the defined value in the stored scale; where it lies within kHsiHueMargin of a whole number
-// above 0 the exact kernel decides.
-//
-// Two families lie closer to a whole number than any estimate can tell, and are settled here:
-// red = blue below green has x = -1/2 exactly in real arithmetic, theta = 2 pi / 3, and stores
-// 85 (2 pi / 3 * 255 / 6.283185307 = 85 + 2.4e-9, far beyond the few ulp the double
-// operations stray); red = green below blue has the same theta on the other side and stores
-// 169 (255 - 85.0000000024). Greys (0 / 0 in the arc tangent) store 0.
-inline constexpr float kHsiHueMargin = 2e-3f;
-
-// atan2(y, x) * kHsiHueScale for y >= 0, from 0 to pi * kHsiHueScale, the scale folded into
-// the coefficients and the constants.
-inline __m256 ScaledArcTangent2(__m256 y, __m256 x) {
-    constexpr double s = scalar::kHsiHueScale;
-    const __m256 absX = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), x);
-    const __m256 steep = _mm256_cmp_ps(y, absX, _CMP_GT_OQ);
-    const __m256 larger = _mm256_max_ps(y, absX);
-    // 0 / 0 for a grey: its lanes are replaced by the caller.
-    const __m256 t = _mm256_div_ps(_mm256_min_ps(y, absX), larger);
-    const __m256 t2 = _mm256_mul_ps(t, t);
-    __m256 p = _mm256_set1_ps(float(0.0208351 * s));
-    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(-0.0851330 * s)));
-    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(0.1801410 * s)));
-    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(-0.3302995 * s)));
-    p = _mm256_fmadd_ps(p, t2, _mm256_set1_ps(float(0.9998660 * s)));
-    __m256 a = _mm256_mul_ps(p, t);
-    a = _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(1.5707963267948966 * s)), a), steep);
-    return _mm256_blendv_ps(a, _mm256_sub_ps(_mm256_set1_ps(float(3.141592653589793 * s)), a),
-                            _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_LT_OQ));
+// A level x = 0..255 in each lane, split to look up its bit in the 8-word bit tables.
+struct Level {
+    __m256i x, word, bit;
+};
+inline Level SplitLevel(__m256i x) {
+    return {x, _mm256_srli_epi32(x, 5), _mm256_and_si256(x, _mm256_set1_epi32(31))};
+}
+// x - (bit x of bits).
+inline __m256i LessBit(const Level& level, __m256i bits) {
+    const __m256i word = _mm256_permutevar8x32_epi32(bits, level.word);
+    return _mm256_sub_epi32(
+        level.x, _mm256_and_si256(_mm256_srlv_epi32(word, level.bit), _mm256_set1_epi32(1)));
 }
 
-inline Estimate HsiHueEstimate(const Channels8& c) {
-    const __m256i greenMinusBlue = _mm256_abs_epi32(_mm256_sub_epi32(c.G, c.B));
-    const __m256i across = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_add_epi32(c.R, c.R), c.G), c.B);
-    const __m256 y = _mm256_mul_ps(Float(greenMinusBlue), _mm256_set1_ps(1.7320508f));
-    // theta * scale, and (2 pi rounded to nine decimals - theta) * scale.
-    const __m256 below = ScaledArcTangent2(y, Float(across));
-    const __m256 above =
-        _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), below);
-    const __m256i blueAbove = _mm256_cmpgt_epi32(c.B, c.G);
-    const __m256 v = Pick(below, above, blueAbove);
-    const __m256i value = _mm256_cvttps_epi32(v);
-    // 2R - G - B = -|G - B| exactly when red equals the smaller of green and blue: the two tie
-    // families, and the greys (both sides 0), which store 0.
-    const __m256i tie = _mm256_cmpeq_epi32(_mm256_add_epi32(across, greenMinusBlue),
-                                           _mm256_setzero_si256());
-    const __m256i tieValue =
-        _mm256_and_si256(Pick(_mm256_set1_epi32(85), _mm256_set1_epi32(169), blueAbove),
-                         _mm256_cmpgt_epi32(greenMinusBlue, _mm256_setzero_si256()));
-    return {Pick(value, tieValue, tie),
-            NearWholeAboveZero(v, value, kHsiHueMargin) & ~LaneBits(tie)};
+struct Truncated {
+    __m256i value;
+    __m256 whole;
+};
+
+// The truncated fraction numerator / span of integers (or halves) below 2^17, given 1 / span
+// correctly rounded in single precision (shared by the two hues), and whether it is a whole
+// number: the product lies within 2^-15 of the fraction, which is either whole or at least 1/510 from a
+// whole number, so adding margin (above the error, below half that distance) and truncating
+// gives the fraction's truncation, and the fraction is whole exactly when the sum lies within
+// 2 margin above a whole number.
+inline Truncated TruncatedOverSpan(__m256 numerator, __m256 reciprocal, float margin) {
+    const __m256 q = _mm256_fmadd_ps(numerator, reciprocal, _mm256_set1_ps(margin));
+    const __m256i value = _mm256_cvttps_epi32(q);
+    return {value, _mm256_cmp_ps(_mm256_sub_ps(q, Float(value)), _mm256_set1_ps(2 * margin),
+                                 _CMP_LT_OQ)};
 }
 
-// The HSL hue from the bytes. With n the numerator channel difference of the case
-// (G - B, B - R or R - G), D = max - min and the offset 0, 102 or 204 of the case (256 on the
-// red-to-magenta side, where the definition adds 256), the stored value is the exact fraction
-// (51 n + offset D) / D truncated, unless that fraction is a whole number: then the double
-// operations may fall just below it. The single-precision quotient of these integers (all
-// below 2^24, so exact) is correctly rounded: it is whole exactly when the fraction is, and
-// otherwise lies at least 1/255 - 2^-16 from a whole number, so its truncation is the
-// fraction's. Whole fractions are exact in double too when n = 0 (a zero numerator) or
-// |n| = D (a channel tied with the largest: the numerator is the divisor or its negation,
-// quotient +-1); the others go to the exact kernel. Greys store m * 5 * 51, their level or one
-// less, from a bit per level.
-inline Estimate HslHueEstimate(const Channels8& c, __m256i maxByte, __m256i minByte,
-                               __m256i greyBits) {
-    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
-    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
-    const __m256i n = Pick(Pick(_mm256_sub_epi32(c.R, c.G), _mm256_sub_epi32(c.B, c.R), greenMax),
-                           _mm256_sub_epi32(c.G, c.B), redMax);
-    const __m256i span = _mm256_sub_epi32(maxByte, minByte);
-    const __m256i wraps = _mm256_cmpgt_epi32(_mm256_setzero_si256(), n);  // red largest only
-    const __m256 offset =
+// What the eight pixels of a step share.
+struct Pixels8 {
+    Channels8 c;
+    __m256i maxByte, minByte, sum, span;
+    __m256i grey;  // max = min
+};
+
+// The three hues from one fraction. With the largest channel's case (red before green before
+// blue) and p its difference (G - B, B - R or R - G), f = |p| / span in [0, 1] places the colour
+// within its sixth of the hue circle:
+//   - HSL and HSV: both hues are the offset of the case plus p / span, scaled: HSL
+//     51 (p / span + 0, 2 or 4), with 256 added on the red-to-magenta side (p < 0); HSV
+//     42.5 (p / span + 0, 2 or 4), with 6 in place of 0 when red is largest and green smallest.
+//     Both are exact in double when p = 0 (the quotient is 0 or 1 exactly), the HSL hue also
+//     when |p| = span (+-1); greys store their level or one less.
+//   - HSI: the angle from red is theta = atan2(sqrt(3) (G - B), 2R - G - B); within a sixth it
+//     is g(f) = atan(sqrt(3) f / (2 - f)) (0 at f = 0, pi / 3 at f = 1) from the sixth's edge:
+//     |theta| = g(f) when red is largest, 2 pi / 3 + g(f) or 2 pi / 3 - g(f) when green or blue
+//     is (minus for green with p < 0 and for blue with p >= 0). g(1 - f) = pi / 3 - g(f), so
+//     g(f) * scale = 21.25 + an odd polynomial in f - 1/2, whose four terms stay within 7e-5 of it
+//     for every fraction p / span; with the roundings after it the estimate is within 1e-4 of the
+//     defined value, and where it lies within kFractionHueMargin of a whole number above 0 the
+//     exact kernel decides. Two families lie closer to a whole number than any estimate can
+//     tell, and are settled here: p = 0 with green largest (red = blue below green) stores 85,
+//     2 pi / 3 * 255 / 6.283185307 = 85 + 2.4e-9, far beyond the few ulp the double operations
+//     stray; with blue largest (red = green below blue) it stores 169 (255 - 85.0000000024).
+//     Greys and p = 0 with red largest (green = blue) store 0.
+inline constexpr float kFractionHueMargin = 1e-3f;
+
+struct Hues {
+    Estimate hsi, hsl, hsv;
+};
+inline Hues HueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGreyLess,
+                         __m256i hsvGreyLess) {
+    const Channels8& c = p.c;
+    const __m256i redMax = _mm256_cmpeq_epi32(c.R, p.maxByte);
+    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, p.maxByte));
+    const __m256i difference =
+        Pick(Pick(_mm256_sub_epi32(c.R, c.G), _mm256_sub_epi32(c.B, c.R), greenMax),
+             _mm256_sub_epi32(c.G, c.B), redMax);
+    const __m256i negative = _mm256_cmpgt_epi32(_mm256_setzero_si256(), difference);
+    const __m256i greenMin = _mm256_cmpeq_epi32(c.G, p.minByte);
+    const __m256 hslOffset =
         Pick(Pick(_mm256_set1_ps(204.0f), _mm256_set1_ps(102.0f), greenMax),
-             _mm256_and_ps(_mm256_castsi256_ps(wraps), _mm256_set1_ps(256.0f)), redMax);
-    const __m256 spanFloat = Float(span);
-    const __m256 v = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(Float(n), _mm256_set1_ps(51.0f)),
-                                                 _mm256_mul_ps(offset, spanFloat)),
-                                   spanFloat);
-    const __m256 whole =
-        _mm256_cmp_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
-    const __m256i grey = _mm256_cmpeq_epi32(span, _mm256_setzero_si256());
-    const __m256i exactInDouble =
-        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(n, _mm256_setzero_si256()),
-                                        _mm256_cmpeq_epi32(_mm256_abs_epi32(n), span)),
-                        grey);
-    const __m256i value = Pick(_mm256_cvttps_epi32(v), LevelLessBit(minByte, greyBits), grey);
-    return {value, _mm256_movemask_ps(whole) & ~LaneBits(exactInDouble)};
+             _mm256_and_ps(_mm256_castsi256_ps(negative), _mm256_set1_ps(256.0f)), redMax);
+    const __m256 hsvOffset =
+        Pick(Pick(_mm256_set1_ps(4.0f), _mm256_set1_ps(2.0f), greenMax),
+             _mm256_and_ps(_mm256_castsi256_ps(greenMin), _mm256_set1_ps(6.0f)), redMax);
+    const __m256 span = Float(p.span);
+    const __m256 d = Float(difference);
+    // Greys divide by 1: their lanes are replaced below.
+    const __m256 reciprocal =
+        _mm256_div_ps(_mm256_set1_ps(1.0f),
+                      Float(_mm256_max_epi32(p.span, _mm256_set1_epi32(1))));
+    // Both numerators are integers (or halves) below 2^17: exact in single precision.
+    const Truncated hsl = TruncatedOverSpan(
+        _mm256_fmadd_ps(hslOffset, span, _mm256_mul_ps(d, _mm256_set1_ps(51.0f))), reciprocal,
+        1e-3f);
+    const Truncated hsv = TruncatedOverSpan(
+        _mm256_mul_ps(_mm256_fmadd_ps(hsvOffset, span, d), _mm256_set1_ps(42.5f)), reciprocal,
+        4e-4f);
+    const __m256i zero = _mm256_cmpeq_epi32(difference, _mm256_setzero_si256());
+    const __m256i hslExact = _mm256_or_si256(
+        _mm256_or_si256(zero, _mm256_cmpeq_epi32(_mm256_abs_epi32(difference), p.span)), p.grey);
+    const __m256i hsvExact = _mm256_or_si256(zero, p.grey);
+
+    // HSI: g(f) * scale, then |theta| * scale and the stored side.
+    const __m256 u = _mm256_sub_ps(
+        _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), d), reciprocal), _mm256_set1_ps(0.5f));
+    const __m256 u2 = _mm256_mul_ps(u, u);
+    __m256 odd = _mm256_set1_ps(-9.450968742370605f);
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(15.615083694458008f));
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(-20.760656356811523f));
+    odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(46.86176300048828f));
+    const __m256 edge = _mm256_fmadd_ps(odd, u, _mm256_set1_ps(21.25f));
+    // Minus for green largest with p < 0 and for blue largest with p >= 0.
+    const __m256i minus =
+        _mm256_andnot_si256(redMax, _mm256_xor_si256(negative, _mm256_cmpeq_epi32(greenMax, zero)));
+    const __m256 angle = _mm256_add_ps(
+        _mm256_andnot_ps(_mm256_castsi256_ps(redMax),
+                         _mm256_set1_ps(float(2 * scalar::kPi9 / 3 * scalar::kHsiHueScale))),
+        _mm256_xor_ps(edge, _mm256_and_ps(_mm256_castsi256_ps(minus), _mm256_set1_ps(-0.0f))));
+    const __m256 hsiValue =
+        Pick(angle,
+             _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), angle),
+             _mm256_cmpgt_epi32(c.B, c.G));
+    const __m256i hsi = _mm256_cvttps_epi32(hsiValue);
+    const __m256i tie = _mm256_andnot_si256(redMax, zero);
+    return {{Pick(hsi, Pick(_mm256_set1_epi32(169), _mm256_set1_epi32(85), greenMax), tie),
+             NearWholeAboveZero(hsiValue, hsi, kFractionHueMargin) & ~LaneBits(tie)},
+            {Pick(hsl.value, LessBit(minLevel, hslGreyLess), p.grey),
+             _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hslExact), hsl.whole))},
+            {Pick(hsv.value, LessBit(minLevel, hsvGreyLess), p.grey),
+             _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hsvExact), hsv.whole))}};
 }
 
-// The HSV hue the same way: h = offset + n / D or offset - n / D with n = max - channel, so
-// 42.5 h = 42.5 t / D with the integer t = offset D +- n (t * 42.5 is exact in single
-// precision). The fraction's denominator is at most 510; it is exact in double when n = D
-// (the quotient is 1 exactly); other whole fractions go to the exact kernel. Greys store
-// m * 6 * 42.5, their level or one less.
-inline Estimate HsvHueEstimate(const Channels8& c, __m256i maxByte, __m256i minByte,
-                               __m256i greyBits) {
-    const __m256i redMax = _mm256_cmpeq_epi32(c.R, maxByte);
-    const __m256i greenMax = _mm256_andnot_si256(redMax, _mm256_cmpeq_epi32(c.G, maxByte));
-    const __m256i redMin = _mm256_cmpeq_epi32(c.R, minByte);
-    const __m256i greenMin = _mm256_cmpeq_epi32(c.G, minByte);
-    const __m256i blueMin = _mm256_cmpeq_epi32(c.B, minByte);
-    const __m256i add = Pick(Pick(redMin, blueMin, greenMax), greenMin, redMax);
-    const __m256i channel = Pick(Pick(Pick(c.R, c.G, redMin), Pick(c.B, c.R, blueMin), greenMax),
-                                 Pick(c.G, c.B, greenMin), redMax);
-    const __m256i offset =
-        Pick(Pick(Pick(_mm256_set1_epi32(5), _mm256_set1_epi32(3), redMin),
-                  Pick(_mm256_set1_epi32(3), _mm256_set1_epi32(1), blueMin), greenMax),
-             Pick(_mm256_set1_epi32(1), _mm256_set1_epi32(5), greenMin), redMax);
-    const __m256i n = _mm256_sub_epi32(maxByte, channel);
-    const __m256i span = _mm256_sub_epi32(maxByte, minByte);
-    const __m256i spanOffset = _mm256_mullo_epi32(offset, span);
-    const __m256i t = Pick(_mm256_sub_epi32(spanOffset, n), _mm256_add_epi32(spanOffset, n), add);
-    const __m256 v = _mm256_div_ps(_mm256_mul_ps(Float(t), _mm256_set1_ps(42.5f)), Float(span));
-    const __m256 whole =
-        _mm256_cmp_ps(v, _mm256_round_ps(v, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC), _CMP_EQ_OQ);
-    const __m256i grey = _mm256_cmpeq_epi32(span, _mm256_setzero_si256());
-    const __m256i exactInDouble = _mm256_or_si256(_mm256_cmpeq_epi32(n, span), grey);
-    const __m256i value = Pick(_mm256_cvttps_epi32(v), LevelLessBit(minByte, greyBits), grey);
-    return {value, _mm256_movemask_ps(whole) & ~LaneBits(exactInDouble)};
+
+// The three hues of eight pixels from their bytes alone, with the grey levels' bit tables.
+inline Hues HueEstimates(const Channels8& c, __m256i hslGreyLess, __m256i hsvGreyLess) {
+    Pixels8 p;
+    p.c = c;
+    p.maxByte = Max3(c);
+    p.minByte = Min3(c);
+    p.sum = _mm256_add_epi32(_mm256_add_epi32(c.B, c.G), c.R);
+    p.span = _mm256_sub_epi32(p.maxByte, p.minByte);
+    p.grey = _mm256_cmpeq_epi32(p.span, _mm256_setzero_si256());
+    return HueEstimates(p, SplitLevel(p.minByte), hslGreyLess, hsvGreyLess);
 }
 
 }  // namespace imbrica::avx2
