@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "app/DialogTemplate.h"
+#include "app/ImbricaDlg.h"
 #include "vexel/ValueRange.h"
 
 namespace imbrica {
@@ -20,7 +21,8 @@ struct FixedTip {
     const char* tip;
 };
 
-// Every control but the attribute rows' sliders and edits, which follow a pattern.
+// Every control but the colour models' radio buttons and the attribute rows' check boxes,
+// sliders and edits, which follow a pattern.
 constexpr FixedTip kTips[] = {
     {1001, nullptr, "Open a picture or the first frame of a video (Ctrl+O)"},
     {1002, nullptr, "Load the picture again as it was decoded, undoing crops and x 2 (F5)"},
@@ -31,15 +33,6 @@ constexpr FixedTip kTips[] = {
     {1008, nullptr,
      "Show the colour frame; drag out a rectangle on it, double-click inside it to crop"},
     {1007, nullptr, "The attribute images of the three colour models, after Create table"},
-    {1004, "HSI hue", "Show the hue of the HSI model in grey"},
-    {1005, "HSI saturation", "Show the saturation of the HSI model in grey"},
-    {1006, "HSI intensity", "Show the intensity of the HSI model in grey"},
-    {1009, "HSL hue", "Show the hue of the HSL model in grey"},
-    {1025, "HSL saturation", "Show the saturation of the HSL model in grey"},
-    {1030, "HSL lightness", "Show the lightness of the HSL model in grey"},
-    {1037, "HSV hue", "Show the hue of the HSV model in grey"},
-    {1038, "HSV saturation", "Show the saturation of the HSV model in grey"},
-    {1039, "HSV value", "Show the value of the HSV model in grey"},
     {1026, nullptr, "Threshold approximations of the attribute mosaic on the block grid"},
     {1027, nullptr, "The threshold of the approximations, 0 to 255"},
     {1016, "Threshold", "Threshold of the approximations, 0 to 255; Enter applies it"},
@@ -80,9 +73,16 @@ constexpr FixedTip kTips[] = {
     {1000, "Image area", "The picture; Ctrl+wheel zooms, the right button discards the selection"},
 };
 
-constexpr const char* kRowNames[] = {
-    "HSI hue",       "HSI saturation", "HSI intensity",  "HSL hue",   "HSL saturation",
-    "HSL lightness", "HSV hue",        "HSV saturation", "HSV value",
+// The nine attribute images, by slot: the colour model and its attribute.
+struct Attribute {
+    const char* model;
+    const char* attribute;
+};
+
+constexpr Attribute kAttributes[] = {
+    {"HSI", "hue"}, {"HSI", "saturation"}, {"HSI", "intensity"},
+    {"HSL", "hue"}, {"HSL", "saturation"}, {"HSL", "lightness"},
+    {"HSV", "hue"}, {"HSV", "saturation"}, {"HSV", "value"},
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -112,9 +112,15 @@ ControlTip MainWindowTip(int id) {
             return {t.name ? QString::fromLatin1(t.name) : QString(), QString::fromLatin1(t.tip)};
         }
     }
+    // Slot k's radio button and row k of the decision both stand for attribute image k.
     for (int row = 1; row <= kAttributeRowCount; ++row) {
+        const Attribute& a = kAttributes[row - 1];
+        const QString attribute = QString::fromLatin1(a.model) + ' ' + QLatin1String(a.attribute);
+        if (id == ColourModelRadio(row)) {
+            return {attribute, QObject::tr("Show the %1 of the %2 model in grey")
+                                   .arg(QLatin1String(a.attribute), QLatin1String(a.model))};
+        }
         const AttributeRowIds& ids = AttributeRow(row);
-        const QString attribute = QString::fromLatin1(kRowNames[row - 1]);
         if (id == ids.checkBox) {
             return {QObject::tr("Use %1").arg(attribute),
                     QObject::tr("Use %1 in the decision; its range applies").arg(attribute)};
