@@ -39,8 +39,9 @@ struct HistogramFixture {
     }
     CImbricaDlg& dlg() { return *w.dlg; }
     CHistogramWindow& Open() {
-        dlg().activateWindow();
-        [[maybe_unused]] const bool active = QTest::qWaitForWindowActive(&dlg());
+        // The keys go to the window: a progress window ("Create table") may have taken the
+        // activation with it.
+        [[maybe_unused]] const bool active = test::Reactivate(dlg());
         QTest::keyClick(&dlg(), Qt::Key_H, Qt::ControlModifier);
         CHistogramWindow* window = dlg().HistogramView().Window();
         if (window) {
