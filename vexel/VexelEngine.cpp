@@ -53,7 +53,7 @@ void CVexelEngine::CopyOutsideBlocks(const BlockParams& block, int channels) {
     const BlockGrid grid =
         block.Valid() ? block.GridOf(m_nWidth, m_nHeight) : BlockGrid{};
     if (grid.Empty()) {
-        std::memcpy(result, source, stride * size_t(m_nHeight));
+        CopySource(channels);
         return;
     }
     const size_t top = size_t(grid.shiftY);
@@ -67,6 +67,11 @@ void CVexelEngine::CopyOutsideBlocks(const BlockParams& block, int channels) {
     }
     std::memcpy(result + bottom * stride, source + bottom * stride,
                 (size_t(m_nHeight) - bottom) * stride);
+}
+
+void CVexelEngine::CopySource(int channels) {
+    std::memcpy(m_pResult.get(), m_pSource,
+                size_t(m_nWidth) * size_t(m_nHeight) * size_t(channels));
 }
 
 std::unique_ptr<uint8_t[]> CVexelEngine::TakeResult() {

@@ -128,6 +128,8 @@ protected:
     // Starts the result of a Build: the source's pixels where the request's grid puts no
     // block, which the computation then fills. The whole source when the grid is not valid.
     void CopyOutsideBlocks(const BlockParams& block, int channels);
+    // Starts the result of a Build as the whole source.
+    void CopySource(int channels);
 
     int32_t m_nBinCount[kAttributeRowCount];
     BinBounds m_binBounds[kAttributeRowCount];

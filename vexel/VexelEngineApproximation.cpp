@@ -14,7 +14,11 @@ Status CVexelEngine::BuildApproximation(const uint8_t* pixels, int32_t width, in
     }
     // One approximation writes every pixel of its blocks, so only the strips are copied; the
     // shift union works through the whole result.
-    CopyOutsideBlocks(request.allShifts ? BlockParams{0, 0, 0, 0} : request.block, 1);
+    if (request.allShifts) {
+        CopySource(1);
+    } else {
+        CopyOutsideBlocks(request.block, 1);
+    }
     return ComputeApproximation(request);
 }
 

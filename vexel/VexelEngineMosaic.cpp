@@ -7,6 +7,15 @@
 
 namespace imbrica {
 
+namespace {
+
+// The aggregates the mosaic kernels compute; another computes nothing.
+bool KnownAggregate(int32_t aggregate) {
+    return aggregate >= kAverage && aggregate <= kMedian;
+}
+
+}  // namespace
+
 // The result buffer starts as a copy of the source. Block computations write only the pixels
 // inside their blocks, so the strips no block covers (the rows and columns before the shifts,
 // the right and bottom strips without a whole block, always the last row and column) show the
@@ -22,11 +31,14 @@ Status CVexelEngine::BuildMosaicOf(const uint8_t* pixels, int32_t width, int32_t
     if (!Prepare(pixels, width, height, channels)) {
         return {StatusCode::LowMemory};
     }
-    const bool known = request.aggregate >= kAverage && request.aggregate <= kMedian;
-    CopyOutsideBlocks(known ? request.block : BlockParams{0, 0, 0, 0}, channels);
+    if (KnownAggregate(request.aggregate)) {
+        CopyOutsideBlocks(request.block, channels);
+    } else {
+        CopySource(channels);
+    }
     const Status status = ComputeMosaicOf(channels, request);
     if (!status.Ok()) {
-        CopyOutsideBlocks(BlockParams{0, 0, 0, 0}, channels);
+        CopySource(channels);
     }
     return status;
 }
@@ -45,8 +57,8 @@ Status CVexelEngine::BuildMosaic(const uint8_t* pixels, int32_t width, int32_t h
 // once per computation; without it no block is written.
 Status CVexelEngine::ComputeMosaicOf(int channels, const MosaicRequest& request) {
     const int32_t aggregate = request.aggregate;
-    if (!HasResultOf(channels) || m_pSource == nullptr || aggregate < kAverage ||
-        aggregate > kMedian || !request.block.Valid()) {
+    if (!HasResultOf(channels) || m_pSource == nullptr || !KnownAggregate(aggregate) ||
+        !request.block.Valid()) {
         return {};
     }
     const BlockGrid grid = request.block.GridOf(m_nWidth, m_nHeight);
