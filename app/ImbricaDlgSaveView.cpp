@@ -7,6 +7,7 @@
 #include "app/ImbricaDlg.h"
 #include "cli/ImageWriter.h"
 #include "frame/Allocate.h"
+#include "frame/StatusMessages.h"
 
 namespace imbrica {
 
@@ -27,7 +28,7 @@ void CImbricaDlg::OnSaveViewAs() {
     const size_t rowBytes = size_t(width) * (grey ? 1 : 3);
     const std::unique_ptr<uint8_t[]> pixels = AllocateBytes(rowBytes * size_t(height));
     if (!pixels) {
-        m_services.ShowMessage("Low memory!");
+        ReportStatus(m_services, {StatusCode::LowMemory});
         return;
     }
     for (int32_t y = 0; y < height; ++y) {
