@@ -3,7 +3,6 @@
 
 #include <QBrush>
 #include <QDialog>
-#include <QMargins>
 #include <QIcon>
 #include <QImage>
 #include <QPoint>
@@ -326,9 +325,6 @@ protected:
     virtual std::unique_ptr<uint8_t[]> AllocateDisplayBytes(size_t bytes);
     // The largest client size the screen has room for.
     virtual QSize AvailableClientSize() const;
-    // The title bar and borders around the window: the window manager's once it has framed
-    // the window, a guess from the style before.
-    QMargins Decoration() const;
     void moveEvent(QMoveEvent* event) override;
 
     void keyPressEvent(QKeyEvent* event) override;

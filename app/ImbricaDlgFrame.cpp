@@ -109,11 +109,7 @@ QSize CImbricaDlg::AvailableClientSize() const {
         return QSize(INT_MAX, INT_MAX);
     }
     // The title bar and borders the window manager adds come off the screen's free area.
-    return ClientRoom(screen->availableGeometry(), Decoration());
-}
-
-QMargins CImbricaDlg::Decoration() const {
-    return m_windowFrame.Decoration();
+    return ClientRoom(screen->availableGeometry(), m_windowFrame.Decoration());
 }
 
 void CImbricaDlg::moveEvent(QMoveEvent* event) {
