@@ -247,8 +247,6 @@ public:
     bool OnLButtonDblClk(QPoint point);
     // Shows the cursor of the selection state on the image area; true when it set one.
     bool OnSetCursor();
-    // The normalised rectangle, in frame pixels inside the frame, as a new frame.
-    std::unique_ptr<uint8_t[]> CopySelection(const FrameRect& rect);
 
     // The engine's side (ImbricaDlgEngine.cpp): requests made from the members and check
     // states at the moment of the call, and the recomputations that show their results.

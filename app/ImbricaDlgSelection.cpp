@@ -14,7 +14,6 @@
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/SelectionMachine.h"
-#include "frame/MemoryFit.h"
 
 namespace imbrica {
 
@@ -234,11 +233,9 @@ void CImbricaDlg::DiscardSelection() {
 
 bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     // A crop that cannot fit is refused before it starts: the frame and the selection stay.
-    if (!CheckMemoryFits(uint64_t(crop.Width()) * uint64_t(crop.Height()) * 3, m_services,
-                         "The cropped picture needs")) {
+    if (!m_pFrameSource->Crop(crop)) {
         return false;
     }
-    m_pFrameSource->ReplacePixels(CopySelection(crop), crop.Width(), crop.Height());
     // The display buffer of the larger frame this one came from holds it; it is composed once,
     // at the zoom the fit gives it.
     m_zoom = FitZoomLevel();
@@ -254,15 +251,6 @@ bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     FitWindowToFrame();
     ReportFrame(tr("Cropped"));
     return true;
-}
-
-std::unique_ptr<uint8_t[]> CImbricaDlg::CopySelection(const FrameRect& rect) {
-    std::unique_ptr<uint8_t[]> block =
-        CopyFrameRect(m_pFrameSource->Pixels(), m_pFrameSource->Width(), rect);
-    if (!block) {
-        FatalLowMemory(m_services);
-    }
-    return block;
 }
 
 bool CImbricaDlg::OnSetCursor() {

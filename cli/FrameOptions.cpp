@@ -3,7 +3,6 @@
 
 #include <charconv>
 
-#include "frame/MemoryFit.h"
 #include "frame/FrameAt.h"
 
 namespace imbrica::cli {
@@ -91,15 +90,9 @@ bool ApplyFrameSteps(CFrameSource& source, const std::vector<FrameStep>& steps,
                 std::to_string(source.Height()) + " frame");
             return false;
         }
-        if (!CheckMemoryFits(uint64_t(r.Width()) * uint64_t(r.Height()) * 3, services,
-                             "The cropped picture needs")) {
+        if (!source.Crop(r)) {
             return false;
         }
-        std::unique_ptr<uint8_t[]> block = CopyFrameRect(source.Pixels(), source.Width(), r);
-        if (!block) {
-            FatalLowMemory(services);
-        }
-        source.ReplacePixels(std::move(block), r.Width(), r.Height());
     }
     return true;
 }

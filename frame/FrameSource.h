@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frame/DecodedPicture.h"
+#include "frame/FrameRect.h"
 #include "frame/MediaDetector.h"
 #include "frame/Status.h"
 #include "frame/UserServices.h"
@@ -46,6 +47,12 @@ public:
     // Replaces the frame by its 2 x 2 enlargement. False, with a message and the frame kept,
     // when the enlarged size cannot be represented or does not fit the memory there is.
     bool DoubleSize();
+
+    // Replaces the frame by the rectangle of it (normalised; it must lie within the frame and
+    // not be empty). False, with a message and the frame kept, when the cropped picture does
+    // not fit the memory there is; without the memory for the copy: "Low memory!" and the end
+    // of the program.
+    bool Crop(const FrameRect& rect);
 
     // Takes a complete frame of width x height x 3 bytes.
     void ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width, int32_t height);
