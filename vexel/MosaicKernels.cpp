@@ -239,20 +239,19 @@ ExtraScratch& KeptExtraScratch() {
     return kept;
 }
 
-// count zeroed scratches (padding lanes too) at memory, or null when it cannot be had.
-MedianScratch* NewScratches(std::unique_ptr<uint8_t[]>& memory, int count) {
+}  // namespace
+
+MedianScratch* NewMedianScratches(std::unique_ptr<uint8_t[]>& memory, int count) {
     memory = AllocateScratch(sizeof(MedianScratch) * size_t(count));
     if (!memory) {
         return nullptr;
     }
     MedianScratch* scratches = reinterpret_cast<MedianScratch*>(memory.get());
     for (int t = 0; t < count; ++t) {
-        new (scratches + t) MedianScratch{};
+        new (scratches + t) MedianScratch{};  // zeroed: padding lanes too
     }
     return scratches;
 }
-
-}  // namespace
 
 ScratchAllocator SetScratchAllocator(ScratchAllocator allocator) {
     ExtraScratch& kept = KeptExtraScratch();
@@ -297,14 +296,14 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
         ExtraScratch& kept = KeptExtraScratch();
         keptLock = std::unique_lock<std::mutex>(kept.mutex, std::try_to_lock);
         if (!keptLock.owns_lock()) {
-            extraScratch = NewScratches(ownMemory, needed);
+            extraScratch = NewMedianScratches(ownMemory, needed);
         } else if (kept.count >= needed) {
             // Padding lanes hold values of earlier blocks: their medians are never used.
             extraScratch = reinterpret_cast<MedianScratch*>(kept.memory.get());
         } else {
             kept.memory.reset();
             kept.count = 0;
-            extraScratch = NewScratches(kept.memory, needed);
+            extraScratch = NewMedianScratches(kept.memory, needed);
             kept.count = extraScratch ? needed : 0;
         }
         if (!extraScratch) {

@@ -26,6 +26,8 @@ struct MedianScratch {
 using ScratchAllocator = std::unique_ptr<uint8_t[]> (*)(size_t bytes);
 ScratchAllocator SetScratchAllocator(ScratchAllocator allocator);
 std::unique_ptr<uint8_t[]> AllocateScratch(size_t bytes);
+// count zeroed median scratches in memory from AllocateScratch, or null when it cannot be had.
+MedianScratch* NewMedianScratches(std::unique_ptr<uint8_t[]>& memory, int count);
 
 // Division of a block sum (at most 256 x 255) by the block's pixel count n (1 to 256), the
 // fraction dropped, as a multiplication: with r = ceil(2^32 / n), sum x r / 2^32 exceeds sum / n

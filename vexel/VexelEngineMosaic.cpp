@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
-#include <new>
 
 #include "vexel/MosaicKernels.h"
 #include "vexel/VexelEngine.h"
@@ -66,11 +65,11 @@ Status CVexelEngine::ComputeMosaicOf(int channels, const MosaicRequest& request)
         MosaicBlocks(m_pSource, m_pResult.get(), m_nWidth, channels, grid, aggregate, nullptr);
         return {};
     }
-    std::unique_ptr<uint8_t[]> memory = AllocateScratch(sizeof(MedianScratch));
-    if (!memory) {
+    std::unique_ptr<uint8_t[]> memory;
+    MedianScratch* scratch = NewMedianScratches(memory, 1);
+    if (!scratch) {
         return {StatusCode::LowMemory};
     }
-    MedianScratch* scratch = new (memory.get()) MedianScratch{};  // zeroed: padding lanes too
     MosaicBlocks(m_pSource, m_pResult.get(), m_nWidth, channels, grid, aggregate, scratch);
     return {};
 }
