@@ -29,11 +29,12 @@ void CodecDeleter::operator()(AVCodecContext* codec) const {
     avcodec_free_context(&codec);
 }
 
+void PacketDeleter::operator()(AVPacket* packet) const {
+    av_packet_free(&packet);
+}
+
 namespace {
 
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct ScalerDeleter {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
@@ -71,7 +72,7 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
         return nullptr;
     }
     auto codec = OpenVideoDecoder(video);
-    std::unique_ptr<AVPacket, PacketDeleter> packet(av_packet_alloc());
+    PacketPointer packet(av_packet_alloc());
     FramePointer picture(av_frame_alloc());
     if (!codec || !packet || !picture) {
         return nullptr;

@@ -8,6 +8,7 @@
 struct AVFormatContext;
 struct AVFrame;
 struct AVCodecContext;
+struct AVPacket;
 struct AVStream;
 
 namespace imbrica {
@@ -21,6 +22,11 @@ struct CodecDeleter {
     void operator()(AVCodecContext* codec) const;
 };
 using CodecPointer = std::unique_ptr<AVCodecContext, CodecDeleter>;
+
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const;
+};
+using PacketPointer = std::unique_ptr<AVPacket, PacketDeleter>;
 
 // A decoder for the stream, bounded like every decode of a load (no picture above the size
 // limit, one thread); null when FFmpeg has none or it cannot be opened.

@@ -8,6 +8,8 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "frame/FfmpegPicture.h"
+
 namespace imbrica {
 
 namespace {
@@ -31,12 +33,12 @@ bool CKeyFrames::Read(AVFormatContext* format, int stream) {
     m_times.clear();
     m_keys.clear();
     std::vector<Key> keys;
-    AVPacket* packet = av_packet_alloc();
+    const PacketPointer packet(av_packet_alloc());
     if (!packet) {
         return false;
     }
     bool usable = true;
-    while (usable && av_read_frame(format, packet) >= 0) {
+    while (usable && av_read_frame(format, packet.get()) >= 0) {
         if (packet->stream_index == stream && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
             if (packet->pts == AV_NOPTS_VALUE) {
                 usable = false;  // a picture whose place only the decoder knows
@@ -49,9 +51,8 @@ bool CKeyFrames::Read(AVFormatContext* format, int stream) {
                 }
             }
         }
-        av_packet_unref(packet);
+        av_packet_unref(packet.get());
     }
-    av_packet_free(&packet);
     std::sort(m_times.begin(), m_times.end());
     if (!usable || std::adjacent_find(m_times.begin(), m_times.end()) != m_times.end()) {
         m_times.clear();

@@ -9,10 +9,6 @@ extern "C" {
 
 namespace imbrica {
 
-CVideoFrames::~CVideoFrames() {
-    av_packet_free(&m_pPacket);
-}
-
 bool CVideoFrames::Open(const std::string& path) {
     m_pCodec.reset();
     if (path != m_path) {
@@ -41,7 +37,7 @@ bool CVideoFrames::Open(const std::string& path) {
     m_input.LiftReadBound();
     m_pCodec = OpenVideoDecoder(stream);
     if (!m_pPacket) {
-        m_pPacket = av_packet_alloc();
+        m_pPacket.reset(av_packet_alloc());
     }
     m_pPicture.reset(av_frame_alloc());
     return m_pCodec && m_pPacket && m_pPicture;
@@ -70,7 +66,7 @@ AVFrame* CVideoFrames::Decode() {
             return nullptr;  // the end, or a decoder that cannot go on
         }
         m_bStarted = true;
-        if (av_read_frame(format, m_pPacket) < 0) {
+        if (av_read_frame(format, m_pPacket.get()) < 0) {
             // The end of the file: the decoder gives up the pictures it still holds.
             avcodec_send_packet(m_pCodec.get(), nullptr);
             m_bDraining = true;
@@ -78,9 +74,9 @@ AVFrame* CVideoFrames::Decode() {
         }
         if (m_pPacket->stream_index == m_nStream) {
             // A packet the decoder refuses is passed over, as the first picture's load does.
-            avcodec_send_packet(m_pCodec.get(), m_pPacket);
+            avcodec_send_packet(m_pCodec.get(), m_pPacket.get());
         }
-        av_packet_unref(m_pPacket);
+        av_packet_unref(m_pPacket.get());
     }
 }
 

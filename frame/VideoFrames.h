@@ -9,8 +9,6 @@
 #include "frame/KeyFrames.h"
 #include "frame/Orientation.h"
 
-struct AVPacket;
-
 namespace imbrica {
 
 // The pictures of a file's first stream, one after the other in presentation order (the order
@@ -21,7 +19,6 @@ namespace imbrica {
 class CVideoFrames {
 public:
     CVideoFrames() = default;
-    ~CVideoFrames();
     CVideoFrames(const CVideoFrames&) = delete;
     CVideoFrames& operator=(const CVideoFrames&) = delete;
 
@@ -76,7 +73,7 @@ private:
     CFfmpegInput m_input;
     CodecPointer m_pCodec;
     FramePointer m_pPicture;
-    AVPacket* m_pPacket = nullptr;
+    PacketPointer m_pPacket;
     int m_nStream = 0;
     bool m_bStill = false;
     bool m_bDraining = false;
