@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "frame/Allocate.h"
 #include "frame/FrameSource.h"
 #include "frame/PictureLimits.h"
 
@@ -109,8 +109,7 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
             for (size_t i; (i = next++) < end;) {
                 FramePointer picture = std::move(pictures[i - start]);
                 const size_t bytes = size_t(clip.Width()) * size_t(clip.Height()) * 3;
-                std::unique_ptr<uint8_t[]> rows(new (std::nothrow)
-                                                    uint8_t[bytes + kFrameWriteSlack]);
+                std::unique_ptr<uint8_t[]> rows = AllocateBytes(bytes + kFrameWriteSlack);
                 written[i] = picture && rows && clip.ConvertPicture(*picture, rows.get(), 1) &&
                              WritePpm(picturePaths[i], rows.get(), clip.Width(), clip.Height());
             }
