@@ -116,11 +116,11 @@ std::string OutputStem(const BatchInput& input, const std::string& commonFolder)
 }
 
 bool ClipFrameCount(const std::string& path, int64_t& count, int64_t limit) {
-    FrameCountInfo info;
-    if (!ReadFrameCountInfo(path, info) || info.still) {
+    const int64_t pictures = ClipPictureCount(path, limit);
+    if (pictures < 0) {
         return false;
     }
-    count = info.stated >= 0 ? info.stated : CountFrames(path, limit);
+    count = pictures;
     return true;
 }
 

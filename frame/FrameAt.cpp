@@ -61,14 +61,13 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
     return {};
 }
 
-bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info) {
+int64_t ClipPictureCount(const std::string& fileName, int64_t limit) {
+    // The file is opened once: a count the container does not state is decoded on from there.
     CVideoFrames frames;
-    if (!frames.Open(fileName)) {
-        return false;
+    if (!frames.Open(fileName) || frames.IsStill()) {
+        return -1;
     }
-    info.still = frames.IsStill();
-    info.stated = frames.StatedCount();
-    return true;
+    return frames.StatedCount() >= 0 ? frames.StatedCount() : frames.CountAll(limit);
 }
 
 int64_t CountFrames(const std::string& fileName, int64_t limit) {

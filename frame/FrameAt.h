@@ -18,13 +18,10 @@ namespace imbrica {
 Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::string& fileName,
                    int64_t index);
 
-// What a file holds: a still picture or a clip, and how many pictures a clip's container
-// states (-1 when it states none). False when the file has no decodable first video stream.
-struct FrameCountInfo {
-    bool still = false;
-    int64_t stated = -1;
-};
-bool ReadFrameCountInfo(const std::string& fileName, FrameCountInfo& info);
+// How many pictures a clip holds: the count its container states, else the pictures counted
+// by decoding, as CountFrames counts them (limit too). -1 for a still picture, or a file that
+// has no decodable first video stream.
+int64_t ClipPictureCount(const std::string& fileName, int64_t limit = -1);
 
 // Decodes the whole first stream and counts its pictures; -1 when the file cannot be read. A
 // limit of 0 or more stops decoding once that many are counted (a count of at least limit is
