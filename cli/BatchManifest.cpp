@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "table/ReplacingFile.h"
+#include "cli/BatchReports.h"
 
 namespace imbrica::cli {
 
@@ -163,8 +163,7 @@ bool CBatchManifest::Save(const std::string& path) const {
                 (++written < m_entries.size() ? "," : "") + "\n";
     }
     text += "  ]\n}\n";
-    CReplacingFile file;
-    return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
+    return WriteReplacing(path, text);
 }
 
 const ManifestEntry* CBatchManifest::Find(const Key& key) const {
