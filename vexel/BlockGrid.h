@@ -5,6 +5,18 @@
 
 namespace imbrica {
 
+// Rows top to bottom - 1 and columns left to right - 1; empty when either span is.
+struct PixelRect {
+    int32_t top = 0;
+    int32_t left = 0;
+    int32_t bottom = 0;
+    int32_t right = 0;
+
+    int64_t Area() const {
+        return bottom > top && right > left ? int64_t(bottom - top) * int64_t(right - left) : 0;
+    }
+};
+
 // The blocks every block computation visits. Block tops are shiftY, shiftY + H, ... while
 // top < height - H, and block lefts shiftX, shiftX + W, ... while left < width - W: both tests
 // are strict, so the image's last row and last column are never inside a block. The blocks of
@@ -33,6 +45,11 @@ struct BlockGrid {
     bool Empty() const { return bands == 0 || columns == 0; }
     int32_t BandTop(int32_t band) const { return shiftY + band * blockHeight; }
     int32_t BlockLeft(int32_t column) const { return shiftX + column * blockWidth; }
+    // The rectangle the blocks tile; empty without a block.
+    PixelRect Blocks() const {
+        return Empty() ? PixelRect{}
+                       : PixelRect{shiftY, shiftX, BandTop(bands), BlockLeft(columns)};
+    }
 
     // How many of first, first + step, ... are below limit.
     static int32_t StartsBelow(int64_t limit, int32_t first, int32_t step) {

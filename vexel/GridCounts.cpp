@@ -39,8 +39,8 @@ void AccumulateRow(const uint8_t* __restrict row, int32_t count, uint8_t thresho
 // of a band in the three working rows of columns x blockWidth bytes each: each band row is read
 // once.
 void CountBands(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint8_t threshold,
-                int32_t first, int32_t last, uint8_t* minima, uint8_t* maxima,
-                uint8_t* darkCounts, GridCounts& counts) {
+                int32_t first, int32_t last, uint8_t* minima, uint8_t* maxima, uint8_t* darkCounts,
+                GridCounts& counts) {
     const int32_t H = grid.blockHeight, W = grid.blockWidth;
     const int32_t span = grid.columns * W;
     const int64_t blockArea = int64_t(H) * W;
@@ -93,8 +93,8 @@ GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
     ForEachRange(grid.bands, int64_t(grid.blockHeight) * int64_t(span),
                  [&](int64_t first, int64_t last, int thread) {
                      uint8_t* mine = working.data() + 3 * span * size_t(thread);
-                     CountBands(plane, width, grid, threshold, int32_t(first), int32_t(last),
-                                mine, mine + span, mine + 2 * span, partial[size_t(thread)]);
+                     CountBands(plane, width, grid, threshold, int32_t(first), int32_t(last), mine,
+                                mine + span, mine + 2 * span, partial[size_t(thread)]);
                  });
     for (const GridCounts& p : partial) {
         total.dark += p.dark;
@@ -104,11 +104,11 @@ GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
     return total;
 }
 
-int64_t CountBelow(const uint8_t* image, int32_t width, int32_t top, int32_t left, int32_t bottom,
-                   int32_t right, uint8_t threshold) {
-    if (bottom <= top || right <= left) {
+int64_t CountBelow(const uint8_t* image, int32_t width, const PixelRect& rect, uint8_t threshold) {
+    if (rect.Area() == 0) {
         return 0;
     }
+    const int32_t top = rect.top, left = rect.left, bottom = rect.bottom, right = rect.right;
     std::vector<int64_t> partial(size_t(CorePool().ThreadCount()), 0);
     ForEachRange(bottom - top, right - left, [&](int64_t first, int64_t last, int thread) {
         for (int64_t y = top + first; y < top + last; ++y) {

@@ -20,9 +20,8 @@ struct GridCounts {
 // the core's threads.
 GridCounts CountGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid, uint8_t threshold);
 
-// Pixels of value 0 (or below `threshold`) in rows top .. bottom - 1, columns left .. right - 1
-// of an image of rows `width` bytes long, rows spread over the core's threads.
-int64_t CountBelow(const uint8_t* image, int32_t width, int32_t top, int32_t left, int32_t bottom,
-                   int32_t right, uint8_t threshold);
+// Pixels of value 0 (or below `threshold`) inside rect of an image of rows `width` bytes long,
+// rows spread over the core's threads.
+int64_t CountBelow(const uint8_t* image, int32_t width, const PixelRect& rect, uint8_t threshold);
 
 }  // namespace imbrica

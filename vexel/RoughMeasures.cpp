@@ -13,13 +13,6 @@ namespace imbrica {
 
 namespace {
 
-PixelRect GridRect(const BlockGrid& grid) {
-    if (grid.Empty()) {
-        return {};
-    }
-    return {grid.shiftY, grid.shiftX, grid.BandTop(grid.bands), grid.BlockLeft(grid.columns)};
-}
-
 BlockGrid GridOf(const ApproximationMeasureRequest& r, int32_t shiftY, int32_t shiftX) {
     return BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, shiftY, shiftX);
 }
@@ -40,18 +33,18 @@ bool IsValid(const ApproximationMeasureRequest& r) {
 
 PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
     if (!request.allShifts) {
-        return GridRect(GridOf(request, request.shiftY, request.shiftX));
+        return GridOf(request, request.shiftY, request.shiftX).Blocks();
     }
     // Row spans depend on the vertical shift only and column spans on the horizontal one.
     PixelRect visited;
     for (int32_t shiftY = 0; shiftY < request.blockHeight; ++shiftY) {
-        const PixelRect rows = GridRect(GridOf(request, shiftY, 0));
+        const PixelRect rows = GridOf(request, shiftY, 0).Blocks();
         if (rows.Area() > 0) {
             visited.bottom = std::max(visited.bottom, rows.bottom);
         }
     }
     for (int32_t shiftX = 0; shiftX < request.blockWidth; ++shiftX) {
-        const PixelRect columns = GridRect(GridOf(request, 0, shiftX));
+        const PixelRect columns = GridOf(request, 0, shiftX).Blocks();
         if (columns.Area() > 0) {
             visited.right = std::max(visited.right, columns.right);
         }
@@ -60,7 +53,7 @@ PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
 }
 
 int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect) {
-    return CountBelow(image, width, rect.top, rect.left, rect.bottom, rect.right, 1);
+    return CountBelow(image, width, rect, 1);
 }
 
 MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
@@ -84,8 +77,7 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
         measures.upper = counts.upper;
         return MeasureStatus::Ok;
     }
-    measures.dark = CountBelow(request.plane, request.width, visited.top, visited.left,
-                               visited.bottom, visited.right, request.threshold);
+    measures.dark = CountBelow(request.plane, request.width, visited, request.threshold);
 
     // What the view of each approximation shows with all shifts: the shift union. The one on
     // view is counted; the other is counted from its rows of bits, no image made.
@@ -111,7 +103,7 @@ NewVexelMeasures MeasureNewVexel(const uint8_t* image, size_t pixelCount) {
     // Counted as rows of a fixed length, so the rows spread over the threads, and the rest.
     constexpr int32_t kRow = 4096;
     const size_t rows = pixelCount / kRow;
-    size_t black = size_t(CountBelow(image, kRow, 0, 0, int32_t(rows), kRow, 1));
+    size_t black = size_t(CountBelow(image, kRow, PixelRect{0, 0, int32_t(rows), kRow}, 1));
     for (size_t i = rows * kRow; i < pixelCount; ++i) {
         black += image[i] == 0;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "vexel/ApproximationKernels.h"
+#include "vexel/BlockGrid.h"
 
 namespace imbrica {
 
@@ -42,18 +43,6 @@ struct ApproximationMeasureRequest {
     // parameters, as a view shows it: counted instead of made again. Null makes both.
     const uint8_t* shownUnion = nullptr;
     Approximation shownUnionKind = Approximation::Lower;
-};
-
-// Rows top to bottom - 1 and columns left to right - 1; empty when either span is.
-struct PixelRect {
-    int32_t top = 0;
-    int32_t left = 0;
-    int32_t bottom = 0;
-    int32_t right = 0;
-
-    int64_t Area() const {
-        return bottom > top && right > left ? int64_t(bottom - top) * int64_t(right - left) : 0;
-    }
 };
 
 // The visited pixels. One shift's blocks tile a rectangle: bands from shiftY, blocks from

@@ -50,16 +50,16 @@ void CVexelEngine::CopyOutsideBlocks(const BlockParams& block, int channels) {
     const size_t stride = size_t(m_nWidth) * size_t(channels);
     const uint8_t* source = m_pSource;
     uint8_t* result = m_pResult.get();
-    const BlockGrid grid =
-        block.Valid() ? block.GridOf(m_nWidth, m_nHeight) : BlockGrid{};
+    const BlockGrid grid = block.Valid() ? block.GridOf(m_nWidth, m_nHeight) : BlockGrid{};
     if (grid.Empty()) {
         CopySource(channels);
         return;
     }
-    const size_t top = size_t(grid.shiftY);
-    const size_t bottom = size_t(grid.BandTop(grid.bands));
-    const size_t left = size_t(grid.shiftX) * size_t(channels);
-    const size_t right = size_t(grid.BlockLeft(grid.columns)) * size_t(channels);
+    const PixelRect blocks = grid.Blocks();
+    const size_t top = size_t(blocks.top);
+    const size_t bottom = size_t(blocks.bottom);
+    const size_t left = size_t(blocks.left) * size_t(channels);
+    const size_t right = size_t(blocks.right) * size_t(channels);
     std::memcpy(result, source, top * stride);
     for (size_t y = top; y < bottom; ++y) {
         std::memcpy(result + y * stride, source + y * stride, left);
