@@ -3,6 +3,16 @@
 
 namespace imbrica::cli {
 
+std::vector<std::string> BatchOutputFormats(const std::string& command) {
+    if (command == "table") {
+        return {"tab", "csv", "arff"};
+    }
+    if (command == "render") {
+        return {"png", "ppm", "pgm"};
+    }
+    return {};
+}
+
 std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const std::string& input,
                                           const std::string& output, int64_t frame,
                                           bool clipFrame) {

@@ -14,6 +14,10 @@ struct BatchCommandSpec {
     std::vector<std::string> commandOptions;  // the command's own options, as given
 };
 
+// The output formats of a batch's command, its default first: tab, csv and arff for table,
+// png, ppm and pgm for render, none for stats.
+std::vector<std::string> BatchOutputFormats(const std::string& command);
+
 // The command's arguments for one picture: the input, the output (its name without the
 // extension; none for stats), the command's options, "--frame N" for a clip's frame, and the
 // table's format where it is not the default.

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <memory>
 
+#include "cli/BatchChildArgs.h"
 #include "cli/Command.h"
 
 namespace imbrica::cli {
@@ -88,6 +89,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     CLI::App scratch;
     CLI::App* sub = command->Register(scratch);
 
+    const std::vector<std::string> formats = BatchOutputFormats(o.command);
     std::string extension;
     bool frameGiven = false;
     for (size_t i = 0; i < rest.size(); ++i) {
@@ -131,11 +133,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             o.hasFrames = true;
         } else if (arg == "--ext" || (arg == "--format" && o.command != "table")) {
             extension = takeValue();
-            const std::vector<std::string> allowed =
-                o.command == "table"    ? std::vector<std::string>{"tab", "csv", "arff"}
-                : o.command == "render" ? std::vector<std::string>{"png", "ppm", "pgm"}
-                                        : std::vector<std::string>{};
-            if (std::find(allowed.begin(), allowed.end(), extension) == allowed.end()) {
+            if (std::find(formats.begin(), formats.end(), extension) == formats.end()) {
                 throw UsageError{arg + ": " + extension + " is not an output format of " +
                                  o.command};
             }
@@ -174,10 +172,7 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     if (o.inputs.empty() && o.fromList.empty()) {
         throw UsageError{"batch: INPUT is required (files, folders or --from-list)"};
     }
-    o.extension = !extension.empty()      ? extension
-                  : o.command == "table"  ? "tab"
-                  : o.command == "render" ? "png"
-                                          : "";
+    o.extension = !extension.empty() ? extension : formats.empty() ? "" : formats.front();
     return o;
 }
 
