@@ -271,11 +271,21 @@ private:
                 frames = m_options.frames.Select(count);
             }
             const std::string stem = OutputStem(input, common);
+            // Every frame of a clip is recorded with the file's size and time, read once.
+            int64_t size = 0;
+            int64_t mtime = 0;
+            struct stat info {};
+            if (stat(input.path.c_str(), &info) == 0) {
+                size = int64_t(info.st_size);
+                mtime = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+            }
             for (const int64_t frame : frames) {
                 Picture p;
                 p.input = &input;
                 p.frame = frame;
                 p.clipFrame = clip;
+                p.size = size;
+                p.mtime = mtime;
                 if (m_options.command != "stats") {
                     p.output = BatchOutputName(stem, clip, frame, m_options.extension);
                     const auto [it, fresh] = owners.emplace(p.output, input.given);
@@ -283,11 +293,6 @@ private:
                         throw UsageError{"batch: " + it->second + " and " + input.given +
                                          " would both write " + p.output};
                     }
-                }
-                struct stat info {};
-                if (stat(input.path.c_str(), &info) == 0) {
-                    p.size = int64_t(info.st_size);
-                    p.mtime = int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
                 }
                 m_pictures.push_back(p);
             }
