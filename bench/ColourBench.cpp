@@ -357,7 +357,7 @@ void BM_AllNineInCache(benchmark::State& state) {
         state.SkipWithError("no AVX2");
         return;
     }
-    const AllAttributesKernel kernel = Avx2AllAttributesKernel();
+    const AllAttributesKernel kernel = Avx2AllAttributesKernel(ChannelOrder::Bgr);
     const std::vector<uint8_t>& frame = PhotoFrame(4000, 3000);
     std::vector<uint8_t> planes(size_t(9) * kProgressBlock);
     uint8_t* out[9];

@@ -11,7 +11,8 @@
 //     few pixels an estimate cannot settle are marked, and after each run of kRun pixels the
 //     exact double kernels compute the marked ones four at a time, over their estimates;
 //   - six of the nine rows are streamed past the caches (StoreRows).
-// The last count mod 8 pixels go through the scalar definitions.
+// The last count mod 8 pixels go through the scalar definitions. The pixels' bytes come in
+// either order (ChannelOrder): the load step puts them in place.
 
 #include <algorithm>
 #include <cstring>
@@ -75,7 +76,8 @@ inline __m256i Gather8(const void* base, __m256i index) {
     return _mm256_set_m128i(b, a);
 }
 
-void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
+template <ChannelOrder Order>
+void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
     const uint8_t* sumMinTable = tables.hsiSaturationBySumMin;
@@ -108,11 +110,11 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
         uint8_t* const hsvHueRow = row(6);
         uint8_t* const hsvSaturationRow = row(7);
         uint8_t* const valueRow = row(8);
-        const uint8_t* const run = bgr + 3 * runStart;
+        const uint8_t* const run = pixels + 3 * runStart;
         int32_t hsiCount = 0, hslCount = 0, hsvCount = 0;
         for (int32_t i = 0; i < runLength; i += 8) {
             Pixels8 p;
-            p.c = Load8(run + 3 * i);
+            p.c = Load8<Order>(run + 3 * i);
             p.maxByte = Max3(p.c);
             p.minByte = Min3(p.c);
             p.sum = _mm256_add_epi32(_mm256_add_epi32(p.c.B, p.c.G), p.c.R);
@@ -171,23 +173,25 @@ void AllAttributes(const uint8_t* bgr, uint8_t* const* out, int64_t count) {
             hslCount = Append(hslPending, hslCount, hslFlags[g], 8 * g);
             hsvCount = Append(hsvPending, hsvCount, hsvFlags[g], 8 * g);
         }
-        Settle<HsiHue4>(hsiPending, hsiCount, run, hsiHueRow);
-        Settle<HslHue4>(hslPending, hslCount, run, hslHueRow);
-        Settle<HsvHue4>(hsvPending, hsvCount, run, hsvHueRow);
+        Settle<HsiHue4, Order>(hsiPending, hsiCount, run, hsiHueRow);
+        Settle<HslHue4, Order>(hslPending, hslCount, run, hslHueRow);
+        Settle<HsvHue4, Order>(hsvPending, hsvCount, run, hsvHueRow);
     }
     _mm_sfence();  // the streamed rows reach memory before any other thread reads them
     for (int64_t i = vectorEnd; i < count; ++i) {
-        const uint8_t* p = bgr + 3 * i;
+        const uint8_t* p = pixels + 3 * i;
         for (int slot = 0; slot < 9; ++slot) {
-            out[slot][i] = scalar::kPixelFunctions[slot](p[0], p[1], p[2]);
+            out[slot][i] =
+                scalar::kPixelFunctions[slot](p[BlueByte(Order)], p[1], p[RedByte(Order)]);
         }
     }
 }
 
 }  // namespace
 
-AllAttributesKernel Avx2AllAttributesKernel() {
-    return AllAttributes;
+AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order) {
+    return order == ChannelOrder::Rgb ? AllAttributes<ChannelOrder::Rgb>
+                                      : AllAttributes<ChannelOrder::Bgr>;
 }
 
 }  // namespace imbrica

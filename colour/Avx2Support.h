@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "colour/ChannelOrder.h"
 #include "colour/ScalarConversions.h"
 
 namespace imbrica::avx2 {
@@ -32,24 +33,31 @@ struct Channels4 {
     __m128i B, G, R;  // four pixels
 };
 
-// Reads exactly the 24 bytes of pixels p[0..7].
+// Reads exactly the 24 bytes of pixels p[0..7], their channels in Order.
+template <ChannelOrder Order = ChannelOrder::Bgr>
 inline Channels8 Load8(const uint8_t* p) {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));        // bytes 0..15
     const __m128i high = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));  // 16..23
     // Lane 0 takes bytes 0..11 (pixels 0..3), lane 1 bytes 12..23 (pixels 4..7).
     const __m256i words = _mm256_permutevar8x32_epi32(_mm256_set_m128i(high, low),
                                                       _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5));
-    const __m256i blue =
+    const __m256i byte0 =
         _mm256_setr_epi8(0, -1, -1, -1, 3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1, 0, -1, -1, -1,
                          3, -1, -1, -1, 6, -1, -1, -1, 9, -1, -1, -1);
-    const __m256i green =
+    const __m256i byte1 =
         _mm256_setr_epi8(1, -1, -1, -1, 4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1, 1, -1, -1, -1,
                          4, -1, -1, -1, 7, -1, -1, -1, 10, -1, -1, -1);
-    const __m256i red =
+    const __m256i byte2 =
         _mm256_setr_epi8(2, -1, -1, -1, 5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1, 2, -1, -1, -1,
                          5, -1, -1, -1, 8, -1, -1, -1, 11, -1, -1, -1);
-    return {_mm256_shuffle_epi8(words, blue), _mm256_shuffle_epi8(words, green),
-            _mm256_shuffle_epi8(words, red)};
+    const __m256i first = _mm256_shuffle_epi8(words, byte0);
+    const __m256i second = _mm256_shuffle_epi8(words, byte1);
+    const __m256i third = _mm256_shuffle_epi8(words, byte2);
+    if constexpr (Order == ChannelOrder::Rgb) {
+        return {third, second, first};
+    } else {
+        return {first, second, third};
+    }
 }
 
 // Stores eight 32-bit results 0..255 as eight bytes.
@@ -228,20 +236,21 @@ inline int32_t Append(Pending& pending, int32_t count, int flags, int32_t first)
 
 // The exact kernel for the listed pixels of a run, four at a time (the last group filled up by
 // repeating its last pixel), each result over the pixel's estimate.
-template <Kernel4 Exact>
-inline void Settle(const Pending& pending, int32_t count, const uint8_t* bgr, uint8_t* out) {
+template <Kernel4 Exact, ChannelOrder Order = ChannelOrder::Bgr>
+inline void Settle(const Pending& pending, int32_t count, const uint8_t* pixels, uint8_t* out) {
+    constexpr int blue = BlueByte(Order), red = RedByte(Order);
     for (int32_t k = 0; k < count; k += 4) {
         int32_t index[4];
         for (int j = 0; j < 4; ++j) {
             index[j] = pending[std::min(k + j, count - 1)];
         }
-        const uint8_t* p0 = bgr + 3 * index[0];
-        const uint8_t* p1 = bgr + 3 * index[1];
-        const uint8_t* p2 = bgr + 3 * index[2];
-        const uint8_t* p3 = bgr + 3 * index[3];
-        const Channels4 c{_mm_setr_epi32(p0[0], p1[0], p2[0], p3[0]),
+        const uint8_t* p0 = pixels + 3 * index[0];
+        const uint8_t* p1 = pixels + 3 * index[1];
+        const uint8_t* p2 = pixels + 3 * index[2];
+        const uint8_t* p3 = pixels + 3 * index[3];
+        const Channels4 c{_mm_setr_epi32(p0[blue], p1[blue], p2[blue], p3[blue]),
                           _mm_setr_epi32(p0[1], p1[1], p2[1], p3[1]),
-                          _mm_setr_epi32(p0[2], p1[2], p2[2], p3[2])};
+                          _mm_setr_epi32(p0[red], p1[red], p2[red], p3[red])};
         alignas(16) int32_t value[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(value), Exact(c));
         for (int j = 0; j < 4; ++j) {

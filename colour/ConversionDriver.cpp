@@ -36,15 +36,28 @@ ConversionKernel KernelFor(int slotIndex, ConversionPath path) {
 // the run's pixels are read from memory once and from the cache eight more times.
 constexpr int64_t kSharedRun = 2048;
 
-void AllInTurn(ConversionPath path, const uint8_t* bgr, uint8_t* const* out, int64_t count) {
+// Their kernels read blue-green-red: a run of red-green-blue pixels is reordered into a buffer
+// that stays in the cache first.
+void AllInTurn(ConversionPath path, const uint8_t* pixels, ChannelOrder order, uint8_t* const* out,
+               int64_t count) {
     ConversionKernel kernels[9];
     for (int slot = 0; slot < 9; ++slot) {
         kernels[slot] = KernelFor(slot, path);
     }
+    uint8_t reordered[3 * kSharedRun];
     for (int64_t first = 0; first < count; first += kSharedRun) {
         const int64_t run = std::min(kSharedRun, count - first);
+        const uint8_t* bgr = pixels + 3 * first;
+        if (order == ChannelOrder::Rgb) {
+            for (int64_t i = 0; i < 3 * run; i += 3) {
+                reordered[i] = bgr[i + 2];
+                reordered[i + 1] = bgr[i + 1];
+                reordered[i + 2] = bgr[i];
+            }
+            bgr = reordered;
+        }
         for (int slot = 0; slot < 9; ++slot) {
-            kernels[slot](bgr + 3 * first, out[slot] + first, run);
+            kernels[slot](bgr, out[slot] + first, run);
         }
     }
 }
@@ -110,14 +123,14 @@ void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixe
         });
 }
 
-void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pixelCount,
-                       const std::function<void(int64_t)>& blockDone) {
+void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t pixelCount,
+                       const std::function<void(int64_t)>& blockDone, ChannelOrder order) {
     if (pixelCount <= 0) {
         return;
     }
     const ConversionPath path = ConversionPathInUse();
     const AllAttributesKernel fused =
-        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel() : nullptr;
+        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel(order) : nullptr;
     CorePool().Run(
         ProgressBlockCount(pixelCount),
         [&](int64_t j) {
@@ -128,9 +141,9 @@ void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pix
                 out[slot] = planes[slot] + first;
             }
             if (fused) {
-                fused(bgr + 3 * first, out, count);
+                fused(pixels + 3 * first, out, count);
             } else {
-                AllInTurn(path, bgr + 3 * first, out, count);
+                AllInTurn(path, pixels + 3 * first, order, out, count);
             }
         },
         blockDone);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "colour/ChannelOrder.h"
 #include "frame/Progress.h"
 
 namespace imbrica {
@@ -26,11 +27,12 @@ void RunConversion(int slotIndex, const uint8_t* bgr, uint8_t* out, int32_t pixe
 int64_t ProgressBlockCount(int32_t pixelCount);
 
 // Fills planes[s][0 .. pixelCount - 1] with attribute s (slot number - 1) for all nine at once,
-// in one pass over the pixels, on the kernels and threads of the current settings. Calls
-// blockDone(j) from the calling thread for j = 0, 1, ... in order, each once block j (pixels
-// j * kProgressBlock onwards) is finished in all nine planes; nothing at all when
-// pixelCount <= 0.
-void RunAllConversions(const uint8_t* bgr, uint8_t* const planes[9], int32_t pixelCount,
-                       const std::function<void(int64_t)>& blockDone);
+// in one pass over the pixels (their bytes in the given order), on the kernels and threads of
+// the current settings. Calls blockDone(j) from the calling thread for j = 0, 1, ... in order,
+// each once block j (pixels j * kProgressBlock onwards) is finished in all nine planes; nothing
+// at all when pixelCount <= 0.
+void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t pixelCount,
+                       const std::function<void(int64_t)>& blockDone,
+                       ChannelOrder order = ChannelOrder::Bgr);
 
 }  // namespace imbrica

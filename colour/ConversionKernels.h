@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "colour/ChannelOrder.h"
+
 // Row kernels of the nine conversions: each writes out[i] for pixel i of a run of count pixels
 // (bytes blue, green, red), with no progress and no threads; the driver supplies both.
 
@@ -24,11 +26,12 @@ ConversionKernel Avx2Kernel(int slotIndex);
 // precision throughout, and gathers from the look-up tables for the three saturations.
 ConversionKernel Avx2AlternativeKernel(int slotIndex);
 
-// All nine attributes of a run at once: out[s][i] is attribute s (slot number - 1) of pixel i.
-using AllAttributesKernel = void (*)(const uint8_t* bgr, uint8_t* const* out, int64_t count);
+// All nine attributes of a run at once: out[s][i] is attribute s (slot number - 1) of pixel i,
+// the pixels' bytes in the order the kernel was chosen for.
+using AllAttributesKernel = void (*)(const uint8_t* pixels, uint8_t* const* out, int64_t count);
 
-// The AVX2 kernel for all nine in one pass over the pixels; call only when the processor has
-// AVX2 and FMA.
-AllAttributesKernel Avx2AllAttributesKernel();
+// The AVX2 kernel for all nine in one pass over pixels of the given order; call only when the
+// processor has AVX2 and FMA.
+AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order);
 
 }  // namespace imbrica

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <pybind11/numpy.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "frame/FrameSource.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
+#include "python/KeptPlanes.h"
 #include "python/ModuleServices.h"
 
 namespace imbrica::python {
@@ -36,8 +38,8 @@ py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
         throw FileFailure(0, services.Messages(), path);  // the decoders' own words
     }
     ThrowIfFailed(loaded, path);
-    py::array_t<uint8_t> frame({py::ssize_t(source.Height()), py::ssize_t(source.Width()),
-                                py::ssize_t(3)});
+    py::array_t<uint8_t> frame(
+        {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
     uint8_t* out = frame.mutable_data();
     {
         py::gil_scoped_release unlocked;
@@ -46,28 +48,74 @@ py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
     return frame;
 }
 
-py::array_t<uint8_t> Attributes(const py::handle& frameArg) {
+// The caller's array for the nine planes: a writeable, C-contiguous uint8 array of exactly
+// (9, H, W) that shares no byte with the frame (numpy's out= convention, without casting).
+uint8_t* OutPlanes(const py::handle& outArg, const ImageShape& shape, const ByteArray& frame) {
+    if (!py::isinstance<py::array>(outArg)) {
+        throw py::type_error("out must be a numpy array of uint8, got " +
+                             std::string(py::str(py::type::of(outArg).attr("__name__"))));
+    }
+    auto out = py::reinterpret_borrow<py::array>(outArg);
+    if (!out.dtype().is(py::dtype::of<uint8_t>())) {
+        throw py::type_error("out must be an array of uint8, got " +
+                             std::string(py::str(out.dtype())));
+    }
+    if (out.ndim() != 3 || out.shape(0) != 9 || out.shape(1) != shape.height ||
+        out.shape(2) != shape.width) {
+        throw py::value_error("out must have shape (9, " + std::to_string(shape.height) + ", " +
+                              std::to_string(shape.width) + ")");
+    }
+    if (!(out.flags() & py::array::c_style)) {
+        throw py::value_error("out must be C-contiguous");
+    }
+    if (!out.writeable()) {
+        throw py::value_error("out is read-only");
+    }
+    auto* planes = static_cast<uint8_t*>(out.mutable_data());
+    const auto* rgb = frame.data();
+    const size_t planeBytes = 9 * size_t(shape.Pixels()), frameBytes = 3 * size_t(shape.Pixels());
+    if (planes < rgb + frameBytes && rgb < planes + planeBytes) {
+        throw py::value_error("out must not share memory with frame");
+    }
+    return planes;
+}
+
+py::object Attributes(const py::handle& frameArg, const py::handle& outArg) {
     const ByteArray frame = ByteArrayArg(frameArg, "frame");
     const ImageShape shape = ImageOrPlaneShape(frame, "frame");
     if (shape.channels != 3) {
         throw py::type_error("frame must have shape (H, W, 3), an RGB image");
     }
     const int64_t pixels = shape.Pixels();
-    py::array_t<uint8_t> planes({py::ssize_t(9), py::ssize_t(shape.height),
-                                 py::ssize_t(shape.width)});
-    uint8_t* out = planes.mutable_data();
+    const size_t bytes = 9 * size_t(pixels);
+    py::object result;
+    uint8_t* out = nullptr;
+    if (outArg.is_none()) {
+        // Not zero-filled: the kernels write every byte. A plane freed by an earlier call of
+        // the same size is written again, without a fresh plane's page faults.
+        std::unique_ptr<uint8_t[]> plane = TakeKeptPlane(bytes);
+        if (!plane) {
+            plane = std::make_unique_for_overwrite<uint8_t[]>(bytes);
+        }
+        out = plane.get();
+        result =
+            KeptPlaneArray(std::move(plane), bytes,
+                           {py::ssize_t(9), py::ssize_t(shape.height), py::ssize_t(shape.width)});
+    } else {
+        out = OutPlanes(outArg, shape, frame);
+        result = py::reinterpret_borrow<py::object>(outArg);
+    }
     const uint8_t* rgb = frame.data();
     {
         py::gil_scoped_release unlocked;
-        // The conversions read blue-green-red pixels.
-        std::vector<uint8_t> bgr(size_t(pixels) * 3);
-        SwapRedBlue(rgb, bgr.data(), pixels);
-        uint8_t* const outPlanes[9] = {out,              out + pixels,     out + 2 * pixels,
-                                       out + 3 * pixels, out + 4 * pixels, out + 5 * pixels,
-                                       out + 6 * pixels, out + 7 * pixels, out + 8 * pixels};
-        RunAllConversions(bgr.data(), outPlanes, int32_t(pixels), [](int64_t) {});
+        uint8_t* outPlanes[9];
+        for (int s = 0; s < 9; ++s) {
+            outPlanes[s] = out + s * pixels;
+        }
+        RunAllConversions(
+            rgb, outPlanes, int32_t(pixels), [](int64_t) {}, ChannelOrder::Rgb);
     }
-    return planes;
+    return result;
 }
 
 }  // namespace
@@ -80,12 +128,14 @@ void RegisterFrameFunctions(py::module_& m) {
 Returns an (H, W, 3) uint8 array, RGB, rows top first: the picture upright as the file's
 orientation asks, or as stored with stored_orientation=True. Raises OSError with the
 system's message when no picture can be read, MemoryError when it does not fit in memory.)");
-    m.def("attributes", &Attributes, "frame"_a,
+    m.def("attributes", &Attributes, "frame"_a, "out"_a = py::none(),
           R"(The nine attribute images of an RGB frame, as "Create table" makes them.
 
 frame: (H, W, 3) uint8, RGB. Returns (9, H, W) uint8: index 0..8 holds slots 1..9, the HSI
 hue, saturation and intensity, HSL hue, saturation and lightness, HSV hue, saturation and
-value.)");
+value. out: a C-contiguous, writeable (9, H, W) uint8 array to write them into instead (it is
+returned), so that repeated calls reuse their planes; TypeError for another dtype, ValueError
+for another shape, a strided or read-only array, or one that overlaps frame.)");
 }
 
 }  // namespace imbrica::python

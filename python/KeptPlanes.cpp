@@ -39,11 +39,15 @@ struct ArrayPlane {
 
 }  // namespace
 
-void LendKeptPlanes(CVexelEngine& engine, size_t bytes, int count) {
+std::unique_ptr<uint8_t[]> TakeKeptPlane(size_t bytes) {
     KeptPlanes& kept = Kept();
     std::lock_guard<std::mutex> lock(kept.mutex);
+    return kept.planes.Take(bytes);
+}
+
+void LendKeptPlanes(CVexelEngine& engine, size_t bytes, int count) {
     for (int i = 0; i < count; ++i) {
-        std::unique_ptr<uint8_t[]> plane = kept.planes.Take(bytes);
+        std::unique_ptr<uint8_t[]> plane = TakeKeptPlane(bytes);
         if (!plane) {
             return;
         }

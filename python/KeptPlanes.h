@@ -25,6 +25,8 @@ void LendKeptPlanes(CVexelEngine& engine, size_t bytes, int count);
 // Takes back what engine holds of `bytes` bytes and no longer needs: its result or union
 // (whichever the call did not return) and its spares.
 void KeepEnginePlanes(CVexelEngine& engine, size_t bytes);
+// A kept plane of exactly `bytes` bytes, or null.
+std::unique_ptr<uint8_t[]> TakeKeptPlane(size_t bytes);
 // plane (`bytes` bytes) as an array of that shape, whose plane is kept when it is freed.
 py::array_t<uint8_t> KeptPlaneArray(std::unique_ptr<uint8_t[]> plane, size_t bytes,
                                     std::vector<py::ssize_t> shape);

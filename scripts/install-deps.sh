@@ -16,9 +16,9 @@ packages=(
   ffmpeg
 )
 # The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is
-# found; IMBRICA_PEER_BENCH=1 installs it too.
+# found; IMBRICA_PEER_BENCH=1 installs it too, and the Python peer for bench/python.
 if [ "${IMBRICA_PEER_BENCH:-0}" = 1 ]; then
-  packages+=(libopencv-dev)
+  packages+=(libopencv-dev python3-opencv)
 fi
 
 missing=()

@@ -50,6 +50,13 @@ protected:
             f[3 * i + 1] = uint8_t(colour >> 8);
             f[3 * i + 2] = uint8_t(colour >> 16);
         }
+        // The same pixels red-green-blue, as the module hands them over.
+        rgbFrame = new std::vector<uint8_t>(f.size());
+        for (size_t i = 0; i < f.size(); i += 3) {
+            (*rgbFrame)[i] = f[i + 2];
+            (*rgbFrame)[i + 1] = f[i + 1];
+            (*rgbFrame)[i + 2] = f[i];
+        }
         // The oracle: the scalar definitions, pixel by pixel.
         expected = new std::vector<std::vector<uint8_t>>(9);
         for (int slot = 0; slot < 9; ++slot) {
@@ -62,8 +69,10 @@ protected:
     }
     static void TearDownTestSuite() {
         delete frame;
+        delete rgbFrame;
         delete expected;
         frame = nullptr;
+        rgbFrame = nullptr;
         expected = nullptr;
     }
 
@@ -89,10 +98,12 @@ protected:
     }
 
     static std::vector<uint8_t>* frame;
+    static std::vector<uint8_t>* rgbFrame;
     static std::vector<std::vector<uint8_t>>* expected;
 };
 
 std::vector<uint8_t>* AllColoursTest::frame = nullptr;
+std::vector<uint8_t>* AllColoursTest::rgbFrame = nullptr;
 std::vector<std::vector<uint8_t>>* AllColoursTest::expected = nullptr;
 
 // Each kernel on its own, over the whole frame in one run.
@@ -138,32 +149,41 @@ TEST_P(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
     }
 }
 
-// All nine at once, as Create table computes them: one pass over the frame per path and thread
-// count, each block reported once, in order, from the calling thread.
+// All nine at once, as Create table computes them (blue-green-red) and as the module does
+// (red-green-blue): one pass over the frame per path, thread count and byte order, each block
+// reported once, in order, from the calling thread.
 TEST_P(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
     IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     const int64_t pixels = kAllColours + kExtra;
     std::vector<std::vector<uint8_t>> stored(9, std::vector<uint8_t>(size_t(pixels)));
-    for (const PathCase& c : AllPathCases()) {
-        if (!InFamily(c.path, GetParam())) {
-            continue;
-        }
-        ScopedConversionSettings settings(c.path, c.threads);
-        uint8_t* planes[9];
-        for (int slot = 0; slot < 9; ++slot) {
-            std::fill(stored[slot].begin(), stored[slot].end(), 0xA5);
-            planes[slot] = stored[slot].data();
-        }
-        int64_t reported = 0;
-        bool inOrder = true;
-        RunAllConversions(frame->data(), planes, int32_t(pixels), [&](int64_t block) {
-            inOrder = inOrder && block == reported;
-            ++reported;
-        });
-        EXPECT_TRUE(inOrder) << c.name;
-        EXPECT_EQ(reported, ProgressBlockCount(int32_t(pixels))) << c.name;
-        for (int slot = 0; slot < 9; ++slot) {
-            ExpectAllEqual(slot, stored[slot], c.name);
+    for (const ChannelOrder order : {ChannelOrder::Bgr, ChannelOrder::Rgb}) {
+        const uint8_t* input = order == ChannelOrder::Bgr ? frame->data() : rgbFrame->data();
+        for (const PathCase& c : AllPathCases()) {
+            if (!InFamily(c.path, GetParam())) {
+                continue;
+            }
+            const std::string name =
+                std::string(c.name) + (order == ChannelOrder::Bgr ? ", BGR" : ", RGB");
+            ScopedConversionSettings settings(c.path, c.threads);
+            uint8_t* planes[9];
+            for (int slot = 0; slot < 9; ++slot) {
+                std::fill(stored[slot].begin(), stored[slot].end(), 0xA5);
+                planes[slot] = stored[slot].data();
+            }
+            int64_t reported = 0;
+            bool inOrder = true;
+            RunAllConversions(
+                input, planes, int32_t(pixels),
+                [&](int64_t block) {
+                    inOrder = inOrder && block == reported;
+                    ++reported;
+                },
+                order);
+            EXPECT_TRUE(inOrder) << name;
+            EXPECT_EQ(reported, ProgressBlockCount(int32_t(pixels))) << name;
+            for (int slot = 0; slot < 9; ++slot) {
+                ExpectAllEqual(slot, stored[slot], name.c_str());
+            }
         }
     }
 }

@@ -214,6 +214,17 @@ def test_inputs_that_are_views_give_the_same_bytes(picture):
                                   imbrica.attributes(np.ascontiguousarray(flipped)))
 
 
+def test_attributes_write_into_the_out_array_they_return(picture):
+    _, frame, attrs = picture
+    out = np.full(attrs.shape, 0xA5, np.uint8)
+    assert imbrica.attributes(frame, out=out) is out
+    np.testing.assert_array_equal(out, attrs)
+    # Written again whole by a call on another frame of the same size.
+    flipped = np.ascontiguousarray(frame[::-1])
+    imbrica.attributes(flipped, out=out)
+    np.testing.assert_array_equal(out, attrs[:, ::-1])
+
+
 def test_threads_compute_at_once_with_the_same_results(picture):
     _, frame, attrs = picture
     expected = [imbrica.approximation(attrs[k], all_shifts=True, block=(3, 3)) for k in range(9)]
@@ -243,6 +254,7 @@ def test_planes_of_freed_results_are_reused_without_touching_live_ones(picture):
         lambda: imbrica.approximation(attrs[4], "lower", 90, (4, 2), (3, 1)),
         lambda: imbrica.new_vexel(attrs, rows, entropy=True),
         lambda: imbrica.new_vexel(attrs, rows, 4, "upper"),
+        lambda: imbrica.attributes(frame),
     ]
     alive = [call() for call in calls]
     wanted = [a.copy() for a in alive]
@@ -255,6 +267,11 @@ def test_planes_of_freed_results_are_reused_without_touching_live_ones(picture):
 
 PLANE = np.zeros((4, 6), np.uint8)
 ATTRS = np.zeros((9, 4, 6), np.uint8)
+FRAME = np.zeros((4, 6, 3), np.uint8)
+READ_ONLY = np.zeros((9, 4, 6), np.uint8)
+READ_ONLY.flags.writeable = False
+# A frame and nine planes over the same bytes.
+SHARED = np.zeros(9 * 4 * 6, np.uint8)
 
 # (call, exception, words of the message)
 ERROR_CASES = [
@@ -262,6 +279,14 @@ ERROR_CASES = [
     (lambda: imbrica.mosaic([[1, 2], [3, 4]]), TypeError, "numpy array"),
     (lambda: imbrica.mosaic(np.zeros((4, 6, 2), np.uint8)), TypeError, "(H, W) or (H, W, 3)"),
     (lambda: imbrica.attributes(PLANE), TypeError, "(H, W, 3)"),
+    (lambda: imbrica.attributes(FRAME, out=ATTRS.astype(np.int16)), TypeError, "uint8"),
+    (lambda: imbrica.attributes(FRAME, out=ATTRS.tolist()), TypeError, "numpy array"),
+    (lambda: imbrica.attributes(FRAME, out=ATTRS[:, :3]), ValueError, "shape (9, 4, 6)"),
+    (lambda: imbrica.attributes(FRAME, out=np.zeros((9, 4, 12), np.uint8)[:, :, ::2]),
+     ValueError, "C-contiguous"),
+    (lambda: imbrica.attributes(FRAME, out=READ_ONLY), ValueError, "read-only"),
+    (lambda: imbrica.attributes(SHARED[:72].reshape(4, 6, 3), out=SHARED.reshape(9, 4, 6)),
+     ValueError, "share memory"),
     (lambda: imbrica.new_vexel(PLANE), TypeError, "(9, H, W)"),
     (lambda: imbrica.mosaic(PLANE, block=(0, 2)), ValueError, "block height must be 1 to 16, got 0"),
     (lambda: imbrica.mosaic(PLANE, block=(2, 17)), ValueError, "block width must be 1 to 16, got 17"),
