@@ -175,6 +175,8 @@ public:
     void ReportFrame(const QString& what);
     // File > Save View As: the shown picture at frame size, as PNG, PPM or PGM.
     void OnSaveViewAs();
+    // A message box, and true, when a save would go over the loaded file (a link to it counts).
+    bool RefuseSaveOverLoadedFile(const std::string& fileName);
     // Crops the frame to the shown selection, as the double-click inside it does; false when
     // nothing was cropped.
     bool CropToSelection();

@@ -19,6 +19,9 @@ void CImbricaDlg::OnSaveViewAs() {
     if (fileName.empty()) {
         return;  // cancelled
     }
+    if (RefuseSaveOverLoadedFile(fileName)) {
+        return;
+    }
     // The display buffer holds the view at frame size in blue-green-red rows of S bytes; a
     // grey view has three equal bytes a pixel and is written from its blue bytes.
     const int32_t width = m_pFrameSource->Width();

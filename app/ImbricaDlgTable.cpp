@@ -3,6 +3,7 @@
 // with its progress window.
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
+#include "table/OutputOverInput.h"
 
 namespace imbrica {
 
@@ -11,6 +12,9 @@ void CImbricaDlg::OnSaveTable() {
     ChooseFile(fileName, false);
     if (fileName.empty()) {
         return;  // cancelled
+    }
+    if (RefuseSaveOverLoadedFile(fileName)) {
+        return;
     }
     AttributeSelection selection;
     GetAttributeRanges(selection);
@@ -22,6 +26,15 @@ void CImbricaDlg::OnSaveTable() {
     if (written) {
         ShowStatusMessage(tr("Saved the table %1").arg(QString::fromStdString(fileName)));
     }
+}
+
+bool CImbricaDlg::RefuseSaveOverLoadedFile(const std::string& fileName) {
+    const std::string refusal = OutputOverInput({fileName}, {m_strFileName});
+    if (refusal.empty()) {
+        return false;
+    }
+    m_services.ShowMessage(refusal, {}, MessageIcon::Error);
+    return true;
 }
 
 }  // namespace imbrica

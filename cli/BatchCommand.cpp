@@ -28,6 +28,7 @@
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
 #include "frame/ThreadBudget.h"
+#include "table/OutputOverInput.h"
 
 namespace imbrica::cli {
 
@@ -104,8 +105,14 @@ public:
             std::fprintf(stderr, "imbrica-cli: cannot make a scratch folder\n");
             return kExitFailure;
         }
-        const int status = RunInScratch();
+        int status = kExitFailure;
         std::error_code ec;
+        try {
+            status = RunInScratch();
+        } catch (const UsageError&) {
+            fs::remove_all(m_strScratch, ec);
+            throw;
+        }
         fs::remove_all(m_strScratch, ec);
         if (g_stopSignal) {
             // Ended as the signal would have ended it, once the manifest is saved.
@@ -122,6 +129,7 @@ private:
             return probe;
         }
         ListPictures();
+        RefuseOutputsOverInputs();
         std::error_code ec;
         fs::create_directories(m_options.outDir, ec);
         if (!fs::is_directory(m_options.outDir)) {
@@ -296,6 +304,27 @@ private:
                 }
                 m_pictures.push_back(p);
             }
+        }
+    }
+
+    // Every output the batch plans (the pictures' and the reports) against every input, before
+    // any work: the first clash is a usage error.
+    void RefuseOutputsOverInputs() const {
+        std::vector<std::string> outputs;
+        for (const Picture& p : m_pictures) {
+            if (!p.output.empty()) {
+                outputs.push_back(m_options.outDir + "/" + p.output);
+            }
+        }
+        for (const char* report : {"failures.tsv", "stats.csv", ".imbrica-batch.json"}) {
+            outputs.push_back(m_options.outDir + "/" + report);
+        }
+        std::vector<std::string> inputs;
+        for (const BatchInput& input : m_inputs) {
+            inputs.push_back(input.given);
+        }
+        if (const std::string refusal = OutputOverInput(outputs, inputs); !refusal.empty()) {
+            throw UsageError{"batch: " + refusal};
         }
     }
 

@@ -2,6 +2,7 @@
 #include "cli/OutputOption.h"
 
 #include "cli/Command.h"
+#include "table/OutputOverInput.h"
 
 namespace imbrica::cli {
 
@@ -58,6 +59,13 @@ std::string OutputOption::Format() const {
                          named};
     }
     return m_strFormat;
+}
+
+void RefuseOutputOverInput(const std::string& outputPath, const std::string& input) {
+    const std::string refusal = OutputOverInput({outputPath}, {input});
+    if (!refusal.empty()) {
+        throw UsageError{refusal};
+    }
 }
 
 }  // namespace imbrica::cli

@@ -38,4 +38,8 @@ private:
     std::string m_strFormat;
 };
 
+// Throws UsageError with "The output is the input file: NAME." when the output is the same file
+// as the input (OutputOverInput), before anything is read or written.
+void RefuseOutputOverInput(const std::string& outputPath, const std::string& input);
+
 }  // namespace imbrica::cli

@@ -37,6 +37,7 @@ public:
     int Run(CliServices& services) override {
         CheckShifts(m_options);
         const ImageTarget output{m_output.Path(), m_output.Name(), FormatNamed(m_output.Format())};
+        RefuseOutputOverInput(output.path, m_input);
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;

@@ -35,6 +35,7 @@ public:
         // A usage error for "-" without --format.
         TableFormat format = TableFormat::Text;
         TableFormatFromName(m_output.Format(), format);
+        RefuseOutputOverInput(m_output.Path(), m_input);
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;

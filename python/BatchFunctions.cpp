@@ -20,6 +20,7 @@
 #include "cli/FrameRange.h"
 #include "frame/MediaExtensions.h"
 #include "python/Functions.h"
+#include "table/OutputOverInput.h"
 
 namespace imbrica::python {
 
@@ -199,6 +200,14 @@ void RegisterBatchFunctions(py::module_& m) {
               "failures.tsv of [(input, frame, message)].");
     rules.def("stats_text", &StatsText, "pictures"_a,
               "stats.csv of [(input, frame, [(name, value)])], in their order.");
+    rules.def(
+        "output_over_input",
+        [](const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+            return py::bytes(OutputOverInput(outputs, inputs));
+        },
+        "outputs"_a, "inputs"_a,
+        "The refusal naming the input of the first output that is the same file as an input, "
+        "or empty.");
     rules.def(
         "write_replacing",
         [](const std::string& path, const std::string& text) {

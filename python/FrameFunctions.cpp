@@ -10,6 +10,7 @@
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
 #include "python/KeptPlanes.h"
+#include "python/LoadedFiles.h"
 #include "python/ModuleServices.h"
 
 namespace imbrica::python {
@@ -38,6 +39,7 @@ py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
         throw FileFailure(0, services.Messages(), path);  // the decoders' own words
     }
     ThrowIfFailed(loaded, path);
+    NoteLoadedFile(path);
     py::array_t<uint8_t> frame(
         {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
     uint8_t* out = frame.mutable_data();

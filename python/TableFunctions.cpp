@@ -6,6 +6,7 @@
 #include "frame/Progress.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
+#include "python/LoadedFiles.h"
 #include "python/ModuleServices.h"
 #include "python/Parameters.h"
 #include "table/DecisionTableWriter.h"
@@ -34,6 +35,7 @@ void WriteTable(const std::string& path, const py::handle& attrsArg, const py::h
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
     const ImageShape shape = AttributesShape(attrs, "attrs");
     const AttributeSelection selection = RowsArg(rows, attrs.data(), shape.Pixels());
+    RefuseLoadedFile(path);
     Status status;
     {
         py::gil_scoped_release unlocked;
@@ -61,7 +63,8 @@ The ranges are used as given (never snapped to bins).)");
 The extension chooses the format: .csv (a header of the slots' names and "decision", CR LF
 lines), .arff (Weka's attribute-relation format), anything else the text table ("K+1 N",
 then one line per pixel, CR LF). The file is replaced only once it is complete. Raises
-OSError with the system's message when it cannot be written.)");
+shutil.SameFileError (an OSError) when path is a file that load() has read, and OSError with
+the system's message when it cannot be written.)");
 }
 
 }  // namespace imbrica::python

@@ -51,6 +51,13 @@ def output_name(path, common, clip_frame, frame, extension):
                                           frame, extension))
 
 
+def output_over_input(outputs, inputs):
+    """The refusal naming the input of the first output that is the same file as an input (hard
+    and symbolic links count), or ""."""
+    return os.fsdecode(_rules.output_over_input([os.fsencode(o) for o in outputs],
+                                                [os.fsencode(i) for i in inputs]))
+
+
 # The picture the command's options are tried on before any work.
 PROBE_PICTURE = _rules.probe_picture()
 

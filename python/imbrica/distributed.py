@@ -174,7 +174,8 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
     ext= (tab, csv, arff) for tables or format= (png, ppm, pgm) for pictures. frames: "A:B",
     "A:B:STEP", "A:" or a (first, end, step) tuple: each clip as one picture per frame.
-    Returns a Report; raises ValueError for options the command refuses."""
+    Returns a Report; raises ValueError for options the command refuses and for an output that
+    would be one of the inputs (a hard or symbolic link to it counts)."""
     if do not in _batch.EXTENSIONS:
         raise ValueError("--do: %s not in {table,render,stats}" % do)
     if not out_dir:
@@ -193,6 +194,13 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     command_options = _batch.command_options(options)
     _probe(cli, do, command_options, extension)
     pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension))
+    # Every planned output and report against every input, before any work.
+    outputs = [os.path.join(out_dir, p["output"]) for p in pictures if p["output"]]
+    outputs += [os.path.join(out_dir, name) for name in ("failures.tsv", "stats.csv",
+                                                         _batch.MANIFEST)]
+    refusal = _batch.output_over_input(outputs, list(dict.fromkeys(p["given"] for p in pictures)))
+    if refusal:
+        raise ValueError("batch: " + refusal)
 
     os.makedirs(out_dir, exist_ok=True)
     manifest_path = os.path.join(out_dir, _batch.MANIFEST)

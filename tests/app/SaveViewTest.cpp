@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File > Save View As: the shown picture at frame size, read back from the file it wrote.
+#include <unistd.h>
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -18,6 +20,8 @@ private slots:
     void writesTheShownPicture();
     void refusedNamesWriteNothing_data();
     void refusedNamesWriteNothing();
+    void savesOverTheLoadedFileAreRefused_data();
+    void savesOverTheLoadedFileAreRefused();
 };
 
 void SaveViewTest::writesTheShownPicture_data() {
@@ -96,6 +100,55 @@ void SaveViewTest::refusedNamesWriteNothing() {
         QCOMPARE(w.services.messages.size(), size_t(1));
         QVERIFY(QString::fromStdString(w.services.Texts().front()).endsWith(message));
     }
+}
+
+void SaveViewTest::savesOverTheLoadedFileAreRefused_data() {
+    QTest::addColumn<bool>("table");  // Save Table, else Save View As
+    QTest::addColumn<QString>("alias");
+    for (const bool table : {true, false}) {
+        const char* command = table ? "Save Table" : "Save View As";
+        QTest::addRow("%s over the file", command) << table << "";
+        QTest::addRow("%s to a hard link", command) << table << "hard";
+        QTest::addRow("%s to a symbolic link", command) << table << "symbolic";
+    }
+}
+
+// Either save over the loaded file, under its name or through a link to it, shows the refusal
+// and writes nothing.
+void SaveViewTest::savesOverTheLoadedFileAreRefused() {
+    QFETCH(bool, table);
+    QFETCH(QString, alias);
+    QTemporaryDir dir;
+    const QString loaded = dir.filePath("photo.png");
+    QFile file(loaded);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("the picture's bytes");
+    file.close();
+    QString chosen = loaded;
+    if (!alias.isEmpty()) {
+        chosen = dir.filePath("alias.png");
+        const QByteArray from = QFile::encodeName(loaded), to = QFile::encodeName(chosen);
+        QCOMPARE(alias == "hard" ? link(from, to) : symlink(from, to), 0);
+    }
+    test::WindowFixture w(7, 5);
+    w.Load(loaded.toStdString());
+    test::Click(w.dlg->Button(1003));  // Create table
+    test::Click(w.dlg->Button(1050));  // New vexel, where Save Table is enabled
+    w.services.messages.clear();
+    w.services.chooserAnswers.push_back(chosen.toStdString());
+    if (table) {
+        test::Click(w.dlg->Button(1091));
+    } else {
+        w.dlg->Actions().saveViewAs->trigger();
+    }
+    QCOMPARE(
+        w.services.Texts(),
+        std::vector<std::string>{"The output is the input file: " + loaded.toStdString() + "."});
+    QCOMPARE(w.services.messages.front().icon, MessageIcon::Error);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("the picture's bytes"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System).size(),
+             alias.isEmpty() ? 1 : 2);
 }
 
 QTEST_MAIN(SaveViewTest)

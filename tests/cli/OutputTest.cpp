@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,7 +17,19 @@
 namespace imbrica::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kWidth = 7, kHeight = 5;
+
+// Every name below folder, links included, relative to it and sorted.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.push_back(fs::relative(entry.path(), folder).string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // Blue, green, red of pixel (x, y) of the colour input.
 uint8_t Channel(int x, int y, int c) {
@@ -144,18 +159,72 @@ INSTANTIATE_TEST_SUITE_P(
                                   false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class ReplacementTest : public PictureOutputTest {};
+// An output that is the same file as an input is refused before anything is read or written:
+// under the input's own name, through a hard link or a symbolic link to it, and in a batch
+// whatever --force says. The input keeps its bytes and nothing else appears.
+enum class Alias { SameName, HardLink, SymbolicLink };
 
-// The input is read whole before the output replaces it.
-TEST_F(ReplacementTest, RenderOverItsOwnInput) {
-    const CliResult result = RunCli({"render", colour, colour, "--double"});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    const Decoded d = Decode(ReadFile(colour));
-    ASSERT_EQ(d.width, 2 * kWidth);
-    ASSERT_EQ(d.height, 2 * kHeight);
-    EXPECT_EQ(d.rgb[0], Channel(0, 0, 2));
-    EXPECT_EQ(d.rgb.back(), Channel(kWidth - 1, kHeight - 1, 0));
+struct OverInputCase {
+    const char* name;
+    // INPUT and OUTPUT follow the command's name; a batch gets --out-dir and INPUT at the end.
+    std::vector<std::string> command;
+    Alias alias;
+};
+
+class OutputOverInputTest : public ::testing::TestWithParam<OverInputCase> {};
+
+TEST_P(OutputOverInputTest, IsRefusedAndTheInputKept) {
+    const OverInputCase& c = GetParam();
+    TempDir dir;
+    fs::create_directories(dir.File("in"));
+    fs::create_directories(dir.File("out"));
+    const std::string input = dir.File("in/photo.png");
+    WriteGreyPpm(input, 4, 3, [](int x, int y) { return x * 50 + y; });  // a PPM named .png
+    const std::string original = ReadFile(input);
+    // The output: the input's own name, or out/photo.png made an alias of it, which is also
+    // where a batch into out/ writes the input's picture.
+    std::string output = input;
+    if (c.alias != Alias::SameName) {
+        output = dir.File("out/photo.png");
+        const int made = c.alias == Alias::HardLink ? link(input.c_str(), output.c_str())
+                                                    : symlink(input.c_str(), output.c_str());
+        ASSERT_EQ(made, 0);
+    }
+    const std::vector<std::string> before = FilesBelow(dir.Path());
+    std::vector<std::string> args = c.command;
+    if (args.front() == "batch") {
+        args.insert(args.end(), {"--out-dir", fs::path(output).parent_path().string(), input});
+    } else {
+        args.insert(args.begin() + 1, {input, output});
+    }
+    const CliResult result = RunCli(args);
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("The output is the input file: " + input + ".\n"), std::string::npos)
+        << result.err;
+    EXPECT_TRUE(ReadFile(input) == original);
+    EXPECT_EQ(FilesBelow(dir.Path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OutputOverInputTest,
+    ::testing::Values(
+        OverInputCase{"TableOverItsInput", {"table", "--row", "3:1:1"}, Alias::SameName},
+        OverInputCase{"TableThroughAHardLink", {"table"}, Alias::HardLink},
+        OverInputCase{
+            "TableThroughASymbolicLink", {"table", "--format", "csv"}, Alias::SymbolicLink},
+        OverInputCase{"RenderOverItsInput", {"render", "--double"}, Alias::SameName},
+        OverInputCase{"RenderThroughAHardLink", {"render"}, Alias::HardLink},
+        OverInputCase{"RenderThroughASymbolicLink", {"render"}, Alias::SymbolicLink},
+        OverInputCase{"BatchIntoTheInputsFolder",
+                      {"batch", "--do", "render", "--format", "png"},
+                      Alias::SameName},
+        OverInputCase{"BatchForcedOverAHardLink",
+                      {"batch", "--do", "render", "--format", "png", "--force"},
+                      Alias::HardLink},
+        OverInputCase{"BatchOverASymbolicLink", {"batch", "--do", "render"}, Alias::SymbolicLink}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class ReplacementTest : public PictureOutputTest {};
 
 // A failed write leaves an existing picture exactly as it was, with the system's reason.
 TEST_F(ReplacementTest, FullDiskKeepsTheOldPicture) {
@@ -198,8 +267,8 @@ TEST_F(ReplacementTest, WriteErrorsAreOrdinaryFailures) {
 TEST_F(ReplacementTest, TableToStandardOutputIsTheTableFile) {
     const std::string file = dir.File("t.tab");
     const std::vector<std::string> rows{"--row", "3:100:40", "--row", "7:20:10"};
-    std::vector<std::string> toFile{"table", colour, file}, toPipe{"table", colour, "-",
-                                                                  "--format", "tab"};
+    std::vector<std::string> toFile{"table", colour, file},
+        toPipe{"table", colour, "-", "--format", "tab"};
     toFile.insert(toFile.end(), rows.begin(), rows.end());
     toPipe.insert(toPipe.end(), rows.begin(), rows.end());
     ASSERT_EQ(RunCli(toFile).exitCode, 0);

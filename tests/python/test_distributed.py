@@ -131,3 +131,14 @@ def test_usage_errors_come_before_any_work(corpus, client, tmp_path):
     with pytest.raises(ValueError, match="not in"):
         distributed.run([str(corpus / "corpus")], do="mosaic", out_dir=str(tmp_path / "o"))
     assert not (tmp_path / "o").exists()
+
+
+def test_an_output_over_an_input_is_refused_before_any_work(tmp_path):
+    photo = tmp_path / "photo.ppm"
+    photo.write_bytes(ppm(4, 3, 1))
+    original = photo.read_bytes()
+    with pytest.raises(ValueError, match="batch: The output is the input file: .*photo.ppm"):
+        distributed.run([str(photo)], do="render", out_dir=str(tmp_path), format="ppm",
+                        force=True)
+    assert photo.read_bytes() == original
+    assert sorted(os.listdir(tmp_path)) == ["photo.ppm"]

@@ -4,6 +4,7 @@ writes for the same input and options, and bad arguments raise the documented er
 import csv
 import io
 import os
+import shutil
 import subprocess
 import threading
 
@@ -322,6 +323,31 @@ def test_a_file_that_is_no_picture_is_an_os_error(tmp_path):
     with pytest.raises(OSError) as raised:
         imbrica.load(str(text))
     assert raised.value.filename == str(text)
+
+
+@pytest.mark.parametrize("alias", ["same name", "hard link", "symbolic link", "relative name"])
+def test_a_table_over_a_loaded_picture_is_refused(tmp_path, monkeypatch, alias):
+    photo = tmp_path / "photo.png"
+    photo.write_bytes(open(os.path.join(DATA, "png_5x3.png"), "rb").read())
+    original = photo.read_bytes()
+    attrs = imbrica.attributes(imbrica.load(str(photo)))
+    target = tmp_path / "alias.tab"
+    if alias == "hard link":
+        os.link(photo, target)
+    elif alias == "symbolic link":
+        os.symlink(photo, target)
+    else:
+        target = photo
+    name = str(target)
+    if alias == "relative name":
+        monkeypatch.chdir(tmp_path)  # the file loaded under an absolute name is still found
+        name = "photo.png"
+    with pytest.raises(shutil.SameFileError, match="The output is the input file: .*photo.png"):
+        imbrica.write_table(name, attrs, {3: (100, 40)})
+    assert photo.read_bytes() == original
+    # A table beside the picture is written as ever.
+    imbrica.write_table(str(tmp_path / "t.tab"), attrs, {3: (100, 40)})
+    assert (tmp_path / "t.tab").read_bytes().startswith(b"2 15\r\n")
 
 
 def test_every_function_is_documented():
