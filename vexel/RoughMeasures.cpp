@@ -17,7 +17,9 @@ BlockGrid GridOf(const ApproximationMeasureRequest& r, int32_t shiftY, int32_t s
     return BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, shiftY, shiftX);
 }
 
-bool IsValid(const ApproximationMeasureRequest& r) {
+}  // namespace
+
+bool IsValidMeasureRequest(const ApproximationMeasureRequest& r) {
     if (r.width < 0 || r.height < 0 || !kBlockSizeLimit.Holds(r.blockHeight) ||
         !kBlockSizeLimit.Holds(r.blockWidth)) {
         return false;
@@ -28,8 +30,6 @@ bool IsValid(const ApproximationMeasureRequest& r) {
     }
     return r.plane != nullptr || r.width == 0 || r.height == 0;
 }
-
-}  // namespace
 
 PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
     if (!request.allShifts) {
@@ -58,7 +58,7 @@ int64_t CountBlack(const uint8_t* image, int32_t width, const PixelRect& rect) {
 
 MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
                                    ApproximationMeasures& measures) {
-    if (!IsValid(request)) {
+    if (!IsValidMeasureRequest(request)) {
         return MeasureStatus::BadRequest;
     }
     measures = {};

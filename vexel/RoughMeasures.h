@@ -57,6 +57,9 @@ enum class MeasureStatus {
     LowMemory,   // the working memory could not be had
 };
 
+// No plane, a negative size, or a block size or shift out of range make a request invalid.
+bool IsValidMeasureRequest(const ApproximationMeasureRequest& request);
+
 // Measures for one shift from the extremes of each block (a block is black in the upper view
 // when its minimum is dark, in the lower one when its maximum is); for all shifts from the
 // shift union the views show, counted inside the visited rectangle from its rows of bits (or,

@@ -1,0 +1,304 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vexel/MeasureSweep.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "colour/BlockPool.h"
+#include "vexel/BlockGrid.h"
+#include "vexel/ByteRows.h"
+#include "vexel/MosaicKernels.h"
+#include "vexel/ParameterLimits.h"
+
+namespace imbrica {
+
+// Why one pass gives every threshold. A pixel p of value v(p) is dark at T when v(p) < T.
+// Each measure at T is then the number of visited pixels whose "key" is below T, one key per
+// pixel and per measure that does not depend on T, so each measure is a prefix sum of the
+// histogram of its key: dark(T) = #{p : v(p) < T}, upper(T) = #{p : u(p) < T}, lower(T) =
+// #{p : l(p) < T}. The key + 1 is the least threshold at which p becomes dark, or black in the
+// view (256 for a key of 255: never within 0 .. 255); the keys are:
+//
+// One shift. The visited pixels are those of the grid's blocks. The grid makes whole blocks
+// only (a block that would reach the image's last row or column is not made), so the strips
+// beside the blocks are visited by nothing and counted in no row, and blocks do not overlap:
+// each visited pixel lies in exactly one block B and shows B's value. B is black in the upper
+// view when one of its pixels is dark, that is when min_B v < T, and black in the lower view
+// when none of them is not dark, that is when max_B v < T. So u(p) = min_B v and l(p) =
+// max_B v: upper(T) is the number of blocks whose minimum is below T times the block's H x W
+// pixels, the prefix sum of the histogram of block minima weighted by block size, and lower(T)
+// the same of block maxima.
+//
+// All shifts. Every position (t, l) with 0 <= t < h - H and 0 <= l < w - W is a block of
+// exactly one shift, (t mod H, l mod W), and every block of every shift is such a position; a
+// block's value depends on its own pixels and T only. The union the window shows makes p white
+// when some shift leaves it white inside one of its blocks, so p is black at T exactly when
+// every position covering p is black at T (p covered by none is black, but no visited pixel is
+// such, below). For the upper union: every covering B has min_B v < T, that is
+// max over covering B of min_B v < T; for the lower union, max over covering B of max_B v < T.
+// So u(p) = max_{B covers p} min_B v and l(p) = max_{B covers p} max_B v. The positions
+// covering (y, x) are the tops t in [max(0, y - H + 1), min(y, h - H - 1)] by the lefts l in
+// [max(0, x - W + 1), min(x, w - W - 1)]; a maximum over that product is a maximum over the
+// tops of a maximum over the lefts, and a block's extreme one over its rows of one over its
+// columns, so four passes of windows along one axis give both keys for every pixel.
+//
+// The visited pixels with all shifts. When h - H >= 1 and w - W >= 1, shift 0 has blocks from
+// row and column 0, and the shift ((h - H - 1) mod H, ...) a block at top h - H - 1, ending on
+// row h - 2; no block reaches row h - 1. So the rows visited are 0 .. h - 2 and likewise the
+// columns 0 .. w - 2, and each of those pixels is covered: row y by the top min(y, h - H - 1),
+// which is at most y and reaches y (when it is below y its block ends on row h - 2 >= y), the
+// same for columns. Without a position nothing is visited and every row is 0.
+//
+// Both ways u(p) <= v(p) <= l(p) (a block's minimum is at most, its maximum at least, any of
+// its values), so each row keeps lower <= dark <= upper.
+namespace {
+
+using Counts = std::array<int64_t, 256>;
+
+// Counts of byte values over many rows, in four tables so that runs of equal values do not
+// wait on one counter. 32-bit counters: a plane has fewer than 2^28 pixels.
+struct ValueTally {
+    uint32_t tables[4][256] = {};
+
+    void Add(const uint8_t* bytes, size_t count) {
+        size_t i = 0;
+        for (; i + 4 <= count; i += 4) {
+            ++tables[0][bytes[i]];
+            ++tables[1][bytes[i + 1]];
+            ++tables[2][bytes[i + 2]];
+            ++tables[3][bytes[i + 3]];
+        }
+        for (; i < count; ++i) {
+            ++tables[0][bytes[i]];
+        }
+    }
+    void AddTo(Counts& counts) const {
+        for (size_t v = 0; v < 256; ++v) {
+            counts[v] += int64_t(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
+        }
+    }
+};
+
+// The three keys' tallies of one thread.
+struct KeyTallies {
+    ValueTally values;
+    ValueTally upper;
+    ValueTally lower;
+};
+
+template <bool kMax>
+inline uint8_t Pick(uint8_t a, uint8_t b) {
+    return kMax ? (a > b ? a : b) : (a < b ? a : b);
+}
+
+// out[i] = the minimum (or maximum) of in[i .. i + span - 1] for i < count; in holds count +
+// span - 1 bytes, and so do each of the scratch rows a and b. The windows of span values are
+// made by doubling: after k rounds a[i] covers 2^k values, and two overlapping such windows
+// cover any span up to 2^(k+1).
+template <bool kMax>
+void PickPairs(const uint8_t* __restrict from, size_t count, size_t apart, uint8_t* __restrict to) {
+    for (size_t i = 0; i < count; ++i) {
+        to[i] = Pick<kMax>(from[i], from[i + apart]);
+    }
+}
+
+template <bool kMax>
+void WindowExtremes(const uint8_t* in, size_t count, int32_t span, uint8_t* out, uint8_t* a,
+                    uint8_t* b) {
+    size_t length = count + size_t(span) - 1;
+    const uint8_t* from = in;
+    size_t reach = 1;  // from[i] covers in[i .. i + reach - 1], for i < length
+    while (2 * reach <= size_t(span)) {
+        length -= reach;
+        PickPairs<kMax>(from, length, reach, a);
+        from = a;
+        std::swap(a, b);
+        reach *= 2;
+    }
+    PickPairs<kMax>(from, count, size_t(span) - reach, out);
+}
+
+void SumPrefixes(const Counts& counts, int64_t weight, int64_t ApproximationMeasures::*field,
+                 MeasureSweep& sweep) {
+    int64_t below = 0;
+    for (size_t t = 0; t < 256; ++t) {
+        sweep[t].*field = below * weight;
+        below += counts[t];
+    }
+}
+
+// One grid: the pixel values of its blocks, and the block minima and maxima, one count a block.
+void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
+               std::vector<KeyTallies>& tallies) {
+    const int32_t H = grid.blockHeight, W = grid.blockWidth;
+    const size_t span = size_t(grid.columns) * size_t(W);
+    std::vector<uint8_t> working(2 * span * tallies.size());
+    ForEachRange(
+        grid.bands, int64_t(H) * int64_t(span), [&](int64_t first, int64_t last, int thread) {
+            KeyTallies& mine = tallies[size_t(thread)];
+            uint8_t* lo = working.data() + 2 * span * size_t(thread);
+            uint8_t* hi = lo + span;
+            const uint8_t* rows[16];
+            for (int64_t band = first; band < last; ++band) {
+                const int32_t top = grid.BandTop(int32_t(band));
+                for (int32_t r = 0; r < H; ++r) {
+                    rows[r] = plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX);
+                    mine.values.Add(rows[r], span);
+                }
+                ColumnExtremes(lo, rows, H, 0, int32_t(span), true);
+                ColumnExtremes(hi, rows, H, 0, int32_t(span), false);
+                for (int32_t j = 0; j < grid.columns; ++j) {
+                    const uint8_t* blockLo = lo + size_t(j) * size_t(W);
+                    const uint8_t* blockHi = hi + size_t(j) * size_t(W);
+                    uint8_t least = blockLo[0], most = blockHi[0];
+                    for (int32_t k = 1; k < W; ++k) {
+                        least = Pick<false>(least, blockLo[k]);
+                        most = Pick<true>(most, blockHi[k]);
+                    }
+                    ++mine.upper.tables[j & 3][least];
+                    ++mine.lower.tables[j & 3][most];
+                }
+            }
+        });
+}
+
+// All shifts: the keys of every visited pixel, rows 0 .. height - 2 by columns 0 .. width - 2,
+// with tops = height - H and lefts = width - W both at least 1. False when the working memory
+// cannot be had.
+bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t H, int32_t W,
+                    std::vector<KeyTallies>& tallies) {
+    const size_t tops = size_t(height - H), lefts = size_t(width - W);
+    const size_t rows = size_t(height) - 1, columns = size_t(width) - 1;
+    const size_t threads = tallies.size();
+    // Per thread: a padded row of block extremes and two window scratch rows, each of
+    // lefts + 2 (W - 1) bytes.
+    const size_t padded = lefts + 2 * size_t(W - 1);
+    const size_t bytes = 2 * rows * lefts + 2 * tops * columns + 3 * padded * threads;
+    std::unique_ptr<uint8_t[]> memory = AllocateScratch(bytes);
+    if (!memory) {
+        return false;
+    }
+    uint8_t* rowLo = memory.get();                // rows x lefts: min of plane[y][l .. l + W - 1]
+    uint8_t* rowHi = rowLo + rows * lefts;        // ... and max
+    uint8_t* coverLo = rowHi + rows * lefts;      // tops x columns: max over the lefts covering x
+    uint8_t* coverHi = coverLo + tops * columns;  // of block minima, of block maxima
+    uint8_t* threadRows = coverHi + tops * columns;
+    auto scratchOf = [&](int thread) { return threadRows + 3 * padded * size_t(thread); };
+
+    // 1. Row windows of W values at every left.
+    ForEachRange(int64_t(rows), int64_t(width), [&](int64_t first, int64_t last, int thread) {
+        uint8_t* a = scratchOf(thread);
+        uint8_t* b = a + padded;
+        for (int64_t y = first; y < last; ++y) {
+            const uint8_t* row = plane + size_t(y) * size_t(width);
+            WindowExtremes<false>(row, lefts, W, rowLo + size_t(y) * lefts, a, b);
+            WindowExtremes<true>(row, lefts, W, rowHi + size_t(y) * lefts, a, b);
+        }
+    });
+    // 2. Each position row's block extremes (the rows t .. t + H - 1 of step 1), then at each
+    //    column the maximum over the lefts that cover it: a window of W over the row padded
+    //    with W - 1 zeros each side, zero being no value's maximum.
+    ForEachRange(int64_t(tops), int64_t(H) * int64_t(lefts),
+                 [&](int64_t first, int64_t last, int thread) {
+                     uint8_t* pad = scratchOf(thread);
+                     uint8_t* a = pad + padded;
+                     uint8_t* b = a + padded;
+                     std::memset(pad, 0, padded);
+                     uint8_t* blocks = pad + (W - 1);
+                     for (int64_t t = first; t < last; ++t) {
+                         for (int kind = 0; kind < 2; ++kind) {
+                             const uint8_t* source = kind == 0 ? rowLo : rowHi;
+                             std::memcpy(blocks, source + size_t(t) * lefts, lefts);
+                             for (int32_t r = 1; r < H; ++r) {
+                                 const uint8_t* next = source + size_t(t + r) * lefts;
+                                 if (kind == 0) {
+                                     MinInto(blocks, next, int32_t(lefts));
+                                 } else {
+                                     MaxInto(blocks, next, int32_t(lefts));
+                                 }
+                             }
+                             uint8_t* cover = (kind == 0 ? coverLo : coverHi) + size_t(t) * columns;
+                             WindowExtremes<true>(pad, columns, W, cover, a, b);
+                         }
+                     }
+                 });
+    // 3. At each visited row the maximum over the tops that cover it, tallied with the values.
+    ForEachRange(int64_t(rows), 3 * int64_t(width), [&](int64_t first, int64_t last, int thread) {
+        KeyTallies& mine = tallies[size_t(thread)];
+        uint8_t* keys = scratchOf(thread);  // columns <= padded bytes
+        for (int64_t y = first; y < last; ++y) {
+            mine.values.Add(plane + size_t(y) * size_t(width), columns);
+            const size_t lowest = size_t(std::max<int64_t>(0, y - H + 1));
+            const size_t highest = std::min(size_t(y), tops - 1);
+            for (int kind = 0; kind < 2; ++kind) {
+                const uint8_t* cover = kind == 0 ? coverLo : coverHi;
+                std::memcpy(keys, cover + lowest * columns, columns);
+                for (size_t t = lowest + 1; t <= highest; ++t) {
+                    MaxInto(keys, cover + t * columns, int32_t(columns));
+                }
+                (kind == 0 ? mine.upper : mine.lower).Add(keys, columns);
+            }
+        }
+    });
+    return true;
+}
+
+}  // namespace
+
+MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep) {
+    if (!IsValidMeasureRequest(request)) {
+        return MeasureStatus::BadRequest;
+    }
+    sweep = {};
+    const PixelRect visited = VisitedPixels(request);
+    if (visited.Area() == 0) {
+        return MeasureStatus::Ok;
+    }
+    std::vector<KeyTallies> tallies(size_t(CorePool().ThreadCount()));
+    int64_t weight = 1;  // pixels a key stands for
+    if (request.allShifts) {
+        if (!TallyAllShifts(request.plane, request.width, request.height, request.blockHeight,
+                            request.blockWidth, tallies)) {
+            return MeasureStatus::LowMemory;
+        }
+    } else {
+        const BlockGrid grid = BlockGrid::Of(request.width, request.height, request.blockHeight,
+                                             request.blockWidth, request.shiftY, request.shiftX);
+        TallyGrid(request.plane, request.width, grid, tallies);
+        weight = int64_t(grid.blockHeight) * grid.blockWidth;
+    }
+    Counts values{}, upper{}, lower{};
+    for (const KeyTallies& t : tallies) {
+        t.values.AddTo(values);
+        t.upper.AddTo(upper);
+        t.lower.AddTo(lower);
+    }
+    for (ApproximationMeasures& row : sweep) {
+        row.pixels = visited.Area();
+    }
+    SumPrefixes(values, 1, &ApproximationMeasures::dark, sweep);
+    SumPrefixes(upper, weight, &ApproximationMeasures::upper, sweep);
+    SumPrefixes(lower, weight, &ApproximationMeasures::lower, sweep);
+    return MeasureStatus::Ok;
+}
+
+int BestAccuracyThreshold(const MeasureSweep& sweep) {
+    int best = -1;
+    for (int t = 0; t < int(sweep.size()); ++t) {
+        const ApproximationMeasures& m = sweep[size_t(t)];
+        if (m.dark == 0 || m.dark == m.pixels) {
+            continue;
+        }
+        // upper >= dark > 0; ratios compared exactly, products below 2^56.
+        const ApproximationMeasures* b = best < 0 ? nullptr : &sweep[size_t(best)];
+        if (!b || m.lower * b->upper > b->lower * m.upper) {
+            best = t;
+        }
+    }
+    return best;
+}
+
+}  // namespace imbrica

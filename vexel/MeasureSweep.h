@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "vexel/RoughMeasures.h"
+
+namespace imbrica {
+
+// The measures of every threshold 0 .. 255: row T is what MeasureApproximation gives with the
+// threshold T and the same grid and allShifts.
+using MeasureSweep = std::array<ApproximationMeasures, 256>;
+
+// Every row in one pass over the plane, whatever the number of thresholds. The request's
+// threshold and shown union are not read.
+MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep);
+
+// The threshold of the best accuracy among those at which some visited pixel is dark and not
+// every one is, the lowest of equals; -1 when no threshold is such.
+int BestAccuracyThreshold(const MeasureSweep& sweep);
+
+}  // namespace imbrica
