@@ -10,6 +10,9 @@ std::vector<std::string> BatchOutputFormats(const std::string& command) {
     if (command == "render") {
         return {"png", "ppm", "pgm"};
     }
+    if (command == "sweep") {
+        return {"csv"};
+    }
     return {};
 }
 

@@ -9,13 +9,13 @@ namespace imbrica::cli {
 
 // How a batch runs its command on one picture, and what its outputs are made with.
 struct BatchCommandSpec {
-    std::string command;                      // table, render or stats
+    std::string command;                      // table, render, stats or sweep
     std::string extension;                    // of the outputs; "" for stats
     std::vector<std::string> commandOptions;  // the command's own options, as given
 };
 
 // The output formats of a batch's command, its default first: tab, csv and arff for table,
-// png, ppm and pgm for render, none for stats.
+// png, ppm and pgm for render, csv for sweep, none for stats.
 std::vector<std::string> BatchOutputFormats(const std::string& command);
 
 // The command's arguments for one picture: the input, the output (its name without the

@@ -24,6 +24,9 @@ std::unique_ptr<Command> MakeCommand(const std::string& name) {
     if (name == "stats") {
         return MakeStatsCommand();
     }
+    if (name == "sweep") {
+        return MakeSweepCommand();
+    }
     return nullptr;
 }
 
@@ -40,15 +43,17 @@ int PositiveInteger(const std::string& option, const std::string& text) {
 }  // namespace
 
 std::string BatchHelp() {
-    return "Usage: imbrica-cli batch --do table|render|stats --out-dir DIR [OPTIONS] INPUT...\n"
+    return "Usage: imbrica-cli batch --do table|render|stats|sweep --out-dir DIR [OPTIONS] "
+           "INPUT...\n"
            "Runs one command over many pictures: files, folders (walked recursively for the\n"
            "pictures and clips the loader reads) and the names listed in --from-list. Outputs\n"
            "mirror the inputs below their deepest common folder: DIR/sub/name.tab, a clip's\n"
-           "frames DIR/sub/name/frame-000042.tab; --do stats writes DIR/stats.csv. Failures go\n"
+           "frames DIR/sub/name/frame-000042.tab; --do stats writes DIR/stats.csv, --do sweep\n"
+           "DIR/sub/name.csv. Failures go\n"
            "to DIR/failures.tsv and make the exit status 1; finished pictures are recorded in\n"
            "DIR/.imbrica-batch.json and skipped by the next run with the same options.\n"
            "Options:\n"
-           "  --do COMMAND          table, render or stats\n"
+           "  --do COMMAND          table, render, stats or sweep\n"
            "  --out-dir DIR         the output folder (made when missing)\n"
            "  --jobs N              pictures at once (default: one per core)\n"
            "  --force               redo every picture\n"
@@ -80,11 +85,11 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
         }
     }
     if (o.command.empty()) {
-        throw UsageError{"batch: --do is required (table, render or stats)"};
+        throw UsageError{"batch: --do is required (table, render, stats or sweep)"};
     }
     std::unique_ptr<Command> command = MakeCommand(o.command);
     if (!command) {
-        throw UsageError{"--do: " + o.command + " not in {table,render,stats}"};
+        throw UsageError{"--do: " + o.command + " not in {table,render,stats,sweep}"};
     }
     CLI::App scratch;
     CLI::App* sub = command->Register(scratch);

@@ -12,7 +12,7 @@ namespace imbrica::cli {
 //     [--from-list FILE] [--frames A:B[:STEP]] [--ext E | --format F] [--progress=lines]
 //     [the options of that command] INPUT...
 struct BatchOptions {
-    std::string command;  // table, render or stats
+    std::string command;  // table, render, stats or sweep
     std::string outDir;
     int jobs = 0;  // 0: one per core
     bool force = false;

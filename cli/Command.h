@@ -35,6 +35,7 @@ std::unique_ptr<Command> MakeBinsCommand();
 std::unique_ptr<Command> MakeTableCommand();
 std::unique_ptr<Command> MakeStatsCommand();
 std::unique_ptr<Command> MakeHistogramCommand();
+std::unique_ptr<Command> MakeSweepCommand();
 
 // imbrica-cli batch ARGS...: its own parser, since it hands the options of another command on.
 int RunBatch(const std::vector<std::string>& args);

@@ -114,11 +114,11 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
     app.require_subcommand(1);
     // Listed for --help; its arguments never reach this parser (main hands them to RunBatch).
     app.add_subcommand("batch",
-                       "run table, render or stats over many pictures (imbrica-cli batch --help)");
+                       "run table, render, stats or sweep over many pictures (imbrica-cli batch --help)");
 
     std::vector<std::pair<std::unique_ptr<Command>, CLI::App*>> commands;
     for (auto make : {MakeInfoCommand, MakeRenderCommand, MakeBinsCommand, MakeTableCommand,
-                      MakeStatsCommand, MakeHistogramCommand}) {
+                      MakeStatsCommand, MakeHistogramCommand, MakeSweepCommand}) {
         if (std::unique_ptr<Command> command = make()) {
             CLI::App* sub = command->Register(app);
             commands.emplace_back(std::move(command), sub);

@@ -8,7 +8,7 @@
 
 namespace imbrica::cli {
 
-void AddBlockOptions(CLI::App& command, RenderOptions& o) {
+void AddBlockOptions(CLI::App& command, RenderOptions& o, bool withThreshold) {
     command.add_option("--block-height", o.blockHeight, "rows per block")
         ->check(CLI::Range(kBlockSizeLimit.low, kBlockSizeLimit.high))
         ->capture_default_str();
@@ -21,9 +21,11 @@ void AddBlockOptions(CLI::App& command, RenderOptions& o) {
     command.add_option("--shift-x", o.shiftX, "left column of the first blocks (0 to width - 1)")
         ->check(CLI::Range(0, kMaxBlockSize - 1))
         ->capture_default_str();
-    command.add_option("--threshold", o.threshold, "approximation threshold")
-        ->check(CLI::Range(kThresholdLimit.low, kThresholdLimit.high))
-        ->capture_default_str();
+    if (withThreshold) {
+        command.add_option("--threshold", o.threshold, "approximation threshold")
+            ->check(CLI::Range(kThresholdLimit.low, kThresholdLimit.high))
+            ->capture_default_str();
+    }
     command.add_flag("--all-shifts", o.allShifts, "unite the approximation over all shifts");
 }
 

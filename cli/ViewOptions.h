@@ -10,8 +10,9 @@
 namespace imbrica::cli {
 
 // The block grid and threshold options (--block-height, --block-width, --shift-y, --shift-x,
-// --threshold, --all-shifts), shared by every command that lays the grid.
-void AddBlockOptions(CLI::App& command, RenderOptions& options);
+// --threshold, --all-shifts), shared by every command that lays the grid; without --threshold
+// for a command that takes every threshold.
+void AddBlockOptions(CLI::App& command, RenderOptions& options, bool withThreshold = true);
 
 // The new vexel's options (--row, --bins, --snap, --kmeans), and --entropy when asked.
 void AddNewVexelOptions(CLI::App& command, RenderOptions& options, bool withEntropy);

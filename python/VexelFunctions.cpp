@@ -13,8 +13,10 @@
 #include "python/ModuleServices.h"
 #include "python/Parameters.h"
 #include "vexel/BinSnap.h"
+#include "vexel/MeasureSweep.h"
 #include "vexel/PlaneHistogram.h"
 #include "vexel/RoughMeasures.h"
+#include "vexel/SweepText.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica::python {
@@ -131,7 +133,8 @@ std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::han
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = PlaneShape(plane, "plane");
     const int32_t bins = BinsArg(binsArg);
-    BinSet set{std::make_unique<int32_t[]>(size_t(bins)), std::make_unique<int32_t[]>(size_t(bins))};
+    BinSet set{std::make_unique<int32_t[]>(size_t(bins)),
+               std::make_unique<int32_t[]>(size_t(bins))};
     Status status;
     {
         py::gil_scoped_release unlocked;
@@ -154,8 +157,9 @@ py::dict Stats(const py::handle& planeArg, int64_t threshold, const py::handle& 
     const ImageShape shape = PlaneShape(plane, "plane");
     const BlockParams grid = BlockArg(block, shift);
     const ApproximationMeasureRequest request{
-        plane.data(), shape.width,  shape.height,          grid.blockHeight, grid.blockWidth,
-        grid.shiftY,  grid.shiftX, uint8_t(ThresholdArg(threshold)), allShifts};
+        plane.data(),    shape.width, shape.height, grid.blockHeight,
+        grid.blockWidth, grid.shiftY, grid.shiftX,  uint8_t(ThresholdArg(threshold)),
+        allShifts};
     ApproximationMeasures measures;
     MeasureStatus status;
     {
@@ -191,6 +195,47 @@ py::dict Measures(const py::handle& planeArg, int64_t threshold, const py::handl
     result["inside"] = counts.inside;
     result["outside"] = counts.outside;
     KeepEnginePlanes(engine, BytesOf(shape));
+    return result;
+}
+
+// The measures of every threshold 0 .. 255: a dict of 256-long arrays, the keys in the order of
+// imbrica-cli sweep's columns.
+py::dict Sweep(const py::handle& planeArg, const py::handle& block, const py::handle& shift,
+               bool allShifts) {
+    const ByteArray plane = ByteArrayArg(planeArg, "plane");
+    const ImageShape shape = PlaneShape(plane, "plane");
+    const BlockParams grid = BlockArg(block, shift);
+    const ApproximationMeasureRequest request{
+        plane.data(), shape.width, shape.height, grid.blockHeight, grid.blockWidth, grid.shiftY,
+        grid.shiftX,  0,           allShifts};
+    MeasureSweep sweep;
+    MeasureStatus status;
+    {
+        py::gil_scoped_release unlocked;
+        status = SweepMeasures(request, sweep);
+    }
+    if (status == MeasureStatus::LowMemory) {
+        throw OutOfMemory("Low memory!");
+    }
+    py::array_t<int64_t> columns[6] = {py::array_t<int64_t>(256), py::array_t<int64_t>(256),
+                                       py::array_t<int64_t>(256), py::array_t<int64_t>(256),
+                                       py::array_t<int64_t>(256), py::array_t<int64_t>(256)};
+    py::array_t<double> accuracy(256), roughness(256);
+    for (size_t t = 0; t < sweep.size(); ++t) {
+        const ApproximationMeasures& m = sweep[t];
+        const int64_t values[6] = {int64_t(t), m.pixels, m.dark, m.lower, m.upper, m.Boundary()};
+        for (int c = 0; c < 6; ++c) {
+            columns[c].mutable_data()[t] = values[c];
+        }
+        accuracy.mutable_data()[t] = m.Accuracy();
+        roughness.mutable_data()[t] = m.Roughness();
+    }
+    py::dict result;
+    for (int c = 0; c < 6; ++c) {
+        result[kSweepColumns[c]] = columns[c];
+    }
+    result[kSweepColumns[6]] = accuracy;
+    result[kSweepColumns[7]] = roughness;
     return result;
 }
 
@@ -261,6 +306,18 @@ accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy) of plan
 block grid. With rows (and attrs, the (9, H, W) attribute images), also inside and outside:
 the black and white pixels of the new vexel image of those rows with the given bins, snap and
 kmeans, as new_vexel() takes them, before any entropy (the table's decisions 1 and 0).)");
+    m.def("sweep", &Sweep, "plane"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
+          "all_shifts"_a = false,
+          R"(The measures of stats() at every threshold 0 to 255 at once, as imbrica-cli sweep
+prints them: a dict of 256-long numpy arrays threshold, pixels, dark, lower, upper, boundary
+(int64) and accuracy, roughness (float64), entry t what stats(plane, t, block, shift,
+all_shifts) gives. One pass over the plane, whatever the number of thresholds.
+
+Example:
+    >>> import pandas
+    >>> curve = pandas.DataFrame(imbrica.sweep(plane, block=(8, 8), all_shifts=True))
+    >>> best = curve[(curve.dark > 0) & (curve.dark < curve.pixels)].accuracy.idxmax()
+)");
     m.def("histogram", &HistogramOf, "plane"_a,
           R"(The 256-bin histogram of a plane (H, W): an int64 array, entry v the number of
 pixels of value v.)");

@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"BatchOfAnUnknownCommand",
                  {"batch", "--do", "bins", "--out-dir", kOutput, kPicture},
                  2,
-                 "--do: bins not in {table,render,stats}"},
+                 "--do: bins not in {table,render,stats,sweep}"},
         BadInput{"BatchWithoutOutputFolder", {"batch", "--do", "table", kPicture}, 2, "--out-dir"},
         BadInput{"BatchWithoutInput", {"batch", "--do", "table", "--out-dir", kOutput}, 2, "INPUT"},
         BadInput{"BatchOptionOfAnotherCommand",

@@ -99,6 +99,24 @@ TEST_F(BatchTest, TablesMirrorTheInputsAndMatchTheTableCommand) {
     EXPECT_EQ(files, expected);
 }
 
+TEST_F(BatchTest, SweepsWriteOneCsvPerPictureMirrored) {
+    TempDir out;
+    const std::vector<std::string> options{"--source", "3", "--block-height", "3", "--all-shifts"};
+    std::vector<std::string> args{"--do", "sweep", Corpus("a.ppm"), Corpus("sub")};
+    args.insert(args.end(), options.begin(), options.end());
+    const CliResult run = Batch(out.Path(), args);
+    EXPECT_EQ(run.exitCode, 1) << run.err;  // the broken clip
+    EXPECT_EQ(LastLine(run.err), "3 done, 0 skipped, 1 failed") << run.err;
+    for (const char* name : {"a.ppm", "sub/b.ppm", "sub/deeper/clip.avi"}) {
+        std::vector<std::string> sweep{"sweep", Corpus(name)};
+        sweep.insert(sweep.end(), options.begin(), options.end());
+        const CliResult alone = RunCli(sweep);
+        ASSERT_EQ(alone.exitCode, 0) << alone.err;
+        const std::string stem = std::string(name).substr(0, std::string(name).rfind('.'));
+        EXPECT_EQ(ReadFile(out.File(stem + ".csv")), alone.out) << name;
+    }
+}
+
 // The batch decodes a clip once, walking forward, and hands each frame on: every frame is the
 // one the command makes of the clip itself, in a container that states its frame count and in
 // one that does not (whose frames the command finds by decoding from the start).
@@ -231,8 +249,7 @@ TEST_F(BatchTest, FinishedPicturesAreSkippedUntilSomethingChanges) {
     std::vector<std::string> forced = args;
     forced.push_back("--force");
     EXPECT_EQ(LastLine(Batch(out.Path(), forced).err), "2 done, 0 skipped, 0 failed");
-    const CliResult other =
-        Batch(out.Path(), {"--do", "table", "--row", "3:60:20", corpus.Path()});
+    const CliResult other = Batch(out.Path(), {"--do", "table", "--row", "3:60:20", corpus.Path()});
     EXPECT_EQ(LastLine(other.err), "2 done, 0 skipped, 0 failed");
     EXPECT_NE(ReadFile(out.File("a.tab")), first.at("a.tab"));
 }

@@ -130,6 +130,23 @@ def test_stats_and_histogram_match_the_cli(picture):
     np.testing.assert_array_equal(imbrica.histogram(attrs[6]), counts)
 
 
+@pytest.mark.parametrize("block, shift, all_shifts", [((3, 2), (2, 1), False), ((4, 5), (0, 0), True)])
+def test_sweep_matches_the_cli(picture, block, shift, all_shifts):
+    path, _, attrs = picture
+    options = ["--block-height", str(block[0]), "--block-width", str(block[1]),
+               "--shift-y", str(shift[0]), "--shift-x", str(shift[1])]
+    printed = run_cli("sweep", path, "--source", "3", *options,
+                      *(["--all-shifts"] if all_shifts else [])).decode().splitlines()
+    sweep = imbrica.sweep(attrs[2], block=block, shift=shift, all_shifts=all_shifts)
+    assert ",".join(sweep) == printed[0]
+    assert all(len(column) == 256 for column in sweep.values())
+    rows = [",".join(f"{v:.6f}" if isinstance(v, float) else str(v)
+                     for v in (sweep[k][t].item() for k in sweep)) for t in range(256)]
+    assert rows == printed[1:]
+    stats = imbrica.stats(attrs[2], threshold=97, block=block, shift=shift, all_shifts=all_shifts)
+    assert {k: sweep[k][97].item() for k in stats} == stats
+
+
 @pytest.mark.parametrize("rows, options", [
     ({3: (127, 32)}, ["--row", "3:127:32"]),
     ({2: (20, 10), 9: (100, 60)}, ["--row", "2:20:10", "--row", "9:100:60", "--bins", "8",

@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+#include "vexel/MeasureSweep.h"
+
+namespace imbrica {
+
+// The names of a sweep's columns, in order: threshold, pixels, dark, lower, upper, boundary,
+// accuracy, roughness.
+inline constexpr const char* kSweepColumns[] = {"threshold", "pixels",   "dark",     "lower",
+                                                "upper",     "boundary", "accuracy", "roughness"};
+
+// CSV: the header of the column names, then a line per threshold 0 .. 255; accuracy and
+// roughness with 6 decimals, as the measures print them. Lines end in LF.
+std::string SweepCsv(const MeasureSweep& sweep);
+
+// One JSON object of arrays: each column name with its 256 values.
+std::string SweepJson(const MeasureSweep& sweep);
+
+// Writes text to fileName through a replacing file (whole or not at all; /dev/stdout writes
+// standard output). An empty string, or the system's reason for the failure.
+std::string WriteTextFile(const std::string& fileName, const std::string& text);
+
+}  // namespace imbrica
