@@ -16,7 +16,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "cli/BatchChildArgs.h"
 #include "cli/BatchClipFrames.h"
@@ -156,7 +155,7 @@ private:
             }
         }
 
-        const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+        const int cores = UsableCores();
         const int jobs = m_options.jobs > 0 ? m_options.jobs : cores;
         const std::vector<std::string> environment{"IMBRICA_THREADS=" +
                                                    std::to_string(std::max(1, cores / jobs))};

@@ -19,6 +19,7 @@
 #include "cli/BatchReports.h"
 #include "cli/FrameRange.h"
 #include "frame/MediaExtensions.h"
+#include "frame/UsableCores.h"
 #include "python/Functions.h"
 #include "table/OutputOverInput.h"
 
@@ -159,6 +160,9 @@ void RegisterBatchFunctions(py::module_& m) {
         },
         "The extensions a folder walk takes (the stills and clips the loader decodes), lower "
         "case, without the dot, in the open chooser's order.");
+    rules.def("usable_cores", &UsableCores,
+              "The cores this process may use: its affinity mask's, fewer under a control "
+              "group's CPU quota; the batch's default number of pictures at once.");
     rules.def(
         "is_picture_name", [](const std::string& name) { return IsSupportedMediaName(name); },
         "name"_a, "Whether the walk of a folder takes a file of that name.");

@@ -28,6 +28,12 @@ def cli_path():
     return shutil.which("imbrica-cli") or "imbrica-cli"
 
 
+def usable_cores():
+    """The cores this process may use (its affinity mask, a control group's CPU quota), which
+    os.cpu_count() does not heed."""
+    return _rules.usable_cores()
+
+
 def is_picture_name(name):
     return _rules.is_picture_name(os.fsencode(name))
 

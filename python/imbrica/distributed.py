@@ -46,7 +46,7 @@ def _make_pictures(work, cwd, host_threads):
             host = get_worker().address.split("://")[-1].rsplit(":", 1)[0]
         except ValueError:  # not on a worker
             host = ""
-        threads = max(1, (os.cpu_count() or 1) // max(1, host_threads.get(host, 1)))
+        threads = max(1, _batch.usable_cores() // max(1, host_threads.get(host, 1)))
     cli = _batch.cli_path()
     environment = dict(os.environ, IMBRICA_THREADS=str(threads))
     folder = cwd if os.path.isdir(cwd) else None
@@ -238,7 +238,7 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
 
     own = None
     if client is None:
-        cluster = LocalCluster(n_workers=os.cpu_count() or 1, threads_per_worker=1,
+        cluster = LocalCluster(n_workers=_batch.usable_cores(), threads_per_worker=1,
                                processes=True, dashboard_address=":0")
         own = (cluster, Client(cluster))
         client = own[1]

@@ -4,6 +4,7 @@ same files, and the extensions the module names are the ones the command's walk 
 import os
 import re
 import subprocess
+import sys
 
 from imbrica import _batch, _batch_rules
 
@@ -50,3 +51,13 @@ def test_the_manual_and_readme_list_the_extensions_the_walk_takes():
         start = text.index('"All supported files" filter')
         listed = re.findall(r"\.([a-z0-9]+)\b", text[start:text.index(")", start)])
         assert listed == expected, doc
+
+
+def test_the_runner_counts_the_cores_the_affinity_mask_allows():
+    """A LocalCluster's workers and each picture's threads follow the mask (taskset), which
+    os.cpu_count() does not heed."""
+    allowed = sorted(os.sched_getaffinity(0))
+    code = ("import os; os.sched_setaffinity(0, {%d}); from imbrica import _batch; "
+            "print(_batch.usable_cores(), os.cpu_count())" % allowed[0])
+    run = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True)
+    assert run.stdout.split()[0] == "1"
