@@ -7,9 +7,10 @@
 
 namespace imbrica {
 
-// An uninitialised byte block, or null when the memory cannot be had. Zero bytes still give a
-// valid, non-null block. Blocks of several megabytes ask the kernel for huge pages: touching a
-// fresh frame then costs a fraction of the page faults.
+// An uninitialised byte block, or null when the memory cannot be had: when the allocation fails,
+// or for a block of 4 MiB or more, when it would not fit what the process can still get
+// (frame/MemoryFit.h). Zero bytes still give a valid, non-null block. Blocks of several megabytes
+// ask the kernel for huge pages: touching a fresh frame then costs a fraction of the page faults.
 std::unique_ptr<uint8_t[]> AllocateBytes(size_t count);
 
 }  // namespace imbrica

@@ -392,16 +392,16 @@ void CompactKMeans::Bounds(int32_t* low, int32_t* high) const {
 
 bool ComputeKMeansBinBounds(const uint8_t* pixels, size_t pixelCount, int32_t bins, int32_t* low,
                             int32_t* high, KMeansStats* stats, int64_t iterationCap) {
-    std::unique_ptr<uint8_t[]> bufferA = AllocateBytes(pixelCount);
-    std::unique_ptr<uint8_t[]> bufferB = AllocateBytes(pixelCount);
-    if (!bufferA || !bufferB) {
+    // One block for both value arrays, so that the memory check weighs them together.
+    std::unique_ptr<uint8_t[]> buffers = AllocateBytes(2 * pixelCount);
+    if (!buffers) {
         return false;
     }
     KMeansStats local;
     KMeansStats& s = stats != nullptr ? *stats : local;
     s = {};
-    auto run = std::make_unique<CompactKMeans>(pixels, pixelCount, int(bins), bufferA.get(),
-                                               bufferB.get());
+    auto run = std::make_unique<CompactKMeans>(pixels, pixelCount, int(bins), buffers.get(),
+                                               buffers.get() + pixelCount);
     run->Run(iterationCap, s);
     run->Bounds(low, high);
     return true;

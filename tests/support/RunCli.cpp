@@ -25,7 +25,8 @@ std::string Slurp(const std::string& path) {
 }
 
 CliResult Run(const std::string& program, const std::vector<std::string>& args,
-              uint64_t addressSpaceLimit, bool intoPipe, const std::string& workingFolder = {}) {
+              uint64_t addressSpaceLimit, bool intoPipe, const std::string& workingFolder = {},
+              const std::string& groupProcs = {}) {
     TempDir dir;
     const std::string outPath = dir.File("stdout"), errPath = dir.File("stderr");
     std::vector<std::string> argvStrings{program};
@@ -56,6 +57,13 @@ CliResult Run(const std::string& program, const std::vector<std::string>& args,
         }
         if (!workingFolder.empty() && chdir(workingFolder.c_str()) != 0) {
             _exit(126);
+        }
+        if (!groupProcs.empty()) {
+            std::ofstream procs(groupProcs);
+            procs << getpid() << std::endl;
+            if (!procs) {
+                _exit(126);
+            }
         }
         if (addressSpaceLimit > 0) {
             const rlimit limit{addressSpaceLimit, addressSpaceLimit};
@@ -115,6 +123,10 @@ CliResult RunProgram(const std::string& program, const std::vector<std::string>&
 
 CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args) {
     return Run(IMBRICA_CLI, args, 0, false, workingFolder);
+}
+
+CliResult RunCliInGroup(const std::vector<std::string>& args, const std::string& groupProcs) {
+    return Run(IMBRICA_CLI, args, 0, false, {}, groupProcs);
 }
 
 bool BuiltWithAddressSanitizer() {

@@ -26,6 +26,9 @@ CliResult RunCliIntoPipe(const std::vector<std::string>& args);
 
 // The same run from another working folder, where relative names are read.
 CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::string>& args);
+// The same run in a control group: its pid is written to groupProcs (a group's cgroup.procs)
+// before the program starts.
+CliResult RunCliInGroup(const std::vector<std::string>& args, const std::string& groupProcs);
 // Any program found on the PATH, run the same way.
 CliResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
