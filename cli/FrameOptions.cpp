@@ -3,6 +3,7 @@
 
 #include <charconv>
 
+#include "cli/FrameRange.h"
 #include "frame/FrameAt.h"
 
 namespace imbrica::cli {
@@ -28,8 +29,7 @@ void FrameOptions::Register(CLI::App& command) {
     command
         .add_option("--frame", m_nFrame,
                     "picture N of a clip, 0-based in presentation order (a still has only 0)")
-        ->type_name("N")
-        ->check(CLI::NonNegativeNumber);
+        ->check(CLI::Range(int64_t{0}, kLastFrameIndex));
     m_pDouble =
         command.add_flag("--double", m_nDoubles, "enlarge 2x by pixel replication (repeatable)");
     m_pCrop =

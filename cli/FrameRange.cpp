@@ -8,10 +8,12 @@ namespace imbrica::cli {
 
 namespace {
 
+// Decimal digits only, as from_chars reads them: no sign, no space, no "0x".
 bool ParseCount(const std::string& text, int64_t& value) {
     const char* end = text.data() + text.size();
     auto [next, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && next == end && value >= 0;
+    return !text.empty() && text[0] >= '0' && text[0] <= '9' && ec == std::errc() && next == end &&
+           value <= kLastFrameIndex;
 }
 
 }  // namespace
@@ -52,8 +54,9 @@ bool ParseFrameRange(const std::string& text, FrameRange& range) {
 }
 
 std::string FrameRangeUsage(const std::string& text) {
-    return "--frames: expected A:B or A:B:STEP (B above A, STEP at least 1) or A:, got \"" + text +
-           "\"";
+    const std::string last = std::to_string(kLastFrameIndex);
+    return "--frames: expected A:B, A:B:STEP, A: or A::STEP, decimal numbers with A and B 0 to " +
+           last + ", B above A and STEP 1 to " + last + "; got \"" + text + "\"";
 }
 
 }  // namespace imbrica::cli

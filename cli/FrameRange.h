@@ -7,6 +7,9 @@
 
 namespace imbrica::cli {
 
+// The last picture index --frame and --frames take: a clip's frames are counted in 32 bits.
+inline constexpr int64_t kLastFrameIndex = INT32_MAX;
+
 // The frames A, A + STEP, ... below B of a clip; B = -1 runs to the end.
 struct FrameRange {
     int64_t first = 0;
@@ -17,8 +20,9 @@ struct FrameRange {
     std::vector<int64_t> Select(int64_t count) const;
 };
 
-// Parses "A:B", "A:B:STEP", "A:" or "A::STEP" (to the end); false when it is none of these, with A or B
-// negative, B not above A, or STEP below 1.
+// Parses "A:B", "A:B:STEP", "A:" or "A::STEP" (to the end), each number decimal; false when it is
+// none of these, with A or B outside 0 to kLastFrameIndex, B not above A, or STEP outside 1 to
+// kLastFrameIndex.
 bool ParseFrameRange(const std::string& text, FrameRange& range);
 
 // The usage error of a --frames text that ParseFrameRange refuses.

@@ -13,9 +13,9 @@ namespace {
 // reading, where one exists, gives another result on the fixture, so the test sees the fault.
 struct DecimalCase {
     const char* name;
-    std::string withZeros;    // the command, "@in" for the fixture
-    std::string plain;        // the same numbers without leading zeros
-    std::string octal;        // the octal reading of withZeros, or "" when there is none
+    std::string withZeros;  // the command, "@in" for the fixture
+    std::string plain;      // the same numbers without leading zeros
+    std::string octal;      // the octal reading of withZeros, or "" when there is none
 };
 
 class DecimalArgumentsTest : public ::testing::TestWithParam<DecimalCase> {
@@ -74,6 +74,63 @@ INSTANTIATE_TEST_SUITE_P(
         DecimalCase{"Stats", "stats @in --source 03 --block-height 010 --threshold 0100",
                     "stats @in --source 3 --block-height 10 --threshold 100",
                     "stats @in --source 3 --block-height 8 --threshold 64"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --frame and the batch's --frames read decimal numbers as every other option does, and a
+// number outside the range of picture indices is a usage error that names the range, never
+// one clamped to it.
+struct FrameNumberCase {
+    const char* name;
+    std::string line;  // "@in" for the fixture, "@dir" for an output folder
+    int exitCode;
+    std::string said;  // a part of the message
+};
+
+class FrameNumberTest : public ::testing::TestWithParam<FrameNumberCase> {};
+
+TEST_P(FrameNumberTest, DecimalWithinTheRange) {
+    const FrameNumberCase& c = GetParam();
+    TempDir dir;
+    const std::string input = dir.File("grey_4x3.ppm");
+    WriteGreyPpm(input, 4, 3, [](int x, int y) { return x * 60 + y; });
+    std::vector<std::string> args;
+    for (const std::string& word : Words(c.line)) {
+        args.push_back(word == "@in" ? input : word == "@dir" ? dir.File("out") : word);
+    }
+    const CliResult r = RunCli(args);
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 300u) << "not a readable message: " << r.err;
+}
+
+const std::string kFrameRange = "not in range 0 to 2147483647";
+const std::string kFramesRange =
+    "decimal numbers with A and B 0 to 2147483647, B above A and STEP 1 to 2147483647";
+const std::string kBatch = "batch --do stats --out-dir @dir --source 3 @in --frames ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FrameNumberTest,
+    ::testing::Values(
+        FrameNumberCase{"FrameZero", "info @in --frame 000", 0, ""},
+        // A still has only frame 0: the message names the index as read.
+        FrameNumberCase{"FrameLeadingZero", "info @in --frame 010", 1, "Frame 10 does not exist"},
+        FrameNumberCase{"FrameHexadecimal", "info @in --frame 0x10", 2,
+                        "--frame: expected a decimal integer, got 0x10"},
+        FrameNumberCase{"FrameNegative", "info @in --frame -1", 2,
+                        "--frame: Value -1 " + kFrameRange},
+        FrameNumberCase{"FramePastTheRange", "info @in --frame 2147483648", 2, kFrameRange},
+        FrameNumberCase{"FramePastEveryInteger", "info @in --frame 99999999999999999999999", 2,
+                        kFrameRange},
+        FrameNumberCase{"FramesHexadecimal", kBatch + "0x1:5", 2, kFramesRange + "; got \"0x1:5\""},
+        FrameNumberCase{"FramesSigned", kBatch + "+1:5", 2, kFramesRange},
+        FrameNumberCase{"FramesNegativeZero", kBatch + "-0:5", 2, kFramesRange},
+        FrameNumberCase{"FramesEndPastTheRange", kBatch + "0:2147483648", 2, kFramesRange},
+        FrameNumberCase{"FramesStartPastEveryInteger", kBatch + "99999999999999999999:", 2,
+                        kFramesRange},
+        FrameNumberCase{"FramesStepZero", kBatch + "0::0", 2, kFramesRange},
+        FrameNumberCase{"FramesStepPastTheRange", kBatch + "0::2147483648", 2, kFramesRange},
+        // Leading zeros are decimal here too; the still's one picture is done.
+        FrameNumberCase{"FramesLeadingZeros", kBatch + "00:010:02", 0, "1 done"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A file whose name starts with "-" is reached after "--".
