@@ -268,7 +268,8 @@ FramePointer OrientPlanes(const AVFrame& in, const Orientation& o) {
         const ptrdiff_t sourceStride = in.linesize[p];
         uint8_t* target = out->data[p];
         const ptrdiff_t targetStride = out->linesize[p];
-        ForEachRowRange(upHeight, [&](int64_t first, int64_t end) {
+        const int64_t rowBytes = int64_t(o.transpose ? height : width) * bytes[p];
+        ForEachRowRange(upHeight, rowBytes, [&](int64_t first, int64_t end) {
             kernel(source, sourceStride, width, height, target, targetStride, o, int(first),
                    int(end));
         });

@@ -15,10 +15,18 @@ namespace {
 
 std::atomic<int> g_requestedThreads{0};
 
+// About what a thread's start and join cost in time, in bytes written.
+constexpr int64_t kDefaultRowRangeGrain = 1 << 20;
+std::atomic<int64_t> g_rowRangeGrain{kDefaultRowRangeGrain};
+
 }  // namespace
 
 void SetFrameThreads(int count) {
     g_requestedThreads = std::max(0, count);
+}
+
+void SetRowRangeGrain(int64_t bytes) {
+    g_rowRangeGrain = bytes > 0 ? bytes : kDefaultRowRangeGrain;
 }
 
 int FrameThreads() {
@@ -26,8 +34,11 @@ int FrameThreads() {
     return requested > 0 ? requested : CoreBudget();
 }
 
-void ForEachRowRange(int64_t rows, const std::function<void(int64_t, int64_t)>& work) {
-    const int64_t parts = std::min<int64_t>(FrameThreads(), rows);
+void ForEachRowRange(int64_t rows, int64_t bytesPerRow,
+                     const std::function<void(int64_t, int64_t)>& work) {
+    const int64_t bySize =
+        std::max<int64_t>(1, rows * std::max<int64_t>(1, bytesPerRow) / g_rowRangeGrain.load());
+    const int64_t parts = std::min<int64_t>({FrameThreads(), rows, bySize});
     if (parts <= 1) {
         if (rows > 0) {
             work(0, rows);

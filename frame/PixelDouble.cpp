@@ -69,7 +69,8 @@ void DoublePixels(const uint8_t* in, int32_t width, int32_t height, uint8_t* out
     const size_t inRowBytes = size_t(width) * 3;
     const size_t outRowBytes = inRowBytes * 2;
     static const bool shuffled = __builtin_cpu_supports("ssse3");
-    ForEachRowRange(height, [&](int64_t first, int64_t end) {
+    // Each source row writes two rows.
+    ForEachRowRange(height, int64_t(2 * outRowBytes), [&](int64_t first, int64_t end) {
         for (int64_t y = first; y < end; ++y) {
             uint8_t* row = out + size_t(2 * y) * outRowBytes;
             (shuffled ? DoubleRowShuffled : DoubleRow)(in + size_t(y) * inRowBytes, width, row,

@@ -62,7 +62,7 @@ std::vector<uint8_t> Pattern(size_t size) {
 // Sizes of one element, of less than a block, of whole blocks and bands with rows and columns
 // left over, and strides wider than a row.
 TEST(OrientPlaneTest, MatchesThePerElementTurnForEveryOrientationAndSize) {
-    const int sizes[][2] = {{1, 1},  {1, 37},  {37, 1},  {7, 5},   {16, 16},
+    const int sizes[][2] = {{1, 1},   {1, 37},  {37, 1},  {7, 5},    {16, 16},
                             {17, 33}, {33, 17}, {47, 50}, {100, 70}, {130, 129}};
     for (int bytes : {1, 2, 3, 4}) {
         for (const auto& size : sizes) {
@@ -87,6 +87,7 @@ TEST(OrientPlaneTest, MatchesThePerElementTurnForEveryOrientationAndSize) {
 // range must still be turned in full.
 TEST(OrientPlaneTest, PictureOnSeveralThreadsMatchesThePerElementTurn) {
     SetFrameThreads(7);
+    SetRowRangeGrain(1);
     const int width = 203, height = 117;
     for (AVPixelFormat format : {AV_PIX_FMT_GRAY8, AV_PIX_FMT_BGR24}) {
         const int bytes = format == AV_PIX_FMT_GRAY8 ? 1 : 3;
@@ -117,6 +118,7 @@ TEST(OrientPlaneTest, PictureOnSeveralThreadsMatchesThePerElementTurn) {
         }
     }
     SetFrameThreads(0);
+    SetRowRangeGrain(0);
 }
 
 }  // namespace

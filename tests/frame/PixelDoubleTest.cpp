@@ -20,6 +20,7 @@ TEST(PixelDoubleTest, EveryWidthMapsEachPixelToItsTwoByTwoBlock) {
     std::mt19937 random(7);
     for (const int threads : {1, 3}) {
         SetFrameThreads(threads);
+        SetRowRangeGrain(1);
         for (int32_t width = 1; width <= 41; ++width) {
             for (const int32_t height : {1, 2, 5}) {
                 std::vector<uint8_t> in(size_t(3) * width * height);
@@ -31,11 +32,11 @@ TEST(PixelDoubleTest, EveryWidthMapsEachPixelToItsTwoByTwoBlock) {
                 DoublePixels(in.data(), width, height, out.data());
                 for (int32_t y = 0; y < 2 * height; ++y) {
                     for (int32_t x = 0; x < 2 * width; ++x) {
-                        ASSERT_EQ(0, std::memcmp(out.data() + 3 * (size_t(y) * 2 * width + x),
-                                                 in.data() + 3 * (size_t(y / 2) * width + x / 2),
-                                                 3))
-                            << "width " << width << ", height " << height << ", pixel " << x
-                            << ", " << y << ", " << threads << " threads";
+                        ASSERT_EQ(0,
+                                  std::memcmp(out.data() + 3 * (size_t(y) * 2 * width + x),
+                                              in.data() + 3 * (size_t(y / 2) * width + x / 2), 3))
+                            << "width " << width << ", height " << height << ", pixel " << x << ", "
+                            << y << ", " << threads << " threads";
                     }
                 }
                 for (size_t k = outBytes; k < out.size(); ++k) {
@@ -45,6 +46,7 @@ TEST(PixelDoubleTest, EveryWidthMapsEachPixelToItsTwoByTwoBlock) {
         }
     }
     SetFrameThreads(0);
+    SetRowRangeGrain(0);
 }
 
 }  // namespace
