@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frame/CgroupLimits.h"
+#include "frame/CgroupMemory.h"
 
 namespace imbrica {
 
@@ -70,10 +70,9 @@ uint64_t StatusFieldBytes(const std::string& status, const std::string& field) {
 }
 
 uint64_t AvailableMemoryBytes() {
-    const CCgroupLimits system;
-    const std::string status = system.ReadText("/proc/self/status");
-    uint64_t available = MeminfoAvailableBytes(system.ReadText("/proc/meminfo"));
-    available = std::min(available, system.MemoryHeadroom());
+    const std::string status = CCgroupFiles::Read("/proc/self/status").value_or("");
+    uint64_t available = MeminfoAvailableBytes(CCgroupFiles::Read("/proc/meminfo").value_or(""));
+    available = std::min(available, CgroupMemoryHeadroom(CCgroupFiles()));
     available = std::min(available, LimitHeadroom(RLIMIT_AS, StatusFieldBytes(status, "VmSize")));
     available = std::min(available, LimitHeadroom(RLIMIT_DATA, StatusFieldBytes(status, "VmData")));
     return available;

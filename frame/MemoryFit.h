@@ -10,7 +10,7 @@ namespace imbrica {
 
 // What the process can still get, in bytes: the least of the system's available memory (free
 // RAM and page cache it can reclaim, plus free swap), the headroom under its memory cgroups'
-// limits (cgroup v1 and v2, frame/CgroupLimits.h) and under its address-space and data-size
+// limits (cgroup v1 and v2, frame/CgroupMemory.h) and under its address-space and data-size
 // limits. UINT64_MAX when nothing can be read.
 uint64_t AvailableMemoryBytes();
 

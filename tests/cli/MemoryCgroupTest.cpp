@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "frame/CgroupLimits.h"
+#include "frame/CgroupFiles.h"
 #include "support/RunCli.h"
 
 namespace imbrica::test {
@@ -26,10 +26,10 @@ constexpr uint64_t kMiB = uint64_t{1} << 20;
 class MemoryGroup {
 public:
     explicit MemoryGroup(uint64_t limitBytes) {
-        const CCgroupLimits limits;
+        const CCgroupFiles files;
         const std::string name = "/imbrica-test-" + std::to_string(getpid());
-        const std::vector<std::string> v1 = limits.GroupFolders("memory");
-        const std::vector<std::string> v2 = limits.GroupFolders("");
+        const std::vector<std::string> v1 = files.FoldersUpwards("memory");
+        const std::vector<std::string> v2 = files.FoldersUpwards();
         if (v1.empty() && v2.empty()) {
             m_strReason = "the process has no memory control group";
         }
