@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -74,8 +75,9 @@ const std::vector<uint8_t>& PhotoFrame(int width, int height) {
 
 struct Planes {
     explicit Planes(int32_t pixels) {
-        for (CAttributeImage& slot : slots) {
-            slot.AllocateData(pixels, services);
+        for (int s = 0; s < kAttributeSlotCount; ++s) {
+            CAttributeImage& slot = slots[size_t(s)];
+            slot.AllocateData(pixels, services, s);
             std::fill(slot.GetData(), slot.GetData() + pixels, 0);  // touch every page once
         }
     }
@@ -226,20 +228,33 @@ void SplitBlock(const uint8_t* __restrict p, uint8_t* __restrict o0, uint8_t* __
 
 // Runs fill(pixels, planes, count) over the blocks of the photo frame of the bench's size,
 // in the conversions' blocks and on the threads of its third argument, every iteration:
-// pixels points at the block's first pixel, planes[k] at its place in plane k.
+// pixels points at the block's first pixel, planes[k] at its place in plane k. The planes are
+// the attribute images' own, or with `aliased` nine blocks of their own, all at one offset within
+// a page as the allocator places them.
 using NinePlaneFill = std::function<void(const uint8_t*, uint8_t* const*, int64_t)>;
-void RunOverNinePlanes(benchmark::State& state, const NinePlaneFill& fill) {
+void RunOverNinePlanes(benchmark::State& state, const NinePlaneFill& fill, bool aliased = false) {
     const int width = int(state.range(0)), height = int(state.range(1));
     const int32_t pixels = width * height;
     const std::vector<uint8_t>& frame = PhotoFrame(width, height);
-    Planes planes(pixels);
+    Planes images(aliased ? 0 : pixels);
+    std::vector<std::unique_ptr<uint8_t[]>> ownBlocks;
+    uint8_t* planes[9];
+    for (int k = 0; k < 9; ++k) {
+        if (aliased) {
+            ownBlocks.emplace_back(new uint8_t[size_t(pixels)]);
+            std::fill(ownBlocks.back().get(), ownBlocks.back().get() + pixels, 0);
+            planes[k] = ownBlocks.back().get();
+        } else {
+            planes[k] = images.slots[size_t(k)].GetData();
+        }
+    }
     CBlockPool& pool = CorePool();
     pool.SetThreadCount(int(state.range(2)));
     const std::function<void(int64_t)> work = [&](int64_t j) {
         const int64_t first = j * kProgressBlock;
         uint8_t* out[9];
         for (int k = 0; k < 9; ++k) {
-            out[k] = planes.slots[k].GetData() + first;
+            out[k] = planes[k] + first;
         }
         fill(frame.data() + 3 * first, out, std::min<int64_t>(kProgressBlock, pixels - first));
     };
@@ -357,7 +372,7 @@ void BM_AllNineInCache(benchmark::State& state) {
         state.SkipWithError("no AVX2");
         return;
     }
-    const AllAttributesKernel kernel = Avx2AllAttributesKernel(ChannelOrder::Bgr);
+    const AllAttributesKernel kernel = Avx2AllAttributesKernel(ChannelOrder::Bgr, StoreKind::Plain);
     const std::vector<uint8_t>& frame = PhotoFrame(4000, 3000);
     std::vector<uint8_t> planes(size_t(9) * kProgressBlock);
     uint8_t* out[9];
@@ -372,6 +387,27 @@ void BM_AllNineInCache(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kProgressBlock);
 }
 BENCHMARK(BM_AllNineInCache);
+
+// The one-pass AVX2 kernel by plane layout and store kind, on 4000 x 3000 (args threads, 0 =
+// all; aliased 1: nine blocks of their own, at one offset within a page, 0: the attribute
+// images' planes, staggered within a page; streamed 0: plain stores, 1: streamed).
+void BM_AllNineLayout(benchmark::State& state) {
+    if (!Avx2Available()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const AllAttributesKernel kernel = Avx2AllAttributesKernel(
+        ChannelOrder::Bgr, state.range(4) != 0 ? StoreKind::Streamed : StoreKind::Plain);
+    RunOverNinePlanes(
+        state,
+        [kernel](const uint8_t* p, uint8_t* const* out, int64_t count) { kernel(p, out, count); },
+        state.range(3) != 0);
+}
+BENCHMARK(BM_AllNineLayout)
+    ->ArgsProduct({{4000}, {3000}, {1, 2, 0}, {0, 1}, {0, 1}})
+    ->ArgNames({"w", "h", "threads", "aliased", "streamed"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_OneAttributeInCache)
     ->ArgsProduct({{1, 2, 3, 4, 5, 6, 7, 8, 9}, {2, 3}})

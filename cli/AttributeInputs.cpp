@@ -27,7 +27,7 @@ bool ComputeAttributeSlots(const CFrameSource& source, const std::array<bool, 9>
         const AttributeSlotInfo& info = kAttributeSlotInfo[k];
         CAttributeImage& slot = slots[k];
         slot.SetCaption(info.caption);
-        slot.AllocateData(int32_t(pixelCount), services);
+        slot.AllocateData(int32_t(pixelCount), services, int(k));
         (slot.*info.compute)(source.Pixels(), nullptr);
     }
     return true;

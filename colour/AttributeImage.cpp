@@ -13,17 +13,25 @@ CAttributeImage::~CAttributeImage() {
     FreeData();
 }
 
-void CAttributeImage::FreeData() {
-    KeepPlane(std::move(m_pData), size_t(std::max<int32_t>(m_nPixels, 0)));
+uint8_t* PlaneStart(uint8_t* block, int place) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(block);
+    const uintptr_t page = (start + 4095) & ~uintptr_t{4095};
+    return block + (page - start) + size_t(place % 9) * kPlaneStagger;
 }
 
-void CAttributeImage::AllocateData(int32_t pixelCount, IUserServices& services) {
+void CAttributeImage::FreeData() {
+    m_pPlane = nullptr;
+    KeepPlane(std::move(m_pData), size_t(std::max<int32_t>(m_nPixels, 0)) + kPlaneSlack);
+}
+
+void CAttributeImage::AllocateData(int32_t pixelCount, IUserServices& services, int place) {
     FreeData();  // the old plane goes before the new one is asked for
     m_nPixels = pixelCount;
-    m_pData = TakePlane(size_t(std::max<int32_t>(pixelCount, 0)));
+    m_pData = TakePlane(size_t(std::max<int32_t>(pixelCount, 0)) + kPlaneSlack);
     if (!m_pData) {
         FatalLowMemory(services, 1, "Fatal error");
     }
+    m_pPlane = PlaneStart(m_pData.get(), place);
 }
 
 namespace {
@@ -46,8 +54,8 @@ enum Slot {
 // Each conversion runs on the allocated plane only; without one there is nothing to fill.
 #define IMBRICA_CONVERSION(Name, slot)                                       \
     void CAttributeImage::Name(const uint8_t* pixels, IProgress* progress) { \
-        if (m_pData) {                                                       \
-            RunConversion(slot, pixels, m_pData.get(), m_nPixels, progress); \
+        if (m_pPlane) {                                                      \
+            RunConversion(slot, pixels, m_pPlane, m_nPixels, progress);      \
         }                                                                    \
     }
 

@@ -67,7 +67,7 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
             }
             uint8_t* planes[kAttributeSlotCount];
             for (int s = 0; s < kAttributeSlotCount; ++s) {
-                slots[s].AllocateData(int32_t(pixels), services);
+                slots[s].AllocateData(int32_t(pixels), services, s);
                 planes[s] = slots[s].GetData();
             }
             const double amount = ProgressAmount(int32_t(pixels));

@@ -58,8 +58,10 @@ inline __m256i Gather8(const void* base, __m256i index) {
     const uint8_t* bytes = static_cast<const uint8_t*>(base);
     const __m128i low = _mm256_castsi256_si128(index);
     const __m128i high = _mm256_extracti128_si256(index, 1);
-    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)), i23 = uint64_t(_mm_extract_epi64(low, 1));
-    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)), i67 = uint64_t(_mm_extract_epi64(high, 1));
+    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)),
+                   i23 = uint64_t(_mm_extract_epi64(low, 1));
+    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)),
+                   i67 = uint64_t(_mm_extract_epi64(high, 1));
     const auto at = [bytes](uint64_t i) {
         int32_t v;
         __builtin_memcpy(&v, bytes + size_t(uint32_t(i)) * Scale, 4);
@@ -76,8 +78,10 @@ inline __m256i Gather8(const void* base, __m256i index) {
     return _mm256_set_m128i(b, a);
 }
 
-template <ChannelOrder Order>
+template <ChannelOrder Order, bool Stream>
 void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
+    constexpr unsigned kFirstStreamed = Stream ? 0b0110 : 0;
+    constexpr unsigned kSecondStreamed = Stream ? 0b1111 : 0;
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
     const uint8_t* sumMinTable = tables.hsiSaturationBySumMin;
@@ -124,8 +128,8 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
             // HSL saturation, lightness, HSV saturation and value: one entry by (max, min).
             // The products stay below 2^16, in the low halves of the lanes.
             const __m256i maxMinIndex = _mm256_add_epi32(
-                _mm256_srli_epi32(_mm256_mullo_epi16(p.maxByte, _mm256_add_epi32(
-                                                                    p.maxByte, _mm256_set1_epi32(1))),
+                _mm256_srli_epi32(_mm256_mullo_epi16(
+                                      p.maxByte, _mm256_add_epi32(p.maxByte, _mm256_set1_epi32(1))),
                                   1),
                 p.minByte);
             const __m256i maxMin = Gather8<4>(maxMinTable, maxMinIndex);
@@ -133,8 +137,8 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
             const __m256i sumMinIndex = _mm256_add_epi32(
                 _mm256_mullo_epi16(p.minByte, _mm256_sub_epi32(_mm256_set1_epi32(509), p.minByte)),
                 p.sum);
-            const __m256i hsiSaturation = _mm256_and_si256(Gather8<1>(sumMinTable, sumMinIndex),
-                                                           _mm256_set1_epi32(0xFF));
+            const __m256i hsiSaturation =
+                _mm256_and_si256(Gather8<1>(sumMinTable, sumMinIndex), _mm256_set1_epi32(0xFF));
             // sum / 3 for sum <= 765 as (sum * 21846) >> 16, on the low 16 bits of each lane (the
             // high ones are 0): 21846 / 2^16 exceeds 1/3 by less than 1.1e-5, too little to carry
             // any sum past the next multiple of 3.
@@ -150,13 +154,13 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
                 _mm256_packus_epi16(_mm256_packus_epi32(hues.hsi.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
-            StoreRows<0b0110>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
-                      hslHueRow + i);
+            StoreRows<kFirstStreamed>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
+                                      hslHueRow + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows<0b1111>(second, hslSaturationRow + i, lightnessRow + i, hsvSaturationRow + i,
-                      valueRow + i);
+            StoreRows<kSecondStreamed>(second, hslSaturationRow + i, lightnessRow + i,
+                                       hsvSaturationRow + i, valueRow + i);
             Store8(hsvHueRow + i, hues.hsv.value);
         }
         const int32_t groups = (runLength + 7) / 8;
@@ -177,7 +181,9 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
         Settle<HslHue4, Order>(hslPending, hslCount, run, hslHueRow);
         Settle<HsvHue4, Order>(hsvPending, hsvCount, run, hsvHueRow);
     }
-    _mm_sfence();  // the streamed rows reach memory before any other thread reads them
+    if constexpr (Stream) {
+        _mm_sfence();  // the streamed rows reach memory before any other thread reads them
+    }
     for (int64_t i = vectorEnd; i < count; ++i) {
         const uint8_t* p = pixels + 3 * i;
         for (int slot = 0; slot < 9; ++slot) {
@@ -189,9 +195,13 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
 
 }  // namespace
 
-AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order) {
-    return order == ChannelOrder::Rgb ? AllAttributes<ChannelOrder::Rgb>
-                                      : AllAttributes<ChannelOrder::Bgr>;
+AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order, StoreKind stores) {
+    if (order == ChannelOrder::Rgb) {
+        return stores == StoreKind::Streamed ? AllAttributes<ChannelOrder::Rgb, true>
+                                             : AllAttributes<ChannelOrder::Rgb, false>;
+    }
+    return stores == StoreKind::Streamed ? AllAttributes<ChannelOrder::Bgr, true>
+                                         : AllAttributes<ChannelOrder::Bgr, false>;
 }
 
 }  // namespace imbrica

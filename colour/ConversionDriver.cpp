@@ -3,17 +3,21 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <vector>
 
 #include "colour/BlockPool.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ConversionSettings.h"
+#include "colour/StoreDecision.h"
 
 namespace imbrica {
 
 namespace {
 
 std::atomic<ConversionPath> g_requestedPath{ConversionPath::Auto};
+std::atomic<StoreSetting> g_storeSetting{StoreSetting::Measured};
 
 // On the AVX2 path the HSI and HSL saturations read their tables with gathers, which beat
 // their divisions; the HSV saturation's division is as fast as its gather (bench/ColourBench).
@@ -62,7 +66,31 @@ void AllInTurn(ConversionPath path, const uint8_t* pixels, ChannelOrder order, u
     }
 }
 
+// A path's kernel for all nine in one pass, with each store kind; null on the paths without one.
+struct OnePassKernels {
+    AllAttributesKernel plain = nullptr, streamed = nullptr;
+    int family = 0;  // for the store decision
+};
+
+OnePassKernels OnePassKernelsFor(ConversionPath path, ChannelOrder order) {
+    if (path == ConversionPath::Avx2) {
+        return {Avx2AllAttributesKernel(order, StoreKind::Plain),
+                Avx2AllAttributesKernel(order, StoreKind::Streamed), 0};
+    }
+    return {};
+}
+
+int64_t Nanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 }  // namespace
+
+void SetConversionStores(StoreSetting setting) {
+    g_storeSetting = setting;
+}
 
 bool Avx2Available() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -129,10 +157,28 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
         return;
     }
     const ConversionPath path = ConversionPathInUse();
-    const AllAttributesKernel fused =
-        path == ConversionPath::Avx2 ? Avx2AllAttributesKernel(order) : nullptr;
+    const OnePassKernels onePass = OnePassKernelsFor(path, order);
+    const int64_t blocks = ProgressBlockCount(pixelCount);
+    const int threads = ConversionThreads();
+    StoreKind stores = StoreKind::Plain;
+    bool measure = false;
+    switch (g_storeSetting.load()) {
+        case StoreSetting::Streamed:
+            stores = StoreKind::Streamed;
+            break;
+        case StoreSetting::Measured:
+            measure = onePass.plain && pixelCount >= kMeasuredStorePixels &&
+                      !DecidedStores(onePass.family, threads, stores);
+            break;
+        default:
+            break;
+    }
+    const AllAttributesKernel chosen =
+        stores == StoreKind::Streamed ? onePass.streamed : onePass.plain;
+    // While measuring, block j takes plain stores when j is even, streamed when odd.
+    std::vector<int64_t> blockTimes(measure ? size_t(blocks) : 0);
     CorePool().Run(
-        ProgressBlockCount(pixelCount),
+        blocks,
         [&](int64_t j) {
             const int64_t first = j * kProgressBlock;
             const int64_t count = std::min<int64_t>(kProgressBlock, pixelCount - first);
@@ -140,13 +186,20 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
             for (int slot = 0; slot < 9; ++slot) {
                 out[slot] = planes[slot] + first;
             }
-            if (fused) {
-                fused(pixels + 3 * first, out, count);
+            if (measure) {
+                const int64_t start = Nanoseconds();
+                (j % 2 == 0 ? onePass.plain : onePass.streamed)(pixels + 3 * first, out, count);
+                blockTimes[size_t(j)] = Nanoseconds() - start;
+            } else if (chosen) {
+                chosen(pixels + 3 * first, out, count);
             } else {
                 AllInTurn(path, pixels + 3 * first, order, out, count);
             }
         },
         blockDone);
+    if (measure) {
+        RecordStores(onePass.family, threads, FasterStores(blockTimes));
+    }
 }
 
 }  // namespace imbrica

@@ -30,8 +30,12 @@ ConversionKernel Avx2AlternativeKernel(int slotIndex);
 // the pixels' bytes in the order the kernel was chosen for.
 using AllAttributesKernel = void (*)(const uint8_t* pixels, uint8_t* const* out, int64_t count);
 
+// How a kernel for all nine writes its planes: through the caches, or six of the nine rows
+// streamed past them (the same bytes either way).
+enum class StoreKind { Plain, Streamed };
+
 // The AVX2 kernel for all nine in one pass over pixels of the given order; call only when the
 // processor has AVX2 and FMA.
-AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order);
+AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order, StoreKind stores);
 
 }  // namespace imbrica

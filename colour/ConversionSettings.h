@@ -16,6 +16,11 @@ void SetConversionPath(ConversionPath path);
 // The path the conversions take now: never Auto.
 ConversionPath ConversionPathInUse();
 
+// How the one-pass kernels write their planes: Measured takes the kind measured faster on this
+// processor at the thread count in use (colour/StoreDecision.h); the others force one kind.
+enum class StoreSetting { Measured, Plain, Streamed };
+void SetConversionStores(StoreSetting setting);
+
 // Whether this processor can run the AVX2 kernels (they use FMA too).
 bool Avx2Available();
 

@@ -3,14 +3,17 @@
 
 // Imbrica's computations beside the same work done by the libraries a user would otherwise
 // reach for (OpenCV, FFmpeg), in one process on the same inputs. Every operation is registered
-// twice per thread count, as Imbrica/<op>/4000x3000/threads:<n> and Peer/<op>/...; the real
-// time column (real_time in --benchmark_format=json) is the one to compare, since the work
-// runs on several threads. bench/peer/peer_table.py turns the JSON into a table of ratios.
+// twice per thread count, as Imbrica/<op>/4000x3000/threads:<n> and Peer/<op>/...; times and
+// rates are of real time (the work runs on several threads, the main thread's CPU time counts
+// one of them). bench/peer/peer_table.py turns the JSON into a table of ratios.
 
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <random>
@@ -29,10 +32,21 @@ inline constexpr int kWidth = 4000;
 inline constexpr int kHeight = 3000;
 inline constexpr size_t kPixels = size_t(kWidth) * kHeight;
 
-// The thread counts every operation runs at: one, and every core.
+// The thread counts every operation runs at: one, two, and every core the process may run on
+// (its affinity mask: under taskset -c 0,1 that is two).
 inline std::vector<int> ThreadCounts() {
-    const int all = int(std::max(1u, std::thread::hardware_concurrency()));
-    return all > 1 ? std::vector<int>{1, all} : std::vector<int>{1};
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    const int all = sched_getaffinity(0, sizeof(mask), &mask) == 0
+                        ? std::max(1, CPU_COUNT(&mask))
+                        : int(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> counts{1};
+    for (int n : {2, all}) {
+        if (n <= all && n > counts.back()) {
+            counts.push_back(n);
+        }
+    }
+    return counts;
 }
 
 // Both sides get the same number of threads: Imbrica's shared pool (the calling thread
@@ -96,20 +110,25 @@ inline int RegisterPair(const std::string& op, Prepare imbrica, Prepare peer) {
                 continue;
             }
             const std::string name = (side == 0 ? "Imbrica" : "Peer") + suffix;
-            benchmark::RegisterBenchmark(name.c_str(), [prepare, threads](benchmark::State& state) {
-                UseThreads(threads);
-                const Body body = prepare();
-                if (!body) {
-                    state.SkipWithError("input missing");
-                    return;
-                }
-                for (auto _ : state) {
-                    body();
-                    benchmark::ClobberMemory();
-                }
-                state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
-                UseThreads(0);
-            })->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [prepare, threads](benchmark::State& state) {
+                    UseThreads(threads);
+                    const Body body = prepare();
+                    if (!body) {
+                        state.SkipWithError("input missing");
+                        return;
+                    }
+                    for (auto _ : state) {
+                        body();
+                        benchmark::ClobberMemory();
+                    }
+                    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kPixels));
+                    UseThreads(0);
+                })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();  // the work runs on several threads: the rate is per second of
+                                  // real time
         }
     }
     return 0;

@@ -83,10 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Names, SlotNameTest,
                                            NameCase{"hsl-saturation", 5}, NameCase{"lightness", 6},
                                            NameCase{"hsv-hue", 7}, NameCase{"hsv-saturation", 8},
                                            NameCase{"value", 9}, NameCase{"Value", 0},
-                                           NameCase{"hue", 0}, NameCase{" 3", 0},
-                                           NameCase{"03", 3}, NameCase{"009", 9},
-                                           NameCase{"00", 0}, NameCase{"010", 0},
-                                           NameCase{"0x3", 0}),
+                                           NameCase{"hue", 0}, NameCase{" 3", 0}, NameCase{"03", 3},
+                                           NameCase{"009", 9}, NameCase{"00", 0},
+                                           NameCase{"010", 0}, NameCase{"0x3", 0}),
                          [](const auto& info) {
                              std::string n;
                              for (char ch : std::string(info.param.name)) {
@@ -141,6 +140,26 @@ TEST(AttributeImageTest, FreedPlanesOfTheSameSizeAreReused) {
     const std::vector<uint8_t> frame(size_t(kPixels) * 3, 200);
     c.ComputeHsvValue(frame.data(), nullptr);
     EXPECT_EQ(std::count(c.GetData(), c.GetData() + kPixels, 200), kPixels);
+    ReleaseKeptPlanes();
+}
+
+// The nine planes of Create table are written side by side: no two may start at the same offset
+// within a page, whether fresh or reused, on a frame of a photograph's size and on a tiny one.
+TEST(AttributeImageTest, TheNinePlanesStartAtNineOffsetsWithinAPage) {
+    FakeUserServices services;
+    ReleaseKeptPlanes();
+    for (int32_t width : {4000, 4000, 3}) {
+        const int32_t height = width == 3 ? 1 : 3000;
+        const std::vector<uint8_t> frame(size_t(width) * height * 3, 77);
+        AttributeSlots slots;
+        CreateAttributeImages(frame.data(), width, height, slots, nullptr, services);
+        std::set<uintptr_t> offsets;
+        for (const CAttributeImage& slot : slots) {
+            offsets.insert(reinterpret_cast<uintptr_t>(slot.GetData()) % 4096);
+            EXPECT_EQ(slot.GetData()[width * height - 1], slot.GetData()[0]);
+        }
+        EXPECT_EQ(offsets.size(), 9u) << width << " x " << height;
+    }
     ReleaseKeptPlanes();
 }
 

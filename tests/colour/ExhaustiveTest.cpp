@@ -10,6 +10,7 @@
 #include "colour/ConversionDriver.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ScalarConversions.h"
+#include "colour/StoreDecision.h"
 #include "tests/colour/ColourTestSupport.h"
 
 namespace imbrica::test {
@@ -150,39 +151,52 @@ TEST_P(AllColoursTest, EveryPathAndThreadCountMatchesTheDefinition) {
 }
 
 // All nine at once, as Create table computes them (blue-green-red) and as the module does
-// (red-green-blue): one pass over the frame per path, thread count and byte order, each block
-// reported once, in order, from the calling thread.
+// (red-green-blue): one pass over the frame per path, thread count, byte order and store kind,
+// each block reported once, in order, from the calling thread. The frame is large enough for
+// the measured store kind to time both kinds on alternate blocks.
 TEST_P(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
     IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     const int64_t pixels = kAllColours + kExtra;
     std::vector<std::vector<uint8_t>> stored(9, std::vector<uint8_t>(size_t(pixels)));
+    const struct {
+        const char* name;
+        StoreSetting setting;
+    } storeCases[] = {{"plain stores", StoreSetting::Plain},
+                      {"streamed stores", StoreSetting::Streamed},
+                      {"measured stores", StoreSetting::Measured}};
     for (const ChannelOrder order : {ChannelOrder::Bgr, ChannelOrder::Rgb}) {
         const uint8_t* input = order == ChannelOrder::Bgr ? frame->data() : rgbFrame->data();
         for (const PathCase& c : AllPathCases()) {
             if (!InFamily(c.path, GetParam())) {
                 continue;
             }
-            const std::string name =
-                std::string(c.name) + (order == ChannelOrder::Bgr ? ", BGR" : ", RGB");
             ScopedConversionSettings settings(c.path, c.threads);
-            uint8_t* planes[9];
-            for (int slot = 0; slot < 9; ++slot) {
-                std::fill(stored[slot].begin(), stored[slot].end(), 0xA5);
-                planes[slot] = stored[slot].data();
-            }
-            int64_t reported = 0;
-            bool inOrder = true;
-            RunAllConversions(
-                input, planes, int32_t(pixels),
-                [&](int64_t block) {
-                    inOrder = inOrder && block == reported;
-                    ++reported;
-                },
-                order);
-            EXPECT_TRUE(inOrder) << name;
-            EXPECT_EQ(reported, ProgressBlockCount(int32_t(pixels))) << name;
-            for (int slot = 0; slot < 9; ++slot) {
-                ExpectAllEqual(slot, stored[slot], name.c_str());
+            for (const auto& stores : storeCases) {
+                ForgetStoreDecisions();
+                SetConversionStores(stores.setting);
+                const std::string name = std::string(c.name) +
+                                         (order == ChannelOrder::Bgr ? ", BGR, " : ", RGB, ") +
+                                         stores.name;
+                uint8_t* planes[9];
+                for (int slot = 0; slot < 9; ++slot) {
+                    std::fill(stored[slot].begin(), stored[slot].end(), 0xA5);
+                    planes[slot] = stored[slot].data();
+                }
+                int64_t reported = 0;
+                bool inOrder = true;
+                RunAllConversions(
+                    input, planes, int32_t(pixels),
+                    [&](int64_t block) {
+                        inOrder = inOrder && block == reported;
+                        ++reported;
+                    },
+                    order);
+                SetConversionStores(StoreSetting::Measured);
+                EXPECT_TRUE(inOrder) << name;
+                EXPECT_EQ(reported, ProgressBlockCount(int32_t(pixels))) << name;
+                for (int slot = 0; slot < 9; ++slot) {
+                    ExpectAllEqual(slot, stored[slot], name.c_str());
+                }
             }
         }
     }
