@@ -18,6 +18,7 @@
 #include "app/ImageView.h"
 #include "app/ProgressDlg.h"
 #include "app/Resources.h"
+#include "frame/ClipFrames.h"
 
 namespace imbrica {
 
@@ -148,6 +149,9 @@ void CImbricaDlg::ConnectHandlers() {
 bool CImbricaDlg::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel && m_pImageArea && watched == m_pImageArea->viewport()) {
         return OnImageAreaWheel(watched, event);
+    }
+    if (OnPlaybackKey(watched, event)) {
+        return true;
     }
     if (event->type() == QEvent::FocusOut && !m_bExchanging) {
         for (int row = 1; row <= kAttributeRowCount; ++row) {

@@ -8,12 +8,15 @@
 #include <QPoint>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/MainMenu.h"
+#include "app/PlaybackClock.h"
 #include "app/PixelReadout.h"
 #include "app/WindowFrame.h"
 #include "app/ZoomModel.h"
@@ -27,6 +30,7 @@
 
 class QAbstractButton;
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMimeData;
@@ -39,9 +43,12 @@ class QSettings;
 class QScrollArea;
 class QSlider;
 class QStatusBar;
+class QTimer;
 
 namespace imbrica {
 
+class CClipFrames;
+class CFrameBar;
 class CHistogramController;
 class CImageView;
 class CSelectionMachine;
@@ -288,6 +295,31 @@ public:
     int32_t Bins() const { return m_nBins; }
     int32_t Aggregate() const { return m_nAggregate; }
 
+    // A clip's frames (ImbricaDlgClip.cpp): the frame bar under the picture, the Image menu's
+    // frame entries and playback. Frames count from 0, as the command line counts them.
+    bool IsClip() const { return m_pClip != nullptr; }
+    int64_t FrameIndex() const { return m_nFrameIndex; }
+    // The clip's frame count, and whether it is known or only estimated from its length.
+    int64_t FrameCount() const { return m_nFrameCount; }
+    bool FrameCountExact() const { return m_bFrameCountExact; }
+    // Shows frame `index` of the clip with everything the user set kept: the view and its
+    // parameters, "x 2" and crops made since the load, the zoom and the scroll; attribute
+    // images made for the last frame are made again for this one. False when there is no such
+    // frame (a message says why, unless `quiet`) or it cannot be decoded.
+    bool GoToFrame(int64_t index, bool quiet = false);
+    void OnPreviousFrame();
+    void OnNextFrame();
+    void OnFirstFrame();
+    void OnLastFrame();
+    void OnGoToFrame();
+    void OnPlayPause();
+    bool IsPlaying() const;
+    // The steady clock playback reads, in seconds; tests give one of their own.
+    void SetPlaybackClock(std::function<double()> clock) { m_clock = std::move(clock); }
+    // One step of playback: the frame due now, skipping those there was no time to show.
+    void OnPlaybackTick();
+    CFrameBar* FrameBar() const { return m_pFrameBar; }
+
     // What tests and benchmarks read.
     CFrameSource* FrameSource() const { return m_pFrameSource.get(); }
     const uint8_t* DisplayBuffer() const { return m_pDisplayBuffer.get(); }
@@ -379,6 +411,21 @@ private:
     void UpdatePixelReadout();
     void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
     void PaintBlockGrid(QPainter& painter, const QRect& exposed);
+    void CreateFrameBar(QBoxLayout* layout);
+    // After a load: the clip's frame bar and entries, or none for a still.
+    void OpenClip(const std::string& fileName);
+    void CloseClip();
+    void UpdateClipControls();
+    // Decodes frame `index` at the load's size into the frame source.
+    bool DecodeFrame(int64_t index, bool quiet);
+    void ReplayFrameEdits();
+    // The view the controls select, computed again on a frame of the same size.
+    void ShowViewOfNewFrame();
+    // "clip-frame-000012.tab" for the current frame of a clip; empty for a still.
+    std::string SuggestedSaveName(const std::string& extension) const;
+    void ShowFrameTitle();
+    // Space on the picture or the frame bar: Play/Pause. True when it took the key.
+    bool OnPlaybackKey(QObject* watched, QEvent* event);
 
     IUserServices& m_services;
     MediaDetectorFactory m_detectorFactory;
@@ -451,6 +498,26 @@ private:
     QWidget* m_pStatusFields = nullptr;
     QSettings* m_pSettings = nullptr;
     CWindowFrame m_windowFrame{*this};
+
+    // The clip held open for its frames (null for a still), the frame shown and the count.
+    std::unique_ptr<CClipFrames> m_pClip;
+    int64_t m_nFrameIndex = 0;
+    int64_t m_nFrameCount = 0;
+    bool m_bFrameCountExact = true;
+    double m_dFrameTime = 0;
+    // "x 2" (no crop) and crops since the load, made again on every frame shown.
+    struct FrameEdit {
+        bool doubled;
+        FrameRect crop;
+    };
+    std::vector<FrameEdit> m_frameEdits;
+    // "Create table" ran on the frame shown: a new frame gets its own attribute images.
+    bool m_bAttributesOfFrame = false;
+    CFrameBar* m_pFrameBar = nullptr;
+    QLabel* m_pFrameLabel = nullptr;
+    QTimer* m_pPlayTimer = nullptr;
+    CPlaybackClock m_playClock;
+    std::function<double()> m_clock;
 };
 
 }  // namespace imbrica

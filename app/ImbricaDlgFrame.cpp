@@ -7,6 +7,7 @@
 #include <QMoveEvent>
 #include <QScrollArea>
 
+#include "app/FrameBar.h"
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
@@ -39,6 +40,10 @@ void CImbricaDlg::LoadFile(const std::string& fileName) {
     if (!m_pFrameSource->Load(m_strFileName)) {
         return;
     }
+    if (IsPlaying()) {
+        OnPlayPause();
+    }
+    OpenClip(fileName);
     AllocateDisplayBuffer();
     OnFrameChanged();
     Enable(1002, true);
@@ -55,7 +60,20 @@ void CImbricaDlg::OnReloadImage() {
     if (!m_pFrameSource || !m_pFrameSource->HasDecodedPicture()) {
         return;
     }
-    m_pFrameSource->Reload();
+    if (IsPlaying()) {
+        OnPlayPause();
+    }
+    // A clip's current frame comes back at its full size; frame 0 is the stored picture.
+    m_frameEdits.clear();
+    if (!IsClip() || m_nFrameIndex == 0 || !DecodeFrame(m_nFrameIndex, false)) {
+        m_pFrameSource->Reload();
+        m_nFrameIndex = 0;
+        m_dFrameTime = 0;
+    }
+    if (IsClip()) {
+        m_pFrameBar->SetFrame(m_nFrameIndex, m_dFrameTime);
+        UpdateClipControls();
+    }
     AllocateDisplayBuffer();
     OnFrameChanged();
     Enable(1003, true);
@@ -69,6 +87,7 @@ void CImbricaDlg::OnDoubleSize() {
     if (!m_pFrameSource || !m_pFrameSource->DoubleSize()) {
         return;
     }
+    m_frameEdits.push_back({true, {}});
     AllocateDisplayBuffer();
     OnFrameChanged();
     Enable(1050, false);
@@ -95,6 +114,7 @@ void CImbricaDlg::AllocateDisplayBuffer() {
 void CImbricaDlg::OnFrameChanged() {
     // The new frame is composed once, at the zoom the fit gives it.
     m_zoom = FitZoomLevel();
+    m_bAttributesOfFrame = false;
     ShowFrame();
     FitWindowToFrame();
     EnableVexelControls(true);
@@ -158,6 +178,7 @@ void CImbricaDlg::OnCreateTable() {
         m_pHistogram->ForgetSlots();
     }
     Enable(1050, true);
+    m_bAttributesOfFrame = true;
     ShowStatusMessage(tr("Created the nine attribute images"));
 }
 

@@ -45,6 +45,7 @@ void CImbricaDlg::CreateFrame(QSize templateClient, const QRect& imageArea) {
                                 templateClient.height() - imageArea.bottom() - 1);
     areaRow->addWidget(m_pImageArea);
     layout->addLayout(areaRow, 1);
+    CreateFrameBar(layout);
 
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
@@ -53,6 +54,11 @@ void CImbricaDlg::CreateFrame(QSize templateClient, const QRect& imageArea) {
     auto* fields = new QHBoxLayout(m_pStatusFields);
     fields->setContentsMargins(0, 0, 0, 0);
     m_pStatusBar->addPermanentWidget(m_pStatusFields);
+    // A clip's frame number and time, first of the fields.
+    m_pFrameLabel = new QLabel(m_pStatusFields);
+    m_pFrameLabel->setObjectName(QStringLiteral("frameField"));
+    AddStatusField(m_pFrameLabel);
+    UpdateClipControls();
     layout->addWidget(m_pStatusBar);
 
     // The start size: the template's client area between the menu bar and the status bar.

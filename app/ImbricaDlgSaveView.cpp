@@ -15,7 +15,8 @@ void CImbricaDlg::OnSaveViewAs() {
     if (!m_bImageReady || !m_pDisplayBuffer || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return;
     }
-    const std::string fileName = m_services.ChooseFile(FileChooserMode::SaveView);
+    const std::string fileName =
+        m_services.ChooseFileNamed(FileChooserMode::SaveView, SuggestedSaveName(".png"));
     if (fileName.empty()) {
         return;  // cancelled
     }

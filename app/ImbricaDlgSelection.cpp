@@ -236,6 +236,8 @@ bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     if (!m_pFrameSource->Crop(crop)) {
         return false;
     }
+    m_frameEdits.push_back({false, crop});
+    m_bAttributesOfFrame = false;
     // The display buffer of the larger frame this one came from holds it; it is composed once,
     // at the zoom the fit gives it.
     m_zoom = FitZoomLevel();

@@ -8,8 +8,9 @@
 namespace imbrica {
 
 void CImbricaDlg::OnSaveTable() {
-    std::string fileName;
-    ChooseFile(fileName, false);
+    // A clip's table is of the frame shown, and the name offered says which.
+    const std::string fileName =
+        m_services.ChooseFileNamed(FileChooserMode::Save, SuggestedSaveName(".tab"));
     if (fileName.empty()) {
         return;  // cancelled
     }

@@ -59,6 +59,21 @@ MenuActions CreateMainMenu(QMenuBar* bar, QWidget* window) {
     a.crop = AddAction(image, window, QObject::tr("C&rop to Selection"), "actionCrop");
     a.discardSelection =
         AddAction(image, window, QObject::tr("&Discard Selection"), "actionDiscardSelection");
+    // The sliders take the arrows, Home, End and the page keys; the frames take keys of their
+    // own, which an edit with the focus keeps for its typing.
+    image->addSeparator();
+    a.previousFrame = AddAction(image, window, QObject::tr("&Previous Frame"),
+                                "actionPreviousFrame", {QKeySequence(Qt::Key_Comma)});
+    a.nextFrame = AddAction(image, window, QObject::tr("&Next Frame"), "actionNextFrame",
+                            {QKeySequence(Qt::Key_Period)});
+    a.firstFrame = AddAction(image, window, QObject::tr("&First Frame"), "actionFirstFrame",
+                             {QKeySequence(Qt::CTRL | Qt::Key_Comma)});
+    a.lastFrame = AddAction(image, window, QObject::tr("&Last Frame"), "actionLastFrame",
+                            {QKeySequence(Qt::CTRL | Qt::Key_Period)});
+    a.goToFrame = AddAction(image, window, QObject::tr("&Go to Frame..."), "actionGoToFrame",
+                            {QKeySequence(Qt::CTRL | Qt::Key_G)});
+    a.playPause = image->addAction(QObject::tr("Pl&ay"));
+    a.playPause->setObjectName(QStringLiteral("actionPlayPause"));
 
     a.view = bar->addMenu(QObject::tr("&View"));
     a.view->setObjectName(QStringLiteral("menuView"));

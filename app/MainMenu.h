@@ -26,6 +26,13 @@ struct MenuActions {
     QAction* enlarge = nullptr;           // "x 2"
     QAction* crop = nullptr;              // the double-click's crop
     QAction* discardSelection = nullptr;  // the right button's discard
+    // A clip's frames: each entry is on only while a clip is loaded.
+    QAction* previousFrame = nullptr;
+    QAction* nextFrame = nullptr;
+    QAction* firstFrame = nullptr;
+    QAction* lastFrame = nullptr;
+    QAction* goToFrame = nullptr;
+    QAction* playPause = nullptr;  // Space while the picture has the focus
     // View: zoom, grid and the other ways of looking at the picture add their entries here.
     QMenu* view = nullptr;
     // Help

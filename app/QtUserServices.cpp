@@ -53,6 +53,11 @@ void QtUserServices::ShowMessageBox(const std::string& text, const std::string& 
 }
 
 std::string QtUserServices::ChooseFile(FileChooserMode mode) {
+    return ChooseFileNamed(mode, {});
+}
+
+std::string QtUserServices::ChooseFileNamed(FileChooserMode mode,
+                                            const std::string& suggestedName) {
     const FileChooserSettings settings = ChooserSettings(mode);
     QFileDialog dialog(MainWindow(), settings.title);
     // The toolkit's own chooser, so that the case-free patterns and the checks below hold on
@@ -77,6 +82,9 @@ std::string QtUserServices::ChooseFile(FileChooserMode mode) {
         dialog.setDirectory(m_bChooserUsed ? m_strLastFolder : QDir::currentPath());
     }
     m_bChooserUsed = true;
+    if (!suggestedName.empty()) {
+        dialog.selectFile(QString::fromStdString(suggestedName));
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return {};
     }

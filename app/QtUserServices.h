@@ -27,6 +27,7 @@ public:
     // before that, in the folder of the last file chosen with the other one in this run, or
     // in the working folder.
     std::string ChooseFile(FileChooserMode mode) override;
+    std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     [[noreturn]] void EndProgram(int exitCode) override;

@@ -15,7 +15,8 @@ public:
         CLI::App* info = app.add_subcommand(
             "info",
             "print \"WIDTH HEIGHT\" of the frame, and \"frames N\" after it for a clip whose "
-            "container states its frame count");
+            "container states its frame count, then \"rate R duration D\" for a clip (pictures a "
+            "second and seconds, 0 where the container states neither)");
         info->add_option("INPUT", m_input, "media file")->required();
         m_frame.Register(*info);
         info->add_flag("--count-frames", m_bCount,
@@ -37,6 +38,10 @@ public:
             std::printf("%d %d frames %lld\n", source.Width(), source.Height(), (long long)count);
         } else {
             std::printf("%d %d\n", source.Width(), source.Height());
+        }
+        if (!source.IsStill()) {
+            std::printf("rate %.6g duration %.3f\n", source.Timing().frameRate,
+                        source.Timing().duration);
         }
         return kExitSuccess;
     }

@@ -23,6 +23,17 @@ public:
     bool Seek(int64_t index);
     // How many pictures the clip holds, once Seek has found its end.
     int64_t CountSeen() const { return m_frames.Index() + 1; }
+    // The picture Seek went to last; -1 before the first.
+    int64_t Index() const { return m_pPicture ? m_frames.Index() : -1; }
+    // The number of pictures the container states (-1 when it states none), its pictures a
+    // second, its length in seconds, and when the picture Seek went to is shown (seconds from
+    // the start; 0 before the first).
+    int64_t StatedCount() const { return m_frames.StatedCount(); }
+    double FrameRate() const { return m_frames.FrameRate(); }
+    double Duration() const { return m_frames.Duration(); }
+    double PictureTime() const {
+        return m_pPicture ? m_frames.PictureTime(*m_pPicture, m_frames.Index()) : 0;
+    }
 
     // Writes the picture Seek went to as frame rows: top row first, width x 3 bytes a row,
     // blue, green, red, with kFrameWriteSlack spare bytes after them. NoMemory when the turn

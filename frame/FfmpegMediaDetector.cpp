@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "frame/ClipTiming.h"
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegOrient.h"
 #include "frame/FfmpegPicture.h"
@@ -146,6 +147,10 @@ public:
         type.height = int32_t(type.transposed ? width : height);
         type.still = m_input.IsStillImage();
         type.statedFrames = type.still ? 1 : stream->nb_frames > 0 ? stream->nb_frames : -1;
+        if (!type.still) {
+            type.frameRate = StreamFrameRate(*stream);
+            type.duration = StatedDuration(*m_input.Format(), stream->index);
+        }
         return true;
     }
 

@@ -93,6 +93,7 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
     const int32_t width = mediaType.width;
     const bool still = mediaType.still;
     const int64_t statedFrames = mediaType.statedFrames;
+    const ClipTiming timing{mediaType.frameRate, mediaType.duration};
     // A negative height marks a top-down picture; INT32_MIN has no positive counterpart.
     const int32_t height = mediaType.height == INT32_MIN ? INT32_MAX
                            : mediaType.height < 0        ? -mediaType.height
@@ -142,6 +143,7 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
     m_nDecodedHeight = height;
     m_bStill = still;
     m_nStatedFrames = statedFrames;
+    m_timing = timing;
     m_pPixels = std::move(frame);
     m_nWidth = width;
     m_nHeight = height;

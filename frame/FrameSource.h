@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frame/ClipTiming.h"
 #include "frame/DecodedPicture.h"
 #include "frame/FrameRect.h"
 #include "frame/MediaDetector.h"
@@ -68,6 +69,8 @@ public:
     // pictures its container states (-1 when it states none).
     bool IsStill() const { return m_bStill; }
     int64_t StatedFrameCount() const { return m_nStatedFrames; }
+    // A clip's pictures a second and length, as its container states them (0 for a still).
+    const ClipTiming& Timing() const { return m_timing; }
     int32_t DecodedHeight() const { return m_nDecodedHeight; }
 
     // Bytes of the frame, or of a display row; false when the count would overflow.
@@ -93,6 +96,7 @@ private:
     // It is the decoder's own picture, so the frame is its only full-size copy.
     bool m_bStill = false;
     int64_t m_nStatedFrames = -1;
+    ClipTiming m_timing;
     int32_t m_nDecodedWidth = 0;
     int32_t m_nDecodedHeight = 0;
     std::unique_ptr<IDecodedPicture> m_pDecoded;

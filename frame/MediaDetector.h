@@ -26,6 +26,10 @@ struct MediaType {
     // states (-1 when it states none; a still states 1).
     bool still = false;
     int64_t statedFrames = -1;
+    // A clip's pictures a second and length in seconds as its container states them; 0 for
+    // what it does not state.
+    double frameRate = 0;
+    double duration = 0;
 };
 
 // How a picture retrieval ended.

@@ -28,6 +28,12 @@ public:
 
     // The open or save chooser; returns the chosen path, or an empty string when cancelled.
     virtual std::string ChooseFile(FileChooserMode mode) = 0;
+    // The same with `suggestedName` (a file name without a folder) filled in for a save; the
+    // plain chooser where a front end has no name to fill in.
+    virtual std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) {
+        (void)suggestedName;
+        return ChooseFile(mode);
+    }
 
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;

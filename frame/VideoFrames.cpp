@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "frame/ClipTiming.h"
+
 namespace imbrica {
 
 bool CVideoFrames::Open(const std::string& path) {
@@ -160,6 +162,25 @@ int64_t CVideoFrames::CountAll(int64_t limit) {
     while ((limit < 0 || m_nIndex + 1 < limit) && Next()) {
     }
     return m_nIndex + 1;
+}
+
+double CVideoFrames::FrameRate() const {
+    return m_input.Format() ? StreamFrameRate(*m_input.Format()->streams[m_nStream]) : 0;
+}
+
+double CVideoFrames::Duration() const {
+    return m_input.Format() ? StatedDuration(*m_input.Format(), m_nStream) : 0;
+}
+
+double CVideoFrames::PictureTime(const AVFrame& picture, int64_t index) const {
+    const AVStream& stream = *m_input.Format()->streams[m_nStream];
+    const int64_t stamp = picture.best_effort_timestamp;
+    if (stamp != AV_NOPTS_VALUE && stream.time_base.den > 0) {
+        const int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
+        return double(stamp - start) * av_q2d(stream.time_base);
+    }
+    const double rate = FrameRate();
+    return rate > 0 ? double(index) / rate : 0;
 }
 
 Orientation CVideoFrames::StreamOrientation() const {

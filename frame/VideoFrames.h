@@ -45,6 +45,16 @@ public:
     // the first one.
     Orientation StreamOrientation() const;
 
+    // Pictures a second as the stream states them (its average rate, else its base rate); 0
+    // when it states neither.
+    double FrameRate() const;
+    // The clip's length in seconds as the container or the stream states it (StatedDuration);
+    // 0 when neither does.
+    double Duration() const;
+    // When `picture` is shown, in seconds from the stream's start: its timestamp where it has
+    // one, else its index at the frame rate.
+    double PictureTime(const AVFrame& picture, int64_t index) const;
+
     // The index of the picture Next returned last; -1 before the first.
     int64_t Index() const { return m_nIndex; }
 

@@ -63,12 +63,15 @@ TEST_F(FrameIndexTest, PastTheLastFrameNamesTheCount) {
 
 TEST_F(FrameIndexTest, InfoPrintsTheFrameCount) {
     // The AVI states its count; an MPEG program stream does not, until it is counted.
+    // Then the clip's rate and length as FFmpeg reads them (its own ffprobe says the same: a
+    // program stream's length goes by the time stamps of its first and last packets).
     const CliResult stated = RunCli({"info", *clip});
-    EXPECT_EQ(stated.out, "32 24 frames 12\n") << stated.err;
+    EXPECT_EQ(stated.out, "32 24 frames 12\nrate 10 duration 1.200\n") << stated.err;
     const std::string unstated = MakeClip(*dir, "clip.mpg", "mpg");
-    EXPECT_EQ(RunCli({"info", unstated}).out, "32 24\n");
-    EXPECT_EQ(RunCli({"info", unstated, "--count-frames"}).out, "32 24 frames 12\n");
-    EXPECT_EQ(RunCli({"info", unstated, "--frame", "11"}).out, "32 24\n");
+    const std::string timing = "rate 25 duration 0.200\n";
+    EXPECT_EQ(RunCli({"info", unstated}).out, "32 24\n" + timing);
+    EXPECT_EQ(RunCli({"info", unstated, "--count-frames"}).out, "32 24 frames 12\n" + timing);
+    EXPECT_EQ(RunCli({"info", unstated, "--frame", "11"}).out, "32 24\n" + timing);
 }
 
 // A clip of several key frames (every 5) with B-frames, whose later pictures are reached by
@@ -99,7 +102,7 @@ TEST(FrameIndexSeekTest, PicturesAfterKeyFramesAreFfmpegs) {
 TEST(FrameIndexRotationTest, LaterFramesTurnLikeTheFirst) {
     TempDir dir;
     const std::string clip = MakeTurnedClip(dir, "turned.mp4");
-    EXPECT_EQ(RunCli({"info", clip}).out, "24 32 frames 6\n");
+    EXPECT_EQ(RunCli({"info", clip}).out, "24 32 frames 6\nrate 10 duration 0.600\n");
     const CliResult rendered = RunCli({"render", clip, dir.File("ours.ppm"), "--frame", "4"});
     ASSERT_EQ(rendered.exitCode, 0) << rendered.err;
     EXPECT_EQ(ReadFile(dir.File("ours.ppm")), ReadFile(FfmpegFrame(dir, clip, 4)));

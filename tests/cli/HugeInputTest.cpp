@@ -47,7 +47,8 @@ TEST_P(HugeInputTest, ReadsABoundedPrefixAndNeverCrashes) {
     const CliResult result = RunCli({"info", input});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
     if (c.exitCode == 0) {
-        EXPECT_EQ(result.out, c.expected);
+        // The size line; a clip's timing line follows it.
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), c.expected);
     } else {
         EXPECT_NE(result.err.find(c.expected), std::string::npos) << result.err;
     }

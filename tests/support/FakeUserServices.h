@@ -28,6 +28,10 @@ public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
     std::string ChooseFile(FileChooserMode mode) override;
+    std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override {
+        chooserSuggestions.push_back(suggestedName);
+        return ChooseFile(mode);
+    }
     void BeginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
     void EndWaitCursor() override { --waitCursorDepth; }
     [[noreturn]] void EndProgram(int exitCode) override;
@@ -37,6 +41,7 @@ public:
     std::vector<ShownMessage> messages;
     std::deque<std::string> chooserAnswers;
     std::vector<FileChooserMode> chooserModes;
+    std::vector<std::string> chooserSuggestions;  // the names offered by ChooseFileNamed
     int waitCursorDepth = 0;
     int waitCursorShown = 0;
 };
