@@ -36,6 +36,9 @@ public:
 
     bool IsKey(int64_t position) const;
 
+    // The presentation time of the first picture; only when Usable.
+    int64_t FirstTime() const { return m_times.front(); }
+
 private:
     std::vector<int64_t> m_times;
     std::vector<Key> m_keys;  // by position

@@ -21,6 +21,7 @@ bool CVideoFrames::Open(const std::string& path) {
     m_bStarted = false;
     m_nDecoded = 0;
     m_nIndex = -1;
+    m_nFirstStamp = AV_NOPTS_VALUE;
     m_bDraining = false;
     if (!m_input.Open(path) || m_input.StreamCount() < 1) {
         return false;
@@ -47,8 +48,8 @@ bool CVideoFrames::Open(const std::string& path) {
 
 const AVFrame* CVideoFrames::Next() {
     AVFrame* picture = Decode();
-    if (picture) {
-        ++m_nIndex;
+    if (picture && ++m_nIndex == 0) {
+        m_nFirstStamp = Stamp(*picture);
     }
     return picture;
 }
@@ -172,12 +173,18 @@ double CVideoFrames::Duration() const {
     return m_input.Format() ? StatedDuration(*m_input.Format(), m_nStream) : 0;
 }
 
+int64_t CVideoFrames::Stamp(const AVFrame& picture) {
+    return picture.pts != AV_NOPTS_VALUE ? picture.pts : picture.best_effort_timestamp;
+}
+
 double CVideoFrames::PictureTime(const AVFrame& picture, int64_t index) const {
     const AVStream& stream = *m_input.Format()->streams[m_nStream];
-    const int64_t stamp = picture.best_effort_timestamp;
-    if (stamp != AV_NOPTS_VALUE && stream.time_base.den > 0) {
-        const int64_t start = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-        return double(stamp - start) * av_q2d(stream.time_base);
+    // A seek past the first picture learnt its time from the packets.
+    const int64_t first =
+        m_nFirstStamp != AV_NOPTS_VALUE || !m_keys.Usable() ? m_nFirstStamp : m_keys.FirstTime();
+    const int64_t stamp = Stamp(picture);
+    if (stamp != AV_NOPTS_VALUE && first != AV_NOPTS_VALUE && stream.time_base.den > 0) {
+        return double(stamp - first) * av_q2d(stream.time_base);
     }
     const double rate = FrameRate();
     return rate > 0 ? double(index) / rate : 0;

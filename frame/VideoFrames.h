@@ -51,8 +51,8 @@ public:
     // The clip's length in seconds as the container or the stream states it (StatedDuration);
     // 0 when neither does.
     double Duration() const;
-    // When `picture` is shown, in seconds from the stream's start: its timestamp where it has
-    // one, else its index at the frame rate.
+    // When `picture` (the one at `index`) is shown, in seconds after the first picture: by the
+    // two pictures' time stamps where they have them, else by its index at the frame rate.
     double PictureTime(const AVFrame& picture, int64_t index) const;
 
     // The index of the picture Next returned last; -1 before the first.
@@ -73,6 +73,8 @@ private:
     // m_pPicture), Declined (nothing moved: decoding on from here is as near), or Lost (the
     // file was read or moved, and the landing could not be trusted).
     Seek SeekTo(int64_t index);
+    // A picture's presentation time stamp, else FFmpeg's best guess at one.
+    static int64_t Stamp(const AVFrame& picture);
     // The decoder's next picture, not counted.
     AVFrame* Decode();
 
@@ -90,6 +92,7 @@ private:
     int64_t m_nStated = -1;
     int64_t m_nIndex = -1;
     int64_t m_nDecoded = 0;
+    int64_t m_nFirstStamp = INT64_MIN;  // the first picture's time stamp, once known
 };
 
 }  // namespace imbrica

@@ -1,0 +1,314 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A clip's frames in the window: the frame bar and its keys, a step keeping the view and its
+// parameters, playback skipping frames on a slow clock, the save of the frame shown, and a
+// still without the bar. Every frame shown is checked against imbrica-cli's --frame.
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include "AppTestSupport.h"
+#include "app/ControlIds.h"
+#include "app/DialogTemplate.h"
+#include "app/FrameBar.h"
+#include "support/RunCli.h"
+
+using namespace imbrica;
+
+namespace {
+
+// A 12-frame 32 x 24 clip of FFmpeg's moving test pattern at 10 frames a second, a key frame
+// every 5 and B-frames; an MPEG program stream of the same does not state its count.
+std::string MakeClip(const test::TempDir& dir, const std::string& name) {
+    const bool mpg = name.ends_with(".mpg");
+    const std::string path = dir.File(name);
+    const test::CliResult made = test::RunProgram(
+        "ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                   mpg ? "testsrc=size=32x24:rate=25:duration=0.48"
+                       : "testsrc=size=32x24:rate=10:duration=1.2",
+                   "-c:v", mpg ? "mpeg1video" : "mpeg4", "-g", "5", "-bf", "2", path});
+    return made.exitCode == 0 ? path : std::string();
+}
+
+// The display as a PPM would hold it (red, green, blue), and a PPM's pixels.
+std::vector<uint8_t> ShownRgb(const CImbricaDlg& dlg) {
+    std::vector<uint8_t> bgr = test::DisplayPixels(dlg);
+    for (size_t i = 0; i + 2 < bgr.size(); i += 3) {
+        std::swap(bgr[i], bgr[i + 2]);
+    }
+    return bgr;
+}
+std::vector<uint8_t> PpmPixels(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    // "P6\n32 24\n255\n" and the rows.
+    size_t at = 0;
+    for (int line = 0; line < 3 && at != std::string::npos; ++line) {
+        at = bytes.find('\n', at) + 1;
+    }
+    return std::vector<uint8_t>(bytes.begin() + std::ptrdiff_t(at), bytes.end());
+}
+
+// What imbrica-cli renders of frame n with those view options.
+std::vector<uint8_t> CliFrame(const test::TempDir& dir, const std::string& clip, int n,
+                              std::vector<std::string> view, const char* extension) {
+    const std::string out = dir.File("cli-" + std::to_string(n) + extension);
+    std::vector<std::string> args{"render", clip, out, "--frame", std::to_string(n)};
+    args.insert(args.end(), view.begin(), view.end());
+    const test::CliResult result = test::RunCli(args);
+    if (result.exitCode != 0) {
+        qWarning("%s", result.err.c_str());
+        return {};
+    }
+    if (std::string(extension) == ".pgm") {
+        const std::vector<int> grey = test::ReadPgm(out, 32, 24);
+        return std::vector<uint8_t>(grey.begin(), grey.end());
+    }
+    return PpmPixels(out);
+}
+
+// The main window over the real decoders, the fake user services and a test clock.
+struct ClipWindow {
+    ClipWindow() {
+        ImbricaServices s;
+        s.user = &services;
+        dlg = std::make_unique<test::TestDlg>(s);
+        dlg->OpenWindow();
+        dlg->SetPlaybackClock([this] { return now; });
+    }
+    void Load(const std::string& path) {
+        services.chooserAnswers.push_back(path);
+        test::Click(dlg->Button(1001));
+    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        test::Reactivate(*dlg);
+        QTest::keyClick(dlg.get(), Qt::Key(key), modifiers);
+    }
+    test::FakeUserServices services;
+    std::unique_ptr<test::TestDlg> dlg;
+    double now = 0;
+};
+
+}  // namespace
+
+class ClipFramesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void stillShowsNoFrameBar();
+    void stepsByKeysMenusAndBar();
+    void stepKeepsTheViewAndItsParameters_data();
+    void stepKeepsTheViewAndItsParameters();
+    void playbackSkipsTheFramesItHasNoTimeFor();
+    void unstatedCountIsFoundAtTheEnd();
+    void savesAndReloadsTheFrameShown();
+
+private:
+    test::TempDir m_dir;
+    std::string m_clip;
+};
+
+void ClipFramesTest::initTestCase() {
+    m_clip = MakeClip(m_dir, "clip.avi");
+    if (m_clip.empty()) {
+        QSKIP("ffmpeg (Debian's ffmpeg package) is needed to make the test clips");
+    }
+}
+
+void ClipFramesTest::stillShowsNoFrameBar() {
+    ClipWindow w;
+    w.Load(std::string(IMBRICA_TEST_DATA) + "/png_5x3.png");
+    QVERIFY(w.dlg->FrameSource()->HasFrame());
+    QVERIFY(!w.dlg->IsClip());
+    QVERIFY(w.dlg->FrameBar()->isHidden());
+    for (QAction* action :
+         {w.dlg->Actions().nextFrame, w.dlg->Actions().goToFrame, w.dlg->Actions().playPause}) {
+        QVERIFY(!action->isEnabled());
+    }
+    // A still after a clip drops the bar.
+    w.Load(m_clip);
+    QVERIFY(w.dlg->FrameBar()->isVisible());
+    w.Load(std::string(IMBRICA_TEST_DATA) + "/png_5x3.png");
+    QVERIFY(w.dlg->FrameBar()->isHidden());
+}
+
+void ClipFramesTest::stepsByKeysMenusAndBar() {
+    ClipWindow w;
+    w.Load(m_clip);
+    CFrameBar* bar = w.dlg->FrameBar();
+    QVERIFY(bar->isVisible());
+    QCOMPARE(w.dlg->FrameCount(), int64_t{12});
+    QCOMPARE(bar->SpinBox()->text(), QStringLiteral("frame 0 of 12"));
+    QVERIFY(!w.dlg->Actions().previousFrame->isEnabled());
+    QVERIFY(w.dlg->windowTitle().startsWith(QStringLiteral("clip.avi, frame 0")));
+
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int frame;
+    };
+    for (const Step step :
+         {Step{Qt::Key_Period, Qt::NoModifier, 1}, Step{Qt::Key_Period, Qt::NoModifier, 2},
+          Step{Qt::Key_Comma, Qt::NoModifier, 1}, Step{Qt::Key_Period, Qt::ControlModifier, 11},
+          Step{Qt::Key_Comma, Qt::ControlModifier, 0}}) {
+        w.Key(step.key, step.modifiers);
+        QCOMPARE(w.dlg->FrameIndex(), int64_t{step.frame});
+        QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, step.frame, {}, ".ppm"));
+        QCOMPARE(bar->Slider()->value(), step.frame);
+        QCOMPARE(bar->SpinBox()->value(), step.frame);
+        QVERIFY(w.dlg->windowTitle().contains(QStringLiteral("frame %1").arg(step.frame)));
+    }
+    // At the last frame there is no next one; the bar's slider and spin box go anywhere.
+    w.Key(Qt::Key_Period, Qt::ControlModifier);
+    QVERIFY(!w.dlg->Actions().nextFrame->isEnabled());
+    w.Key(Qt::Key_Period);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{11});
+    bar->Slider()->setValue(6);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{6});
+    QCOMPARE(bar->TimeLabel()->text(), QStringLiteral("0:00.600"));
+    bar->SpinBox()->setValue(3);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{3});
+    QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 3, {}, ".ppm"));
+    QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::stepKeepsTheViewAndItsParameters_data() {
+    QTest::addColumn<QString>("view");
+    QTest::newRow("RGB mosaic") << "rgb-mosaic";
+    QTest::newRow("intensity") << "attribute";
+    QTest::newRow("upper, all shifts") << "all-shifts";
+    QTest::newRow("lower") << "lower";
+    QTest::newRow("new vexel") << "new-vexel";
+}
+
+void ClipFramesTest::stepKeepsTheViewAndItsParameters() {
+    QFETCH(QString, view);
+    ClipWindow w;
+    w.Load(m_clip);
+    // The grid 3 x 4 shifted down by 1, threshold 90: none of them the start values.
+    for (const auto& [slider, steps] :
+         {std::pair{kBlockHeightSlider, 1}, std::pair{kBlockWidthSlider, 2},
+          std::pair{kShiftYSlider, 1}}) {
+        for (int k = 0; k < steps; ++k) {
+            w.dlg->Slider(slider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        }
+    }
+    QCOMPARE(w.dlg->BlockHeight(), 3);
+    QCOMPARE(w.dlg->BlockWidth(), 4);
+    QCOMPARE(w.dlg->ShiftY(), 1);
+    std::vector<std::string> cli{"--block-height", "3", "--block-width", "4", "--shift-y", "1"};
+    const char* extension = ".pgm";
+    if (view == "rgb-mosaic") {
+        test::Click(w.dlg->Button(kVexel));
+        cli.insert(cli.end(), {"--view", "mosaic"});
+        extension = ".ppm";
+    } else {
+        test::Click(w.dlg->Button(kCreateTable));
+        test::Click(w.dlg->Button(kIntensity));
+        cli.insert(cli.end(), {"--source", "3"});
+        if (view == "attribute") {
+            cli.insert(cli.end(), {"--view", "attribute"});
+        } else if (view == "new-vexel") {
+            test::Click(w.dlg->Button(kNewVexel));
+            test::Click(w.dlg->Button(AttributeRow(3).checkBox));  // intensity, 127 +- 32
+            cli = {"--view", "new-vexel", "--row", "3:127:32"};
+        } else {
+            test::Click(w.dlg->Button(kVexel));
+            test::Click(w.dlg->Button(view == "lower" ? kLowerRadio : kUpperRadio));
+            QLineEdit* edit = w.dlg->Edit(kThresholdEdit);
+            test::Reactivate(*w.dlg);
+            edit->setFocus();
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("90"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(int(w.dlg->Threshold()), 90);
+            cli.insert(cli.end(),
+                       {"--view", view == "lower" ? "lower" : "upper", "--threshold", "90"});
+            if (view == "all-shifts") {
+                test::Click(w.dlg->Button(kAllShifts));
+                cli.push_back("--all-shifts");
+            }
+        }
+    }
+    const std::vector<test::ControlState> before = test::ControlStates(*w.dlg);
+    const Zoom zoom = w.dlg->ZoomLevel();
+    w.Key(Qt::Key_Period);
+    w.Key(Qt::Key_Period);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{2});
+    QCOMPARE(test::ControlStates(*w.dlg), before);
+    QVERIFY(w.dlg->ZoomLevel() == zoom);
+    const std::vector<uint8_t> shown =
+        std::string(extension) == ".pgm" ? test::DisplayGrey(*w.dlg) : ShownRgb(*w.dlg);
+    QCOMPARE(shown, CliFrame(m_dir, m_clip, 2, cli, extension));
+    QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::playbackSkipsTheFramesItHasNoTimeFor() {
+    ClipWindow w;
+    w.Load(m_clip);
+    QTest::keyClick(w.dlg->FrameBar()->Slider(), Qt::Key_Space);
+    QVERIFY(w.dlg->IsPlaying());
+    // 10 frames a second: at 0.35 s frame 3 is due; 1 and 2 were never shown.
+    w.now = 0.35;
+    w.dlg->OnPlaybackTick();
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{3});
+    QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 3, {}, ".ppm"));
+    w.now = 0.36;
+    w.dlg->OnPlaybackTick();
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{3});
+    // Long after the end, playback stops at the last frame.
+    w.now = 5;
+    w.dlg->OnPlaybackTick();
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{11});
+    QVERIFY(!w.dlg->IsPlaying());
+    // Play from the last frame starts from the first; the button pauses.
+    test::Click(w.dlg->FrameBar()->PlayButton());
+    QVERIFY(w.dlg->IsPlaying());
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{0});
+    test::Click(w.dlg->FrameBar()->PlayButton());
+    QVERIFY(!w.dlg->IsPlaying());
+}
+
+void ClipFramesTest::unstatedCountIsFoundAtTheEnd() {
+    ClipWindow w;
+    const std::string mpg = MakeClip(m_dir, "clip.mpg");
+    QVERIFY(!mpg.empty());
+    w.Load(mpg);
+    QVERIFY(!w.dlg->FrameCountExact());
+    QVERIFY(w.dlg->FrameBar()->SpinBox()->text().contains(QStringLiteral("of about")));
+    w.dlg->Actions().lastFrame->trigger();
+    QVERIFY(w.dlg->FrameCountExact());
+    QCOMPARE(w.dlg->FrameCount(), int64_t{12});
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{11});
+    QCOMPARE(w.dlg->FrameBar()->SpinBox()->text(), QStringLiteral("frame 11 of 12"));
+    QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::savesAndReloadsTheFrameShown() {
+    ClipWindow w;
+    w.Load(m_clip);
+    w.dlg->FrameBar()->SpinBox()->setValue(4);
+    const std::string saved = m_dir.File("saved.ppm");
+    w.services.chooserAnswers.push_back(saved);
+    w.dlg->Actions().saveViewAs->trigger();
+    QCOMPARE(w.services.chooserSuggestions.back(), std::string("clip-frame-000004.png"));
+    QCOMPARE(PpmPixels(saved), CliFrame(m_dir, m_clip, 4, {}, ".ppm"));
+    // "x 2", a step (the enlargement kept), then Reload: frame 5 at its own size again.
+    test::Click(w.dlg->Button(kDouble));
+    w.Key(Qt::Key_Period);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{5});
+    QCOMPARE(w.dlg->FrameSource()->Width(), 64);
+    const std::string doubled = m_dir.File("doubled.ppm");
+    QCOMPARE(test::RunCli({"render", m_clip, doubled, "--frame", "5", "--double"}).exitCode, 0);
+    QCOMPARE(ShownRgb(*w.dlg), PpmPixels(doubled));
+    test::Click(w.dlg->Button(kReloadImage));
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{5});
+    QCOMPARE(w.dlg->FrameSource()->Width(), 32);
+    QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 5, {}, ".ppm"));
+    QVERIFY(w.services.messages.empty());
+}
+
+QTEST_MAIN(ClipFramesTest)
+#include "ClipFramesTest.moc"
