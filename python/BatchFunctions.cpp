@@ -21,6 +21,7 @@
 #include "frame/MediaExtensions.h"
 #include "frame/UsableCores.h"
 #include "python/Functions.h"
+#include "python/Parameters.h"
 #include "table/OutputOverInput.h"
 
 namespace imbrica::python {
@@ -39,6 +40,8 @@ using EntryTuple = std::tuple<py::bytes, int64_t, int64_t, int64_t, py::bytes, S
 
 std::vector<std::pair<py::bytes, py::bytes>> GatherInputs(const std::vector<std::string>& names,
                                                           const std::string& skipFolder) {
+    PathsArg(names, "names");
+    PathArg(skipFolder, "skip_folder");
     std::vector<BatchInput> inputs;
     std::string error;
     {
@@ -53,6 +56,7 @@ std::vector<std::pair<py::bytes, py::bytes>> GatherInputs(const std::vector<std:
 }
 
 py::bytes CommonFolder(const std::vector<std::string>& paths) {
+    PathsArg(paths, "paths");
     std::vector<BatchInput> inputs;
     for (const std::string& path : paths) {
         inputs.push_back({path, path});
@@ -62,11 +66,14 @@ py::bytes CommonFolder(const std::vector<std::string>& paths) {
 
 py::bytes OutputName(const std::string& path, const std::string& commonFolder, bool clipFrame,
                      int64_t frame, const std::string& extension) {
+    PathArg(path, "path");
+    PathArg(commonFolder, "common_folder");
     const std::string stem = cli::OutputStem({path, path}, commonFolder);
     return py::bytes(cli::BatchOutputName(stem, clipFrame, frame, extension));
 }
 
 std::optional<int64_t> ClipFrameCount(const std::string& path, std::optional<int64_t> limit) {
+    PathArg(path, "path");
     int64_t count = 0;
     bool clip = false;
     {
@@ -94,6 +101,8 @@ std::vector<int64_t> SelectFrames(int64_t first, std::optional<int64_t> end, int
 std::vector<bool> WriteClipPictures(const std::string& path, const std::vector<int64_t>& frames,
                                     const std::vector<std::string>& picturePaths,
                                     bool storedOrientation, int threads) {
+    PathArg(path, "path");
+    PathsArg(picturePaths, "picture_paths");
     if (frames.size() != picturePaths.size()) {
         throw py::value_error("frames and picture_paths must have the same length");
     }
@@ -119,6 +128,7 @@ py::bytes StatsText(const std::vector<std::tuple<std::string, int64_t, Stats>>& 
 }
 
 std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string& options) {
+    PathArg(path, "path");
     CBatchManifest manifest;
     manifest.Load(path, options);
     std::vector<EntryTuple> entries;
@@ -133,6 +143,7 @@ bool SaveManifest(
     const std::string& path, const std::string& options,
     const std::vector<std::tuple<std::string, int64_t, int64_t, int64_t, std::string, Stats>>&
         entries) {
+    PathArg(path, "path");
     CBatchManifest manifest;
     manifest.Load({}, options);
     for (const auto& [input, frame, size, mtime, output, stats] : entries) {
@@ -207,6 +218,8 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def(
         "output_over_input",
         [](const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
+            PathsArg(outputs, "outputs");
+            PathsArg(inputs, "inputs");
             return py::bytes(OutputOverInput(outputs, inputs));
         },
         "outputs"_a, "inputs"_a,
@@ -215,6 +228,7 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def(
         "write_replacing",
         [](const std::string& path, const std::string& text) {
+            PathArg(path, "path");
             py::gil_scoped_release unlocked;
             return cli::WriteReplacing(path, text);
         },
@@ -224,6 +238,8 @@ void RegisterBatchFunctions(py::module_& m) {
         [](const std::string& command, const std::string& extension,
            const std::vector<std::string>& options, const std::string& input,
            const std::string& output, std::optional<int64_t> clipFrame) {
+            PathArg(input, "input");
+            PathArg(output, "output");
             std::vector<py::bytes> args;
             for (const std::string& arg :
                  cli::BatchCommandArgs({command, extension, options}, input, output,

@@ -12,6 +12,7 @@
 #include "python/KeptPlanes.h"
 #include "python/LoadedFiles.h"
 #include "python/ModuleServices.h"
+#include "python/Parameters.h"
 
 namespace imbrica::python {
 
@@ -27,6 +28,7 @@ void SwapRedBlue(const uint8_t* in, uint8_t* out, int64_t pixels) {
 }
 
 py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
+    PathArg(path, "path");
     ModuleServices services;
     CFrameSource source(services);
     source.SetStoredOrientation(storedOrientation);

@@ -42,6 +42,21 @@ T Choice(const std::string& what, const std::string& name,
 
 }  // namespace
 
+const std::string& PathArg(const std::string& path, const char* name) {
+    if (path.find('\0') != std::string::npos) {
+        throw py::value_error(std::string(name) + " must not contain a NUL character, got " +
+                              std::string(py::repr(py::bytes(path))));
+    }
+    return path;
+}
+
+const std::vector<std::string>& PathsArg(const std::vector<std::string>& paths, const char* name) {
+    for (const std::string& path : paths) {
+        PathArg(path, name);
+    }
+    return paths;
+}
+
 BlockParams BlockArg(const py::handle& block, const py::handle& shift) {
     const auto [height, width] = PairArg(block, "block");
     const auto [shiftY, shiftX] = PairArg(shift, "shift");

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vexel/ValueRange.h"
 #include "vexel/VexelRequest.h"
@@ -17,6 +18,12 @@ namespace py = pybind11;
 // ValueError, in the words every front end uses ("block height must be 1 to 16, got 0"), for a
 // value out of its range or a name that is not one of the choices; TypeError for a value of the
 // wrong type.
+
+// A path the module hands to the system, which would end it at its first NUL character and so
+// name another file: ValueError ("path must not contain a NUL character") for one that holds
+// one.
+const std::string& PathArg(const std::string& path, const char* name);
+const std::vector<std::string>& PathsArg(const std::vector<std::string>& paths, const char* name);
 
 // block=(height, width), shift=(y, x): sizes 1 to 16, shifts 0 to size - 1.
 BlockParams BlockArg(const py::handle& block, const py::handle& shift);

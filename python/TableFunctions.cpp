@@ -21,8 +21,8 @@ py::array_t<uint8_t> Table(const py::handle& attrsArg, const py::handle& rows) {
     const ImageShape shape = AttributesShape(attrs, "attrs");
     const AttributeSelection selection = RowsArg(rows, attrs.data(), shape.Pixels());
     const CDecisionTableWriter writer(selection, shape.Pixels());
-    py::array_t<uint8_t> table({py::ssize_t(shape.Pixels()),
-                                py::ssize_t(writer.AttributeCount() + 1)});
+    py::array_t<uint8_t> table(
+        {py::ssize_t(shape.Pixels()), py::ssize_t(writer.AttributeCount() + 1)});
     uint8_t* out = table.mutable_data();
     {
         py::gil_scoped_release unlocked;
@@ -32,6 +32,7 @@ py::array_t<uint8_t> Table(const py::handle& attrsArg, const py::handle& rows) {
 }
 
 void WriteTable(const std::string& path, const py::handle& attrsArg, const py::handle& rows) {
+    PathArg(path, "path");
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
     const ImageShape shape = AttributesShape(attrs, "attrs");
     const AttributeSelection selection = RowsArg(rows, attrs.data(), shape.Pixels());

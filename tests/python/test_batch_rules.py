@@ -6,6 +6,8 @@ import re
 import subprocess
 import sys
 
+import pytest
+
 from imbrica import _batch, _batch_rules
 
 CLI = os.environ["IMBRICA_CLI"]
@@ -61,3 +63,28 @@ def test_the_runner_counts_the_cores_the_affinity_mask_allows():
             "print(_batch.usable_cores(), os.cpu_count())" % allowed[0])
     run = subprocess.run([sys.executable, "-c", code], check=True, capture_output=True, text=True)
     assert run.stdout.split()[0] == "1"
+
+
+# Every rule that takes a path refuses one with a NUL, which the system would cut short there.
+NUL_PATH_RULES = {
+    "gather_inputs": lambda: _batch_rules.gather_inputs([b"in\x00.jpg"], b""),
+    "common_folder": lambda: _batch_rules.common_folder([b"/a/in\x00.jpg"]),
+    "output_name": lambda: _batch_rules.output_name(b"/a/in\x00.jpg", b"/a", False, 0, "tab"),
+    "clip_frame_count": lambda: _batch_rules.clip_frame_count(b"in\x00.avi"),
+    "write_clip_pictures": lambda: _batch_rules.write_clip_pictures(
+        b"in.avi", [1], [b"frame\x00.ppm"], False, 1),
+    "load_manifest": lambda: _batch_rules.load_manifest(b"manifest\x00.json", b""),
+    "save_manifest": lambda: _batch_rules.save_manifest(b"manifest\x00.json", b"", []),
+    "output_over_input": lambda: _batch_rules.output_over_input([b"out\x00.tab"], [b"in.jpg"]),
+    "write_replacing": lambda: _batch_rules.write_replacing(b"out\x00.tab", b"text"),
+    "command_args": lambda: _batch_rules.command_args("table", "tab", [], b"in.jpg",
+                                                      b"out\x00.tab", None),
+}
+
+
+@pytest.mark.parametrize("rule", sorted(NUL_PATH_RULES))
+def test_a_path_with_a_nul_is_a_value_error(tmp_path, monkeypatch, rule):
+    monkeypatch.chdir(tmp_path)
+    with pytest.raises(ValueError, match="must not contain a NUL character"):
+        NUL_PATH_RULES[rule]()
+    assert os.listdir(tmp_path) == []

@@ -334,6 +334,27 @@ def test_bad_arguments_raise_the_documented_errors(call, error, words):
     assert words in str(raised.value)
 
 
+# The system would take a path only as far as its first NUL and so reach another file: "data"
+# for "data\x00.csv".
+NUL_PATH_CALLS = {
+    "load": lambda path: imbrica.load(path),
+    "write_table": lambda path: imbrica.write_table(path, ATTRS, {1: (0, 1)}),
+}
+
+
+@pytest.mark.parametrize("as_bytes", [False, True], ids=["str", "bytes"])
+@pytest.mark.parametrize("function", sorted(NUL_PATH_CALLS))
+def test_a_path_with_a_nul_is_a_value_error(tmp_path, monkeypatch, function, as_bytes):
+    monkeypatch.chdir(tmp_path)
+    picture = open(os.path.join(DATA, "png_5x3.png"), "rb").read()
+    (tmp_path / "data").write_bytes(picture)  # what the cut name would reach
+    path = "data\x00.csv"
+    with pytest.raises(ValueError, match="path must not contain a NUL character"):
+        NUL_PATH_CALLS[function](path.encode() if as_bytes else path)
+    assert sorted(os.listdir(tmp_path)) == ["data"]
+    assert (tmp_path / "data").read_bytes() == picture
+
+
 def test_a_file_that_is_no_picture_is_an_os_error(tmp_path):
     text = tmp_path / "notes.txt"
     text.write_text("no picture here\n")
