@@ -134,6 +134,49 @@ BENCHMARK(BM_TableWriter)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// The writer into an existing file with one link, which a complete new file replaces (rename),
+// beside one with a second hard link, which is rewritten in place: the whole table first in a
+// temporary file beside it, then the lock, the reserved length and the copy into the file
+// with signals held. The difference is the cost of keeping the link without risking the old
+// content.
+void BM_TableWriterTarget(benchmark::State& state) {
+    Frame& frame = TheFrame();
+    frame.Format(TableFormat::Text);  // for the byte count
+    const bool linked = state.range(0) != 0;
+    const std::string file = frame.folder + (linked ? "/linked.tab" : "/replaced.tab");
+    const std::string snapshot = file + ".snapshot";
+    std::filesystem::remove(file);
+    std::filesystem::remove(snapshot);
+    std::FILE* made = std::fopen(file.c_str(), "wb");
+    if (!made) {
+        state.SkipWithError("cannot make the target");
+        return;
+    }
+    std::fclose(made);
+    if (linked) {
+        std::filesystem::create_hard_link(file, snapshot);
+    }
+    const CDecisionTableWriter writer(frame.selection, kPixels);
+    for (auto _ : state) {
+        CountingProgress progress;
+        if (!writer.Write(file, progress).Ok()) {
+            state.SkipWithError("the table could not be written");
+            break;
+        }
+        benchmark::DoNotOptimize(progress.steps);
+    }
+    std::filesystem::remove(snapshot);
+    Finish(state, file);
+}
+BENCHMARK(BM_TableWriterTarget)
+    ->ArgNames({"hardlinked"})
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 // The same bytes, already in memory, with one write into a new file, then fsync as the writer
 // does: the floor any table writer can reach on this disk.
 void BM_PlainWrite(benchmark::State& state) {

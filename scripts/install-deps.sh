@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
   ffmpeg
+  acl
 )
 # The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is
 # found; IMBRICA_PEER_BENCH=1 installs it too, and the Python peer for bench/python.

@@ -242,15 +242,26 @@ TEST_F(ReplacementTest, FullDiskKeepsTheOldPicture) {
     }
     const std::string input = dir.File("noise.ppm");
     WritePpm(input, 128, 128, noise);
-    for (const char* name : {"old.ppm", "old.png"}) {
-        const std::string output = disk + "/" + name;
-        { std::ofstream(output, std::ios::binary) << "old picture"; }
-        const CliResult result = RunCli({"render", input, output});
-        EXPECT_EQ(result.exitCode, 1) << name;
-        EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
-        EXPECT_TRUE(ReadFile(output) == "old picture") << name;
-        EXPECT_EQ(FolderEntries(disk), std::vector<std::string>{name});
-        std::remove(output.c_str());
+    // A file with a second hard link is rewritten in place, and is kept whole all the same.
+    for (const bool linked : {false, true}) {
+        for (const char* name : {"old.ppm", "old.png"}) {
+            SCOPED_TRACE(std::string(name) + (linked ? " with a hard link" : ""));
+            const std::string output = disk + "/" + name;
+            const std::string snapshot = disk + "/snapshot";
+            { std::ofstream(output, std::ios::binary) << "old picture"; }
+            std::vector<std::string> entries{name};
+            if (linked) {
+                fs::create_hard_link(output, snapshot);
+                entries = {name, "snapshot"};
+            }
+            const CliResult result = RunCli({"render", input, output});
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_NE(result.err.find("No space left on device"), std::string::npos) << result.err;
+            EXPECT_TRUE(ReadFile(output) == "old picture");
+            EXPECT_EQ(FolderEntries(disk), entries);
+            std::remove(output.c_str());
+            std::remove(snapshot.c_str());
+        }
     }
 }
 

@@ -4,17 +4,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "support/RunCli.h"
+#include "table/SignalHold.h"
 #include "table/TableTestSupport.h"
 
 namespace imbrica::test {
@@ -65,6 +70,29 @@ int RunAsAnotherUser(const std::function<bool()>& body) {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The exit code of a forked child running body, or 128 + the signal that ended it.
+int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A file of the text, with a second hard link beside it: a target rewritten in place.
+void WriteHardLinked(const std::string& name, const std::string& other, const std::string& text) {
+    WriteText(name, text);
+    fs::create_hard_link(name, other);
+}
+
+// The ACL of a file as getfacl prints it without the header, or "" when that fails.
+std::string AclOf(const std::string& path) {
+    const CliResult result = RunProgram("getfacl", {"--omit-header", path});
+    return result.exitCode == 0 ? result.out : "";
 }
 
 // The same rules must hold whether the replacement is an unnamed temporary file (O_TMPFILE)
@@ -225,6 +253,149 @@ TEST_P(ReplacingFileTest, SaveEndedBySignalLeavesNothingBehind) {
     }
 }
 
+// A file with two hard links is rewritten in place, so both names keep showing one file, but
+// only at Commit: until then the new bytes are in a temporary file beside it.
+TEST_P(ReplacingFileTest, HardLinkedFileChangesOnlyAtCommitAndStaysOneFile) {
+    const std::string name = dir.File("t.tab"), other = dir.File("snapshot.tab");
+    WriteHardLinked(name, other, "the old content, longer than the new");
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(name));
+    EXPECT_TRUE(file.InPlace());
+    ASSERT_TRUE(file.Write("new content", 11));
+    EXPECT_EQ(ReadFile(name), "the old content, longer than the new");
+    if (GetParam() == Temporary::Named) {
+        EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.Path()));
+    }
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadFile(name), "new content");
+    EXPECT_EQ(ReadFile(other), "new content");
+    EXPECT_EQ(StatOf(name).st_ino, StatOf(other).st_ino);
+    EXPECT_EQ(StatOf(name).st_nlink, nlink_t(2));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"snapshot.tab", "t.tab"}));
+
+    // Dropped before Commit, nothing of it reaches the file.
+    CReplacingFile dropped;
+    ASSERT_TRUE(dropped.Open(other));
+    ASSERT_TRUE(dropped.Write("partial", 7));
+    dropped.Abandon();
+    EXPECT_EQ(ReadFile(name), "new content");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"snapshot.tab", "t.tab"}));
+}
+
+// On a full disk a hard-linked file keeps its old content whole: when the temporary file does
+// not fit, and when it fits but the file's new length cannot be reserved (by fallocate, or by
+// the free space where the file system cannot reserve).
+TEST_P(ReplacingFileTest, FullDiskLeavesAHardLinkedFileWhole) {
+    const std::string disk = dir.File("disk");
+    TinyDisk tiny(disk, "64k");
+    if (!tiny.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << tiny.Error();
+    }
+    const std::string name = disk + "/t.tab", other = disk + "/snapshot.tab";
+    WriteHardLinked(name, other, "old");
+    const std::vector<std::string> links{"snapshot.tab", "t.tab"};
+
+    const std::string huge(96 * 1024, 'h');
+    CReplacingFile tooBig;
+    ASSERT_TRUE(tooBig.Open(name));
+    EXPECT_FALSE(tooBig.Write(huge.data(), huge.size()));
+    EXPECT_EQ(tooBig.Error(), ENOSPC);
+    EXPECT_EQ(ReadFile(name), "old");
+    EXPECT_EQ(FolderEntries(disk), links);
+
+    // 40 KB fit once, in the temporary file, but not a second time in the target.
+    const std::string big(40 * 1024, 'b');
+    for (const bool fallocate : {true, false}) {
+        SCOPED_TRACE(fallocate ? "reserved by fallocate" : "free space checked");
+        CReplacingFile::SetFallocateAllowed(fallocate);
+        CReplacingFile file;
+        ASSERT_TRUE(file.Open(name));
+        ASSERT_TRUE(file.Write(big.data(), big.size()));
+        EXPECT_FALSE(file.Commit());
+        CReplacingFile::SetFallocateAllowed(true);
+        EXPECT_EQ(file.Error(), ENOSPC);
+        EXPECT_EQ(ReadFile(name), "old");
+        EXPECT_EQ(ReadFile(other), "old");
+        EXPECT_EQ(FolderEntries(disk), links);
+    }
+    // What fits is written, and the links stay one file.
+    EXPECT_TRUE(Save(name, std::string(8 * 1024, 's')));
+    EXPECT_EQ(ReadFile(other), std::string(8 * 1024, 's'));
+}
+
+// SIGTERM arriving in the middle of the copy into a hard-linked file ends the process only once
+// the copy is whole, and then as the signal would have (with no temporary file left).
+TEST_P(ReplacingFileTest, SignalDuringTheInPlaceCopyWaitsForItsEnd) {
+    const std::string name = dir.File("t.tab"), other = dir.File("snapshot.tab");
+    WriteHardLinked(name, other, "old");
+    std::string content(9 << 20, 'n');  // several pieces of the copy
+    content.back() = 'e';
+    const int code = RunInChild([&] {
+        CReplacingFile::SetCopyChunkHook([] {
+            static bool raised = false;
+            if (!raised) {
+                raised = true;
+                raise(SIGTERM);
+            }
+        });
+        CReplacingFile file;
+        const bool saved =
+            file.Open(name) && file.Write(content.data(), content.size()) && file.Commit();
+        return saved ? 0 : 1;  // reached only if the signal was lost
+    });
+    EXPECT_EQ(code, 128 + SIGTERM);
+    EXPECT_TRUE(ReadFile(other) == content);
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"snapshot.tab", "t.tab"}));
+}
+
+// A replacement and an in-place rewrite both keep the file's ACL (an entry for another user,
+// whose mask is the mode's group bits) and its other extended attributes; a file without an ACL
+// gets none from the folder's default ACL.
+TEST_P(ReplacingFileTest, AclAndExtendedAttributesAreKept) {
+    ScopedUmask mask(022);
+    const std::string plain = dir.File("t.tab"), linked = dir.File("linked.tab");
+    WriteText(plain, "old");
+    WriteHardLinked(linked, dir.File("snapshot.tab"), "old");
+    for (const std::string& name : {plain, linked}) {
+        ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+        const CliResult set = RunProgram("setfacl", {"-m", "u:nobody:rw-", name});
+        if (set.exitCode == 127) {
+            GTEST_SKIP() << "setfacl is not installed (the acl package)";
+        }
+        if (set.exitCode != 0) {
+            GTEST_SKIP() << "this file system keeps no ACL: " << set.err;
+        }
+        if (setxattr(name.c_str(), "user.origin", "camera", 6, 0) != 0) {
+            GTEST_SKIP() << "this file system keeps no user attributes: " << strerror(errno);
+        }
+    }
+    const std::string acl = AclOf(plain);
+    ASSERT_NE(acl.find("user:nobody:rw-"), std::string::npos) << acl;
+    ASSERT_NE(acl.find("group::r--"), std::string::npos) << acl;
+    const mode_t mode = ModeOf(plain);  // 0664: the group bits show the mask
+    for (const std::string& name : {plain, linked}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Save(name, "new"));
+        EXPECT_EQ(ReadFile(name), "new");
+        EXPECT_EQ(AclOf(name), acl);
+        EXPECT_EQ(ModeOf(name), mode);
+        char value[16] = {};
+        EXPECT_EQ(getxattr(name.c_str(), "user.origin", value, sizeof value), 6);
+        EXPECT_EQ(std::string(value), "camera");
+    }
+
+    const std::string folder = dir.File("shared");
+    fs::create_directory(folder);
+    const std::string bare = folder + "/bare.tab";
+    WriteText(bare, "old");
+    ASSERT_EQ(chmod(bare.c_str(), 0640), 0);
+    const std::string bareAcl = AclOf(bare);
+    ASSERT_EQ(RunProgram("setfacl", {"-d", "-m", "u:nobody:rwx", folder}).exitCode, 0);
+    ASSERT_TRUE(Save(bare, "new"));
+    EXPECT_EQ(AclOf(bare), bareAcl);
+    EXPECT_EQ(ModeOf(bare), mode_t(0640));
+}
+
 INSTANTIATE_TEST_SUITE_P(Temporaries, ReplacingFileTest,
                          ::testing::Values(Temporary::Unnamed, Temporary::Named),
                          [](const auto& info) {
@@ -345,6 +516,69 @@ TEST_F(ReplacingFileTargetTest, UnreplaceableButWritableFileIsWrittenInPlace) {
     EXPECT_EQ(ReadFile(first), "shared");
     EXPECT_EQ(StatOf(first).st_ino, StatOf(second).st_ino);
     ASSERT_EQ(chmod(locked.c_str(), 0755), 0);  // so the folder can be removed
+}
+
+// A second writer of a hard-linked file waits while another holds its lock, and gives up,
+// with the old content whole, once the wait is over.
+TEST_F(ReplacingFileTargetTest, SecondWriterWaitsForTheLock) {
+    const std::string name = dir.File("t.tab"), other = dir.File("snapshot.tab");
+    WriteHardLinked(name, other, "old");
+    const int holder = open(other.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+
+    CReplacingFile::SetLockWait(std::chrono::milliseconds(50));
+    CReplacingFile refused;
+    ASSERT_TRUE(refused.Open(name));
+    ASSERT_TRUE(refused.Write("refused", 7));
+    EXPECT_FALSE(refused.Commit());
+    CReplacingFile::SetLockWait(std::chrono::seconds(30));
+    EXPECT_EQ(refused.Error(), EWOULDBLOCK);
+    EXPECT_EQ(ReadFile(name), "old");
+
+    bool saved = false;
+    std::thread writer([&] { saved = Save(name, "second writer"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(ReadFile(name), "old");  // the writer is still waiting
+    close(holder);
+    writer.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadFile(other), "second writer");
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"snapshot.tab", "t.tab"}));
+}
+
+// A held signal is acted on when the hold ends, an ignored one stays ignored, and nested holds
+// release only at the last.
+TEST(SignalHoldTest, HeldSignalsAreActedOnWhenTheHoldEnds) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const int code = RunInChild([&] {
+        {
+            CSignalHold outer;
+            {
+                CSignalHold inner;
+                raise(SIGTERM);
+            }
+            (void)!write(ends[1], "a", 1);  // alive past the inner hold
+        }
+        return 0;
+    });
+    close(ends[1]);
+    char byte = 0;
+    EXPECT_EQ(read(ends[0], &byte, 1), 1);
+    close(ends[0]);
+    EXPECT_EQ(code, 128 + SIGTERM);
+
+    const int ignored = RunInChild([] {
+        signal(SIGHUP, SIG_IGN);
+        {
+            CSignalHold hold;
+            raise(SIGHUP);
+        }
+        raise(SIGHUP);
+        return 7;
+    });
+    EXPECT_EQ(ignored, 7);
 }
 
 TEST_F(ReplacingFileTargetTest, ReadOnlyFileIsRefused) {
