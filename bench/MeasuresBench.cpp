@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rough-set measures the window takes after every step in the approximation views, beside
 // the one approximation that step shows (the cost the measures add to it), on photo-sized
-// planes.
+// planes; and the measures of every threshold at once beside one and 256 measurements.
 //
 // Arguments: image (0: 1920 x 1080, 1: 4000 x 3000), block size (square, shift half of it),
 // all shifts (0 or 1).
@@ -15,6 +15,7 @@
 
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
+#include "vexel/MeasureSweep.h"
 #include "vexel/RoughMeasures.h"
 #include "vexel/ShiftUnion.h"
 
@@ -99,6 +100,29 @@ void BM_ShownApproximation(benchmark::State& state) {
     }
 }
 
+// The measures of every threshold at once, beside one measurement (BM_MeasureApproximation)
+// and the 256 measurements it stands for.
+void BM_SweepMeasures(benchmark::State& state) {
+    const ApproximationMeasureRequest request = Request(state);
+    for (auto _ : state) {
+        MeasureSweep sweep;
+        benchmark::DoNotOptimize(SweepMeasures(request, sweep));
+        benchmark::DoNotOptimize(sweep);
+    }
+}
+
+void BM_Measure256Thresholds(benchmark::State& state) {
+    ApproximationMeasureRequest request = Request(state);
+    for (auto _ : state) {
+        for (int t = 0; t < 256; ++t) {
+            request.threshold = uint8_t(t);
+            ApproximationMeasures measures;
+            benchmark::DoNotOptimize(MeasureApproximation(request, measures));
+            benchmark::DoNotOptimize(measures);
+        }
+    }
+}
+
 // The new vexel's inside and outside counts of a two-valued image.
 void BM_MeasureNewVexel(benchmark::State& state) {
     const std::vector<uint8_t>& plane = Plane(int(state.range(0)));
@@ -123,6 +147,8 @@ BENCHMARK(BM_MeasureBesideShownUnion)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_ShownApproximation)->MEASURE_ARGS;
+BENCHMARK(BM_SweepMeasures)->MEASURE_ARGS;
+BENCHMARK(BM_Measure256Thresholds)->MEASURE_ARGS;
 BENCHMARK(BM_MeasureNewVexel)
     ->Arg(0)
     ->Arg(1)

@@ -165,84 +165,127 @@ void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
         });
 }
 
+// Window extremes down the rows: for every output row i in [first, end), in ascending order,
+// emit(i, row) with row (bytes long) the minimum (or maximum) of the rows i + offset .. i +
+// offset + span - 1 of `rows` (rowCount rows, `stride` bytes apart); rows outside 0 ..
+// rowCount - 1 count as no value. The outputs go in chunks of span rows: the suffix extremes
+// of the chunk's first window and the prefix extremes of the rows after it give every window
+// of the chunk with three passes a row instead of span. scratch holds 2 x span rows of bytes.
+template <bool kMax, typename Emit>
+void WindowExtremeRows(const uint8_t* rows, size_t stride, int64_t rowCount, size_t bytes,
+                       int32_t span, int64_t offset, int64_t first, int64_t end, uint8_t* scratch,
+                       Emit emit) {
+    const uint8_t none = kMax ? 0 : 255;
+    uint8_t* suffix = scratch;  // suffix[j]: rows base + j .. base + span - 1
+    uint8_t* prefix = scratch + size_t(span) * bytes;  // prefix[k]: rows base + span .. + k
+    auto take = [&](uint8_t* acc, int64_t r) {
+        if (r >= 0 && r < rowCount) {
+            if (kMax) {
+                MaxInto(acc, rows + size_t(r) * stride, int32_t(bytes));
+            } else {
+                MinInto(acc, rows + size_t(r) * stride, int32_t(bytes));
+            }
+        }
+    };
+    for (int64_t c0 = first; c0 < end; c0 += span) {
+        const int64_t base = c0 + offset;
+        const int32_t n = int32_t(std::min<int64_t>(span, end - c0));
+        uint8_t* last = suffix + size_t(span - 1) * bytes;
+        std::memset(last, none, bytes);
+        take(last, base + span - 1);
+        for (int32_t j = span - 2; j >= 0; --j) {
+            uint8_t* row = suffix + size_t(j) * bytes;
+            std::memcpy(row, row + bytes, bytes);
+            take(row, base + j);
+        }
+        for (int32_t k = 0; k + 1 < n; ++k) {
+            uint8_t* row = prefix + size_t(k) * bytes;
+            if (k == 0) {
+                std::memset(row, none, bytes);
+            } else {
+                std::memcpy(row, row - bytes, bytes);
+            }
+            take(row, base + span + k);
+        }
+        for (int32_t j = 0; j < n; ++j) {
+            uint8_t* row = suffix + size_t(j) * bytes;
+            if (j > 0) {
+                if (kMax) {
+                    MaxInto(row, prefix + size_t(j - 1) * bytes, int32_t(bytes));
+                } else {
+                    MinInto(row, prefix + size_t(j - 1) * bytes, int32_t(bytes));
+                }
+            }
+            emit(c0 + j, static_cast<const uint8_t*>(row));
+        }
+    }
+}
+
 // All shifts: the keys of every visited pixel, rows 0 .. height - 2 by columns 0 .. width - 2,
 // with tops = height - H and lefts = width - W both at least 1. False when the working memory
 // cannot be had.
 bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t H, int32_t W,
                     std::vector<KeyTallies>& tallies) {
     const size_t tops = size_t(height - H), lefts = size_t(width - W);
-    const size_t rows = size_t(height) - 1, columns = size_t(width) - 1;
+    const size_t columns = size_t(width) - 1;  // and the visited rows 0 .. height - 2
     const size_t threads = tallies.size();
-    // Per thread: a padded row of block extremes and two window scratch rows, each of
-    // lefts + 2 (W - 1) bytes.
+    // Per thread: the window rows' scratch (2 H rows of columns bytes), a row of block extremes
+    // padded with W - 1 bytes each side and two scratch rows for the windows along a row, each
+    // of lefts + 2 (W - 1) >= columns bytes.
     const size_t padded = lefts + 2 * size_t(W - 1);
-    const size_t bytes = 2 * rows * lefts + 2 * tops * columns + 3 * padded * threads;
-    std::unique_ptr<uint8_t[]> memory = AllocateScratch(bytes);
+    const size_t perThread = 2 * size_t(H) * columns + 3 * padded;
+    std::unique_ptr<uint8_t[]> memory = AllocateScratch(2 * tops * columns + perThread * threads);
     if (!memory) {
         return false;
     }
-    uint8_t* rowLo = memory.get();                // rows x lefts: min of plane[y][l .. l + W - 1]
-    uint8_t* rowHi = rowLo + rows * lefts;        // ... and max
-    uint8_t* coverLo = rowHi + rows * lefts;      // tops x columns: max over the lefts covering x
-    uint8_t* coverHi = coverLo + tops * columns;  // of block minima, of block maxima
-    uint8_t* threadRows = coverHi + tops * columns;
-    auto scratchOf = [&](int thread) { return threadRows + 3 * padded * size_t(thread); };
+    // Per position row t and column x: the maximum over the lefts covering x of the block
+    // minima (coverLo) and of the block maxima (coverHi) of the blocks at top t.
+    uint8_t* coverLo = memory.get();
+    uint8_t* coverHi = coverLo + tops * columns;
+    uint8_t* threadMemory = coverHi + tops * columns;
+    auto scratchOf = [&](int thread) { return threadMemory + perThread * size_t(thread); };
 
-    // 1. Row windows of W values at every left.
-    ForEachRange(int64_t(rows), int64_t(width), [&](int64_t first, int64_t last, int thread) {
-        uint8_t* a = scratchOf(thread);
-        uint8_t* b = a + padded;
-        for (int64_t y = first; y < last; ++y) {
-            const uint8_t* row = plane + size_t(y) * size_t(width);
-            WindowExtremes<false>(row, lefts, W, rowLo + size_t(y) * lefts, a, b);
-            WindowExtremes<true>(row, lefts, W, rowHi + size_t(y) * lefts, a, b);
-        }
-    });
-    // 2. Each position row's block extremes (the rows t .. t + H - 1 of step 1), then at each
-    //    column the maximum over the lefts that cover it: a window of W over the row padded
-    //    with W - 1 zeros each side, zero being no value's maximum.
-    ForEachRange(int64_t(tops), int64_t(H) * int64_t(lefts),
+    // 1. Each position row's column extremes over its H rows, their windows of W along the row
+    //    (the block extremes at every left), and at each column the maximum over the lefts that
+    //    cover it: a window of W over the block row padded with zeros, no value's maximum.
+    ForEachRange(
+        int64_t(tops), 2 * int64_t(H) * int64_t(width),
+        [&](int64_t first, int64_t last, int thread) {
+            uint8_t* windows = scratchOf(thread);
+            uint8_t* pad = windows + 2 * size_t(H) * columns;
+            uint8_t* a = pad + padded;
+            uint8_t* b = a + padded;
+            std::memset(pad, 0, padded);
+            uint8_t* blocks = pad + (W - 1);
+            WindowExtremeRows<false>(plane, size_t(width), height, columns, H, 0, first, last,
+                                     windows, [&](int64_t t, const uint8_t* lows) {
+                                         WindowExtremes<false>(lows, lefts, W, blocks, a, b);
+                                         WindowExtremes<true>(pad, columns, W,
+                                                              coverLo + size_t(t) * columns, a, b);
+                                     });
+            WindowExtremeRows<true>(plane, size_t(width), height, columns, H, 0, first, last,
+                                    windows, [&](int64_t t, const uint8_t* highs) {
+                                        WindowExtremes<true>(highs, lefts, W, blocks, a, b);
+                                        WindowExtremes<true>(pad, columns, W,
+                                                             coverHi + size_t(t) * columns, a, b);
+                                    });
+        });
+    // 2. At each visited row y the maximum over the tops that cover it, y - H + 1 .. y (those
+    //    from 0 and below tops), tallied with the values.
+    ForEachRange(int64_t(height) - 1, 3 * int64_t(width),
                  [&](int64_t first, int64_t last, int thread) {
-                     uint8_t* pad = scratchOf(thread);
-                     uint8_t* a = pad + padded;
-                     uint8_t* b = a + padded;
-                     std::memset(pad, 0, padded);
-                     uint8_t* blocks = pad + (W - 1);
-                     for (int64_t t = first; t < last; ++t) {
-                         for (int kind = 0; kind < 2; ++kind) {
-                             const uint8_t* source = kind == 0 ? rowLo : rowHi;
-                             std::memcpy(blocks, source + size_t(t) * lefts, lefts);
-                             for (int32_t r = 1; r < H; ++r) {
-                                 const uint8_t* next = source + size_t(t + r) * lefts;
-                                 if (kind == 0) {
-                                     MinInto(blocks, next, int32_t(lefts));
-                                 } else {
-                                     MaxInto(blocks, next, int32_t(lefts));
-                                 }
-                             }
-                             uint8_t* cover = (kind == 0 ? coverLo : coverHi) + size_t(t) * columns;
-                             WindowExtremes<true>(pad, columns, W, cover, a, b);
-                         }
+                     KeyTallies& mine = tallies[size_t(thread)];
+                     uint8_t* windows = scratchOf(thread);
+                     for (int64_t y = first; y < last; ++y) {
+                         mine.values.Add(plane + size_t(y) * size_t(width), columns);
                      }
+                     WindowExtremeRows<true>(
+                         coverLo, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
+                         [&](int64_t, const uint8_t* keys) { mine.upper.Add(keys, columns); });
+                     WindowExtremeRows<true>(
+                         coverHi, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
+                         [&](int64_t, const uint8_t* keys) { mine.lower.Add(keys, columns); });
                  });
-    // 3. At each visited row the maximum over the tops that cover it, tallied with the values.
-    ForEachRange(int64_t(rows), 3 * int64_t(width), [&](int64_t first, int64_t last, int thread) {
-        KeyTallies& mine = tallies[size_t(thread)];
-        uint8_t* keys = scratchOf(thread);  // columns <= padded bytes
-        for (int64_t y = first; y < last; ++y) {
-            mine.values.Add(plane + size_t(y) * size_t(width), columns);
-            const size_t lowest = size_t(std::max<int64_t>(0, y - H + 1));
-            const size_t highest = std::min(size_t(y), tops - 1);
-            for (int kind = 0; kind < 2; ++kind) {
-                const uint8_t* cover = kind == 0 ? coverLo : coverHi;
-                std::memcpy(keys, cover + lowest * columns, columns);
-                for (size_t t = lowest + 1; t <= highest; ++t) {
-                    MaxInto(keys, cover + t * columns, int32_t(columns));
-                }
-                (kind == 0 ? mine.upper : mine.lower).Add(keys, columns);
-            }
-        }
-    });
     return true;
 }
 
