@@ -18,6 +18,8 @@ const char* ChooserKey(FileChooserMode mode) {
             return "choosers/openFolder";
         case FileChooserMode::Save:
             return "choosers/saveFolder";
+        case FileChooserMode::SaveCurve:
+            return "choosers/curveFolder";
         case FileChooserMode::SaveView:
             break;
     }

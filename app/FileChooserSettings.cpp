@@ -69,6 +69,12 @@ FileChooserSettings ChooserSettings(FileChooserMode mode) {
         };
         s.confirmOverwrite = true;
         s.defaultSuffix = QStringLiteral("png");
+    } else if (mode == FileChooserMode::SaveCurve) {
+        s.title = QStringLiteral("Save curve as...");
+        s.filters = {MakeFilter("CSV Files (*.csv)", "*.csv"),
+                     MakeFilter("All Files (*.*)", "*.*;")};
+        s.confirmOverwrite = true;
+        s.defaultSuffix = QStringLiteral("csv");
     } else {
         s.title = QStringLiteral("Save data table...");
         s.filters = {

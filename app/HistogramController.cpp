@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HistogramController.h"
 
+#include <QAction>
 #include <QLabel>
 
 #include "app/ControlIds.h"
@@ -41,6 +42,9 @@ void CHistogramController::ShowWindow() {
                         m_dlg.SetRowRangeFromHistogram(row, centre, width);
                     }
                 });
+        connect(m_pWindow, &CHistogramWindow::GoToBestThreshold, &m_dlg,
+                &CImbricaDlg::OnGoToBestThreshold);
+        connect(m_pWindow, &CHistogramWindow::SaveCurve, &m_dlg, &CImbricaDlg::OnSaveCurveAs);
     }
     m_pWindow->show();
     m_pWindow->raise();
@@ -51,6 +55,60 @@ void CHistogramController::ForgetSlots() {
     for (std::optional<Histogram>& histogram : m_histograms) {
         histogram.reset();
     }
+    m_sweepKey.reset();
+}
+
+const MeasureSweep* CHistogramController::ShownSweep() {
+    const int slot = ShownSlot();
+    if (!InApproximationView() || slot == 0) {
+        return nullptr;
+    }
+    const CFrameSource& frame = *m_dlg.FrameSource();
+    const bool allShifts = m_dlg.IsButtonChecked(kAllShifts);
+    // With all shifts the shifts do not count.
+    const SweepKey key{m_dlg.Slots()[size_t(slot - 1)].GetData(),
+                       frame.Width(),
+                       frame.Height(),
+                       m_dlg.BlockHeight(),
+                       m_dlg.BlockWidth(),
+                       allShifts ? 0 : m_dlg.ShiftY(),
+                       allShifts ? 0 : m_dlg.ShiftX(),
+                       allShifts};
+    if (m_sweepKey == key) {
+        return &m_sweep;
+    }
+    m_sweepKey.reset();
+    ++m_nSweeps;
+    const ApproximationMeasureRequest request{
+        key.plane,  key.width,  key.height, key.blockHeight, key.blockWidth,
+        key.shiftY, key.shiftX, 0,          key.allShifts};
+    if (SweepMeasures(request, m_sweep) != MeasureStatus::Ok) {
+        return nullptr;
+    }
+    m_sweepKey = key;
+    return &m_sweep;
+}
+
+int CHistogramController::BestThreshold() {
+    const MeasureSweep* sweep = ShownSweep();
+    return sweep ? BestAccuracyThreshold(*sweep) : -1;
+}
+
+void CHistogramController::SetCurveActions(QAction* goToBest, QAction* saveCurve) {
+    m_pGoToBestAction = goToBest;
+    m_pSaveCurveAction = saveCurve;
+}
+
+PlotCurves CHistogramController::CurvesOf(const MeasureSweep& sweep) {
+    PlotCurves curves;
+    for (size_t t = 0; t < sweep.size(); ++t) {
+        const ApproximationMeasures& m = sweep[t];
+        curves.accuracy[t] = m.Accuracy();
+        curves.roughness[t] = m.Roughness();
+        curves.boundaryShare[t] = m.pixels == 0 ? 0.0 : double(m.Boundary()) / double(m.pixels);
+    }
+    curves.best = BestAccuracyThreshold(sweep);
+    return curves;
 }
 
 const Histogram& CHistogramController::SlotHistogram(int slot) {
@@ -148,16 +206,25 @@ void CHistogramController::Refresh() {
     if (m_pMeasuresField->parentWidget()) {
         m_pMeasuresField->setVisible(!measures.isEmpty());
     }
+    // The curves are counted when asked for: the entries only say whether the view has them.
+    const bool curved = InApproximationView() && ShownSlot() != 0;
+    for (QAction* action : {m_pGoToBestAction, m_pSaveCurveAction}) {
+        if (action) {
+            action->setEnabled(curved);
+        }
+    }
     if (!m_pWindow || !m_pWindow->isVisible()) {
         return;
     }
     m_pWindow->SetMeasures(measures);
     m_plotRows.fill(0);
     if (m_dlg.IsButtonChecked(kNewVexel)) {
+        m_pWindow->SetCurveButtons(false, false);
         ShowNewVexelRows();
     } else if (const int slot = ShownSlot()) {
         ShowSlot(slot);
     } else {
+        m_pWindow->SetCurveButtons(false, false);
         m_pWindow->SetPlotCount(0);
         m_pWindow->SetNote(
             tr("Choose an attribute image, its vexel or the new vexel to see "
@@ -172,6 +239,9 @@ void CHistogramController::ShowSlot(int slot) {
     plot->SetCaption(QString::fromStdString(m_dlg.Slots()[size_t(slot - 1)].Caption()));
     plot->SetThreshold(InApproximationView() ? std::optional<int>(m_dlg.Threshold())
                                              : std::nullopt);
+    const MeasureSweep* sweep = ShownSweep();
+    plot->SetCurves(sweep ? std::optional<PlotCurves>(CurvesOf(*sweep)) : std::nullopt);
+    m_pWindow->SetCurveButtons(sweep != nullptr, sweep && BestAccuracyThreshold(*sweep) >= 0);
     plot->ClearRange();
     plot->SetBins({});
 }
@@ -197,6 +267,7 @@ void CHistogramController::ShowNewVexelRows() {
                 .arg(row)
                 .arg(QString::fromStdString(m_dlg.Slots()[size_t(row - 1)].Caption())));
         plot->SetThreshold(std::nullopt);
+        plot->SetCurves(std::nullopt);
 
         // The bins the range snaps to: K-means bins as the engine cached them for this bin
         // value, or fixed bins of width B (not marked for B = 1, where every value is one).

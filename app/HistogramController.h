@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 
+#include "app/HistogramPlot.h"
+#include "vexel/MeasureSweep.h"
 #include "vexel/PlaneHistogram.h"
 #include "vexel/RoughMeasures.h"
 
+class QAction;
 class QLabel;
 
 namespace imbrica {
@@ -20,7 +23,9 @@ class CImbricaDlg;
 
 // What the histogram window and the measures field show for the main window's view:
 // - an attribute image, or a vexel of one: that slot's histogram; in the approximation views
-//   with the threshold line, dragged to set the threshold, and the rough-set measures;
+//   with the threshold line, dragged to set the threshold, the rough-set measures, and the
+//   curves of accuracy, roughness and boundary share over every threshold with the best
+//   accuracy's threshold marked;
 // - the new vexel: one histogram per picked row with its range and bins, the body dragged to
 //   move the centre, an edge to change the width; and the inside and outside pixels.
 // Histograms are counted once per slot; the slots change only with "Create table".
@@ -44,6 +49,19 @@ public:
     // The histogram of attribute slot 1 to 9, counted on first use.
     const Histogram& SlotHistogram(int slot);
 
+    // The measures of every threshold for the approximation view shown, counted once for its
+    // plane, grid and "All shifts" (a threshold step reuses them); null outside those views
+    // and when their memory cannot be had.
+    const MeasureSweep* ShownSweep();
+    // How many sweeps were counted since the window was made.
+    int SweepsCounted() const { return m_nSweeps; }
+    // Its threshold of best accuracy, or -1.
+    int BestThreshold();
+    // The menu entries of the curves, enabled in the views that have them.
+    void SetCurveActions(QAction* goToBest, QAction* saveCurve);
+    // The curves of a sweep: accuracy, roughness and the boundary's share of the pixels.
+    static PlotCurves CurvesOf(const MeasureSweep& sweep);
+
     // The measures of the view, as the field shows them; empty outside the measured views.
     static QString ApproximationText(const ApproximationMeasures& m);
     static QString NewVexelText(const NewVexelMeasures& m);
@@ -62,6 +80,18 @@ private:
     QLabel* m_pMeasuresField = nullptr;     // owned by whoever shows it
     std::array<std::optional<Histogram>, 9> m_histograms;
     std::array<int, 9> m_plotRows{};  // the row (1 to 9) each shown plot stands for
+    // What m_sweep was counted for.
+    struct SweepKey {
+        const uint8_t* plane;
+        int32_t width, height, blockHeight, blockWidth, shiftY, shiftX;
+        bool allShifts;
+        bool operator==(const SweepKey&) const = default;
+    };
+    std::optional<SweepKey> m_sweepKey;
+    MeasureSweep m_sweep{};
+    int m_nSweeps = 0;
+    QAction* m_pGoToBestAction = nullptr;
+    QAction* m_pSaveCurveAction = nullptr;
     QTimer m_refresh;
 };
 

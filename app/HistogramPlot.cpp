@@ -3,6 +3,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +18,18 @@ constexpr int kMarginTop = 18;
 constexpr int kMarginBottom = 16;
 // How near, in pixels, the pointer must be to a line or an edge to take it.
 constexpr int kGrab = 4;
+
+// The curves' colours, readable on light and dark bases alike, and their names in the legend.
+struct CurveStyle {
+    QColor colour;
+    const char* name;
+};
+const CurveStyle kAccuracyStyle{QColor(40, 120, 230),
+                                QT_TRANSLATE_NOOP("CHistogramPlot", "accuracy")};
+const CurveStyle kRoughnessStyle{QColor(235, 140, 20),
+                                 QT_TRANSLATE_NOOP("CHistogramPlot", "roughness")};
+const CurveStyle kBoundaryStyle{QColor(170, 70, 200),
+                                QT_TRANSLATE_NOOP("CHistogramPlot", "boundary share")};
 
 }  // namespace
 
@@ -59,6 +72,11 @@ void CHistogramPlot::SetRange(int32_t centre, int32_t width, ValueRange shaded,
 void CHistogramPlot::ClearRange() {
     m_bHasRange = false;
     m_snapped.reset();
+    update();
+}
+
+void CHistogramPlot::SetCurves(std::optional<PlotCurves> curves) {
+    m_curves = std::move(curves);
     update();
 }
 
@@ -164,6 +182,9 @@ void CHistogramPlot::paintEvent(QPaintEvent*) {
             painter.drawLine(x, plot.top(), x, plot.bottom());
         }
     }
+    if (m_curves) {
+        PaintCurves(painter, plot);
+    }
     if (m_threshold) {
         painter.setPen(QPen(QColor(220, 40, 40), 2));
         const int x = XOfValue(*m_threshold);
@@ -176,6 +197,51 @@ void CHistogramPlot::paintEvent(QPaintEvent*) {
     const QRect labels(plot.left(), plot.bottom() + 3, plot.width(), kMarginBottom - 3);
     painter.drawText(labels, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("0"));
     painter.drawText(labels, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("255"));
+}
+
+void CHistogramPlot::PaintCurves(QPainter& painter, const QRect& plot) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    auto yOf = [&](double share) {
+        return plot.bottom() + 1 - std::clamp(share, 0.0, 1.0) * plot.height();
+    };
+    const std::pair<const std::array<double, 256>*, const CurveStyle*> curves[] = {
+        {&m_curves->boundaryShare, &kBoundaryStyle},
+        {&m_curves->roughness, &kRoughnessStyle},
+        {&m_curves->accuracy, &kAccuracyStyle},
+    };
+    for (const auto& [values, style] : curves) {
+        QPolygonF line;
+        for (int t = 0; t < 256; ++t) {
+            line << QPointF(XOfValue(t), yOf((*values)[size_t(t)]));
+        }
+        painter.setPen(QPen(style->colour, 1.6));
+        painter.drawPolyline(line);
+    }
+    // The best threshold: a dashed line in the accuracy's colour, its value at the top.
+    if (m_curves->best >= 0) {
+        const int x = XOfValue(m_curves->best);
+        painter.setPen(QPen(kAccuracyStyle.colour, 1.5, Qt::DashLine));
+        painter.drawLine(x, plot.top(), x, plot.bottom());
+        const QString label = tr("best %1").arg(m_curves->best);
+        const int room = painter.fontMetrics().horizontalAdvance(label) + 6;
+        const bool right = x + room < plot.right();
+        painter.drawText(QRect(right ? x + 3 : x - room, plot.top() + 1, room, 16),
+                         (right ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignTop, label);
+    }
+    // The curves' axis on the right, and the legend beside the caption.
+    painter.setPen(palette().mid().color());
+    painter.drawText(plot.adjusted(0, 1, -3, 0), Qt::AlignRight | Qt::AlignTop,
+                     QStringLiteral("1"));
+    int right = width() - kMarginRight;
+    for (const CurveStyle* style : {&kBoundaryStyle, &kRoughnessStyle, &kAccuracyStyle}) {
+        const QString name = tr(style->name);
+        const int advance = painter.fontMetrics().horizontalAdvance(name);
+        painter.setPen(style->colour);
+        painter.drawText(QRect(right - advance, 0, advance, kMarginTop), Qt::AlignVCenter, name);
+        right -= advance + 10;
+    }
+    painter.restore();
 }
 
 CHistogramPlot::Drag CHistogramPlot::DragAt(int x) const {

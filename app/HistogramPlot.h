@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -11,7 +12,19 @@
 #include "vexel/PlaneHistogram.h"
 #include "vexel/ValueRange.h"
 
+class QPainter;
+
 namespace imbrica {
+
+// Measure curves drawn over the bars on an axis of their own, 0 at the bottom of the plot to 1
+// at its top: a point a threshold 0 .. 255, on the line between values T - 1 and T, where the
+// threshold line of T lies.
+struct PlotCurves {
+    std::array<double, 256> accuracy{};
+    std::array<double, 256> roughness{};
+    std::array<double, 256> boundaryShare{};
+    int best = -1;  // the threshold of best accuracy, marked; -1 when none is
+};
 
 // One 256-bin histogram drawn with Qt's painter: a bar per value, on a linear or logarithmic
 // count scale. It can carry a threshold line (dragged with the mouse) or a row's value range
@@ -32,10 +45,14 @@ public:
     void SetRange(int32_t centre, int32_t width, ValueRange shaded,
                   std::optional<ValueRange> snapped);
     void ClearRange();
+    // The curves over the bars, or none.
+    void SetCurves(std::optional<PlotCurves> curves);
+    const std::optional<PlotCurves>& Curves() const { return m_curves; }
     // Bins to mark, each [low, high] inclusive.
     void SetBins(std::vector<std::pair<int32_t, int32_t>> bins);
 
     const Histogram& Counts() const { return m_counts; }
+    std::optional<int> Threshold() const { return m_threshold; }
     bool LogScale() const { return m_bLogScale; }
     // The value whose bar lies under column x, clamped to 0..255.
     int ValueAt(int x) const;
@@ -65,6 +82,7 @@ private:
     // The bar boundary nearest to column x: 0 .. 256.
     int BoundaryAt(int x) const;
     double BarHeight(int64_t count, double plotHeight) const;
+    void PaintCurves(QPainter& painter, const QRect& plot) const;
     Drag DragAt(int x) const;
 
     Histogram m_counts{};
@@ -78,6 +96,7 @@ private:
     ValueRange m_shaded;
     std::optional<ValueRange> m_snapped;
     std::vector<std::pair<int32_t, int32_t>> m_bins;
+    std::optional<PlotCurves> m_curves;
 
     Drag m_drag = Drag::None;
     int m_nPressValue = 0;  // the value under the press

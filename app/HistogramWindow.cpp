@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -37,6 +38,22 @@ CHistogramWindow::CHistogramWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     m_pMeasures->setObjectName("measures");
     m_pMeasures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_pMeasures);
+    m_pCurveButtons = new QWidget(this);
+    auto* buttons = new QHBoxLayout(m_pCurveButtons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_pGoToBest = new QPushButton(tr("Go to &Best Threshold"), m_pCurveButtons);
+    m_pGoToBest->setObjectName("goToBestThreshold");
+    m_pGoToBest->setToolTip(tr("Set the threshold to the one of best accuracy"));
+    m_pSaveCurve = new QPushButton(tr("Save &Curve As..."), m_pCurveButtons);
+    m_pSaveCurve->setObjectName("saveCurve");
+    m_pSaveCurve->setToolTip(tr("Save the measures of every threshold as CSV"));
+    buttons->addWidget(m_pGoToBest);
+    buttons->addWidget(m_pSaveCurve);
+    buttons->addStretch(1);
+    m_pCurveButtons->hide();
+    layout->addWidget(m_pCurveButtons);
+    connect(m_pGoToBest, &QPushButton::clicked, this, &CHistogramWindow::GoToBestThreshold);
+    connect(m_pSaveCurve, &QPushButton::clicked, this, &CHistogramWindow::SaveCurve);
     m_pNote = new QLabel(this);
     m_pNote->setObjectName("note");
     m_pNote->setWordWrap(true);
@@ -68,6 +85,12 @@ void CHistogramWindow::SetPlotCount(int count) {
         m_plots[size_t(i)]->setVisible(i < count);
     }
     m_pNote->setVisible(count == 0);
+}
+
+void CHistogramWindow::SetCurveButtons(bool shown, bool best) {
+    m_pCurveButtons->setVisible(shown);
+    m_pGoToBest->setEnabled(shown && best);
+    m_pSaveCurve->setEnabled(shown);
 }
 
 void CHistogramWindow::SetNote(const QString& note) {

@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace imbrica {
@@ -34,11 +35,18 @@ public:
     QString Measures() const;
     QString Readout() const;
     bool LogScale() const;
+    // The row of the curve's buttons: shown with curves, "Go to Best Threshold" enabled when
+    // a best threshold was found.
+    void SetCurveButtons(bool shown, bool best);
+    QPushButton* GoToBestButton() const { return m_pGoToBest; }
+    QPushButton* SaveCurveButton() const { return m_pSaveCurve; }
 
 signals:
     void ThresholdDragged(int threshold);
     // Plot `index` (0 to 8) had its range dragged.
     void RangeDragged(int index, int centre, int width);
+    void GoToBestThreshold();
+    void SaveCurve();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +64,9 @@ private:
     QLabel* m_pReadout = nullptr;
     QLabel* m_pMeasures = nullptr;
     QLabel* m_pNote = nullptr;
+    QWidget* m_pCurveButtons = nullptr;
+    QPushButton* m_pGoToBest = nullptr;
+    QPushButton* m_pSaveCurve = nullptr;
     bool m_bPlaced = false;  // restored or placed beside the owner once
     CWindowFrame m_frame{*this};
 };

@@ -171,6 +171,11 @@ public:
     // as dragging the thumbs does: each slider sets its member, edit and picture.
     void SetThresholdFromHistogram(int threshold);
     void SetRowRangeFromHistogram(int row, int centre, int width);
+    // View > Go to Best Threshold: the threshold slider to the threshold of best accuracy of
+    // the approximation view; File > Save Curve As: the measures of every threshold as CSV.
+    // Both are also buttons of the histogram window.
+    void OnGoToBestThreshold();
+    void OnSaveCurveAs();
     // The menu bar's entries, and the status bar: a short message on the left, and a
     // permanent area on the right whose fields are added in order, left to right.
     const MenuActions& Actions() const { return m_actions; }

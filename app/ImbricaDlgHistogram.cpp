@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The histogram window and the measures field: created with the window, opened with Ctrl+H,
-// and the two drags that set the window's members as their sliders do.
+// the two drags that set the window's members as their sliders do, and the commands of the
+// measure curves.
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -9,7 +10,9 @@
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
+#include "app/HistogramWindow.h"
 #include "app/ImbricaDlg.h"
+#include "vexel/SweepText.h"
 
 namespace imbrica {
 
@@ -23,7 +26,55 @@ void CImbricaDlg::CreateHistogramView() {
     addAction(action);
     m_actions.view->addSeparator();
     m_actions.view->addAction(action);
+
+    auto* goToBest = new QAction(tr("Go to &Best Threshold"), this);
+    goToBest->setObjectName("goToBestThresholdAction");
+    goToBest->setEnabled(false);
+    connect(goToBest, &QAction::triggered, this, &CImbricaDlg::OnGoToBestThreshold);
+    addAction(goToBest);
+    m_actions.view->addAction(goToBest);
+    auto* saveCurve = new QAction(tr("Save &Curve As..."), this);
+    saveCurve->setObjectName("saveCurveAction");
+    saveCurve->setEnabled(false);
+    connect(saveCurve, &QAction::triggered, this, &CImbricaDlg::OnSaveCurveAs);
+    addAction(saveCurve);
+    // In the File menu after "Save View As...".
+    QMenu* file =
+        m_actions.saveViewAs ? qobject_cast<QMenu*>(m_actions.saveViewAs->parent()) : nullptr;
+    if (file) {
+        const QList<QAction*> entries = file->actions();
+        const qsizetype at = entries.indexOf(m_actions.saveViewAs);
+        file->insertAction(at + 1 < entries.size() ? entries[at + 1] : nullptr, saveCurve);
+    }
+    m_pHistogram->SetCurveActions(goToBest, saveCurve);
     AddStatusField(m_pHistogram->MeasuresField());
+}
+
+void CImbricaDlg::OnGoToBestThreshold() {
+    const int best = m_pHistogram->BestThreshold();
+    if (best < 0) {
+        ShowStatusMessage(tr("No threshold leaves some pixels dark and some not"));
+        return;
+    }
+    SetThresholdFromHistogram(best);
+}
+
+void CImbricaDlg::OnSaveCurveAs() {
+    const MeasureSweep* sweep = m_pHistogram->ShownSweep();
+    if (!sweep) {
+        return;
+    }
+    // Kept while the chooser is open, whatever happens to the view meanwhile.
+    const MeasureSweep curve = *sweep;
+    const std::string fileName = m_services.ChooseFile(FileChooserMode::SaveCurve);
+    if (fileName.empty() || RefuseSaveOverLoadedFile(fileName)) {
+        return;  // cancelled, or the picture's own file
+    }
+    if (const std::string error = WriteTextFile(fileName, SweepCsv(curve)); !error.empty()) {
+        m_services.ShowMessage("Cannot write " + fileName + ": " + error);
+        return;
+    }
+    ShowStatusMessage(tr("Saved the curve to %1").arg(QString::fromStdString(fileName)));
 }
 
 void CImbricaDlg::OnHistogram() {

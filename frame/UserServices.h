@@ -7,8 +7,9 @@ namespace imbrica {
 
 enum class MessageIcon { None, Error, Warning, Information };
 
-// Open a picture, save a decision table, save the shown picture as an image file.
-enum class FileChooserMode { Open, Save, SaveView };
+// Open a picture, save a decision table, save the shown picture as an image file, save the
+// measures of every threshold as CSV.
+enum class FileChooserMode { Open, Save, SaveView, SaveCurve };
 
 // Everything that talks to the user outside the main window's own controls: message boxes,
 // file choosers, the wait cursor and ending the program. The window passes its Qt
@@ -23,8 +24,8 @@ public:
                      MessageIcon icon = MessageIcon::None, bool ownedByMainWindow = true) {
         ShowMessageBox(text, title, icon, ownedByMainWindow);
     }
-    virtual void ShowMessageBox(const std::string& text, const std::string& title,
-                                MessageIcon icon, bool ownedByMainWindow) = 0;
+    virtual void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
+                                bool ownedByMainWindow) = 0;
 
     // The open or save chooser; returns the chosen path, or an empty string when cancelled.
     virtual std::string ChooseFile(FileChooserMode mode) = 0;

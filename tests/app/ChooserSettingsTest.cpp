@@ -60,9 +60,9 @@ void ChooserSettingsTest::patternsIgnoreCase_data() {
     QTest::addColumn<bool>("accepted");
     const int open = int(FileChooserMode::Open);
     const int save = int(FileChooserMode::Save);
-    for (const char* name : {"DSC0001.JPG", "photo.jpeg", "scan.TIFF", "frame.png",
-                             "sticker.webp", "anim.GIF", "picture.ppm", "phone.MP4", "clip.mkv",
-                             "clip.webm", "CLIP.MOV", "intro.m1v", "scan.bmp"}) {
+    for (const char* name : {"DSC0001.JPG", "photo.jpeg", "scan.TIFF", "frame.png", "sticker.webp",
+                             "anim.GIF", "picture.ppm", "phone.MP4", "clip.mkv", "clip.webm",
+                             "CLIP.MOV", "intro.m1v", "scan.bmp"}) {
         QTest::addRow("all supported: %s", name) << open << 0 << name << true;
     }
     QTest::newRow("all supported: notes.txt") << open << 0 << "notes.txt" << false;
@@ -78,6 +78,9 @@ void ChooserSettingsTest::patternsIgnoreCase_data() {
     QTest::newRow("DATA.TRN") << save << 0 << "DATA.TRN" << true;
     QTest::newRow("notes.TXT") << save << 1 << "notes.TXT" << true;
     QTest::newRow("table.tab not text") << save << 1 << "table.tab" << false;
+    const int curve = int(FileChooserMode::SaveCurve);
+    QTest::newRow("curve: Accuracy.CSV") << curve << 0 << "Accuracy.CSV" << true;
+    QTest::newRow("curve: curve.tab not CSV") << curve << 0 << "curve.tab" << false;
 }
 
 void ChooserSettingsTest::patternsIgnoreCase() {
