@@ -61,7 +61,7 @@ int ColourModelRadio(int slot);
 // What the main window talks to outside itself.
 struct ImbricaServices {
     IUserServices* user = nullptr;
-    MediaDetectorFactory detectorFactory = CreateFfmpegMediaDetector;
+    MediaDetectorFactory detectorFactory = CreateMediaDetector;
     // Where the window's place and size and the recent files are remembered across runs;
     // nothing is remembered without it.
     QSettings* settings = nullptr;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     QSettings settings;
     imbrica::QtUserServices services;
     services.SetSettings(&settings);
-    imbrica::CImbricaApp app({&services, imbrica::CreateFfmpegMediaDetector, &settings});
+    imbrica::CImbricaApp app({&services, imbrica::CreateMediaDetector, &settings});
     app.InitInstance(startFile);
     return 0;
 }

@@ -11,7 +11,30 @@ uint32_t ReadLittleEndian32(const uint8_t* p) {
     return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
 }
 
+void PutLittle32(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+    p[2] = uint8_t(value >> 16);
+    p[3] = uint8_t(value >> 24);
+}
+
+void PutLittle16(uint8_t* p, uint16_t value) {
+    p[0] = uint8_t(value);
+    p[1] = uint8_t(value >> 8);
+}
+
 }  // namespace
+
+void CBitmapPicture::WriteHeader(uint8_t* bitmap, int32_t width, int32_t height) {
+    // BITMAPINFOHEADER: size, width, height (positive: bottom row first), one plane,
+    // 24 bits a pixel, no compression; the rest is zero.
+    std::memset(bitmap, 0, kHeaderBytes);
+    PutLittle32(bitmap, kHeaderBytes);
+    PutLittle32(bitmap + 4, uint32_t(width));
+    PutLittle32(bitmap + 8, uint32_t(height));
+    PutLittle16(bitmap + 12, 1);
+    PutLittle16(bitmap + 14, 24);
+}
 
 bool CBitmapPicture::HasUnpaddedRows(const uint8_t* bitmap, int64_t byteCount, int32_t width,
                                      int32_t height) {

@@ -18,6 +18,11 @@ public:
     int32_t Height() const override { return m_nHeight; }
     bool WriteFrame(uint8_t* rows) const override;
 
+    // Bytes of the header a detector writes: a BITMAPINFOHEADER.
+    static constexpr int32_t kHeaderBytes = 40;
+    // Writes that header for 24-bit rows of width x height, bottom row first, uncompressed.
+    static void WriteHeader(uint8_t* bitmap, int32_t width, int32_t height);
+
     // The header size of a bitmap of byteCount bytes whose rows are width x height; false when
     // the bytes after the header are not exactly those rows.
     static bool HasUnpaddedRows(const uint8_t* bitmap, int64_t byteCount, int32_t width,

@@ -17,6 +17,7 @@ extern "C" {
 
 #include "frame/FfmpegDeclaredSize.h"
 #include "frame/FfmpegLimits.h"
+#include "frame/RegularFile.h"
 
 namespace imbrica {
 
@@ -64,46 +65,6 @@ int64_t SeekFile(void* opaque, int64_t offset, int whence) {
     }
     const off_t position = lseek(file, off_t(offset), whence & ~AVSEEK_FORCE);
     return position < 0 ? AVERROR(errno) : int64_t(position);
-}
-
-// Opens the very file the name leads to now, for reading, and only if it is a regular file.
-// The name is resolved once, without opening anything (O_PATH opens no device and waits for no
-// FIFO); that handle is checked, and then reopened through /proc, which opens the same file
-// whatever the name leads to by then. Without /proc the name is opened again, non-blocking,
-// and must lead to the same file. -1 on failure.
-int OpenRegularFile(const std::string& path, int64_t& size) {
-    const int handle = open(path.c_str(), O_PATH | O_CLOEXEC);
-    if (handle < 0) {
-        return -1;
-    }
-    struct stat checked {};
-    int file = -1;
-    if (fstat(handle, &checked) == 0 && S_ISREG(checked.st_mode)) {
-        const std::string self = "/proc/self/fd/" + std::to_string(handle);
-        const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-        file = open(self.c_str(), flags);
-        if (file < 0 && errno == ENOENT) {
-            file = open(path.c_str(), flags);
-        }
-    }
-    close(handle);
-    struct stat opened {};
-    if (file >= 0 &&
-        (fstat(file, &opened) != 0 || !S_ISREG(opened.st_mode) ||
-         opened.st_dev != checked.st_dev || opened.st_ino != checked.st_ino)) {
-        close(file);
-        file = -1;
-    }
-    // Reads of a regular file never block; the flag only kept a wrong file from waiting.
-    if (file >= 0) {
-        const int flags = fcntl(file, F_GETFL);
-        if (flags < 0 || fcntl(file, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            close(file);
-            file = -1;
-        }
-    }
-    size = file >= 0 ? int64_t(opened.st_size) : 0;
-    return file;
 }
 
 // A demuxer that wants another file (a playlist entry, a reference, a side file) gets none.
@@ -205,8 +166,8 @@ bool CFfmpegInput::Open(const std::string& path) {
     // more. Its start marker names the demuxer outright.
     uint8_t magic[3] = {};
     const AVInputFormat* known = nullptr;
-    if (pread(m_reader.file, magic, sizeof magic, 0) == ssize_t(sizeof magic) &&
-        magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF) {
+    if (pread(m_reader.file, magic, sizeof magic, 0) == ssize_t(sizeof magic) && magic[0] == 0xFF &&
+        magic[1] == 0xD8 && magic[2] == 0xFF) {
         known = av_find_input_format("jpeg_pipe");
     }
     const int opened = avformat_open_input(&m_pFormat, "", known, &options);

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "frame/BitmapPicture.h"
 #include "frame/ClipTiming.h"
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegOrient.h"
@@ -20,19 +21,7 @@ namespace imbrica {
 
 namespace {
 
-constexpr int32_t kHeaderBytes = 40;
-
-void PutLittle32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value >> 16);
-    p[3] = uint8_t(value >> 24);
-}
-
-void PutLittle16(uint8_t* p, uint16_t value) {
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
-}
+constexpr int32_t kHeaderBytes = CBitmapPicture::kHeaderBytes;
 
 bool FitsInt32(int64_t value) {
     return value > 0 && value <= INT32_MAX;
@@ -174,14 +163,7 @@ public:
         if (TakeUpright(upright) != PictureStatus::Ok) {
             return false;
         }
-        // BITMAPINFOHEADER: size, width, height (positive: bottom row first), one plane,
-        // 24 bits a pixel, no compression; the rest is zero.
-        std::memset(buffer, 0, kHeaderBytes);
-        PutLittle32(buffer, kHeaderBytes);
-        PutLittle32(buffer + 4, uint32_t(width));
-        PutLittle32(buffer + 8, uint32_t(height));
-        PutLittle16(buffer + 12, 1);
-        PutLittle16(buffer + 14, 24);
+        CBitmapPicture::WriteHeader(buffer, width, height);
         // The rows are converted in place, bottom row first: the top row lies last.
         const ptrdiff_t rowBytes = ptrdiff_t(width) * 3;
         uint8_t* topRow = buffer + kHeaderBytes + rowBytes * (height - 1);
@@ -217,8 +199,7 @@ private:
             return {};
         }
         size_t size = 0;
-        const uint8_t* matrix =
-            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+        const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
         if (!matrix && m_input.IsStillImage() && m_pPicture) {
             if (const AVFrameSideData* side =
                     av_frame_get_side_data(m_pPicture.get(), AV_FRAME_DATA_DISPLAYMATRIX)) {

@@ -21,7 +21,7 @@ namespace imbrica {
 class CFrameSource {
 public:
     explicit CFrameSource(IUserServices& services,
-                          MediaDetectorFactory detectorFactory = CreateFfmpegMediaDetector);
+                          MediaDetectorFactory detectorFactory = CreateMediaDetector);
     ~CFrameSource();
     CFrameSource(const CFrameSource&) = delete;
     CFrameSource& operator=(const CFrameSource&) = delete;

@@ -77,5 +77,10 @@ using MediaDetectorFactory = std::function<std::unique_ptr<IMediaDetector>()>;
 
 // The FFmpeg detector; null when it cannot be created.
 std::unique_ptr<IMediaDetector> CreateFfmpegMediaDetector();
+// The libheif detector, for HEIF files (HEIC, AVIF) alone.
+std::unique_ptr<IMediaDetector> CreateHeifMediaDetector();
+// The loader's detector: HEIF files through libheif, every other file through FFmpeg, each
+// chosen by the file's content; null when it cannot be created.
+std::unique_ptr<IMediaDetector> CreateMediaDetector();
 
 }  // namespace imbrica

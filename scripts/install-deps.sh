@@ -6,14 +6,14 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
-  libsleef-dev libcli11-dev libpng-dev
+  libsleef-dev libcli11-dev libpng-dev libheif-dev
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
   python3-distributed python3-dask python3-pandas
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian
-  ffmpeg
+  ffmpeg libheif-examples
   acl
 )
 # The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is

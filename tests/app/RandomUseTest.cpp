@@ -543,7 +543,7 @@ public:
         : m_seed(seed), m_smallScreen(seed % 2 == 1), m_random(seed), m_tableFolder(tableFolder) {
         ImbricaServices services;
         services.user = &m_services;
-        services.detectorFactory = CreateFfmpegMediaDetector;
+        services.detectorFactory = CreateMediaDetector;
         m_dlg = std::make_unique<RandomDlg>(services);
         // Half the seeds get a screen too small for the larger frames, so the image area
         // scrolls.

@@ -1,0 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace imbrica {
+
+// Opens the very file the name leads to now, for reading, and only if it is a regular file:
+// no device, FIFO, socket or folder is ever opened, and none can make the open wait. size is
+// the file's length. The descriptor (close-on-exec, blocking reads), or -1 on failure.
+int OpenRegularFile(const std::string& path, int64_t& size);
+
+}  // namespace imbrica

@@ -1,0 +1,287 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "frame/FrameSource.h"
+#include "frame/HeifInput.h"
+#include "frame/MediaDetector.h"
+#include "support/FakeUserServices.h"
+#include "support/RunCli.h"
+
+// HEIC and AVIF stills through the loader, each made here by heif-enc from a fixture and
+// compared with the PNG heif-convert makes of the same file (the PNG loaded as any PNG is): the
+// tools that come with libheif are the reference for how such a file is shown.
+
+namespace imbrica::test {
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(IMBRICA_TEST_DATA) + "/" + name;
+}
+
+bool OnPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::stringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), out), bytes.size());
+    std::fclose(out);
+}
+
+struct Frame {
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+};
+
+// Loads through CFrameSource as every front end does; an empty frame when the load fails.
+Frame Load(const std::string& path, std::vector<std::string>* messages = nullptr) {
+    FakeUserServices services;
+    CFrameSource source(services);
+    Frame frame;
+    if (source.Load(path) == 1) {
+        frame = {source.Width(), source.Height(),
+                 std::vector<uint8_t>(source.Pixels(), source.Pixels() + size_t(source.Width()) *
+                                                                             source.Height() * 3)};
+    }
+    if (messages) {
+        *messages = services.Texts();
+    }
+    return frame;
+}
+
+// heif-convert's sameness: equal sizes, at least 99% of the samples within one level of the
+// reference and none more than 3 away; exact when asked.
+void ExpectLikeReference(const Frame& got, const Frame& reference, bool exact) {
+    ASSERT_GT(reference.width, 0) << "no reference";
+    ASSERT_EQ(got.width, reference.width);
+    ASSERT_EQ(got.height, reference.height);
+    size_t beyondOne = 0;
+    int worst = 0;
+    for (size_t i = 0; i < got.bgr.size(); ++i) {
+        const int d = std::abs(int(got.bgr[i]) - int(reference.bgr[i]));
+        beyondOne += d > 1;
+        worst = std::max(worst, d);
+    }
+    if (exact) {
+        EXPECT_EQ(worst, 0);
+    }
+    EXPECT_LE(worst, 3);
+    EXPECT_LE(beyondOne * 100, got.bgr.size()) << beyondOne << " samples more than 1 away";
+}
+
+class HeifLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnPath("heif-enc") || !OnPath("heif-convert")) {
+            GTEST_SKIP() << "heif-enc and heif-convert (Debian's libheif-examples) are needed to "
+                            "make the HEIF fixtures";
+        }
+    }
+
+    // heif-enc's output for the source with the options; fails the test when it makes none.
+    std::string Encode(const std::string& name, const std::string& source,
+                       const std::string& options) {
+        std::vector<std::string> args = Words(options);
+        args.insert(args.end(), {"-o", dir.File(name), source});
+        const CliResult made = RunProgram("heif-enc", args);
+        EXPECT_EQ(made.exitCode, 0) << made.err << made.out;
+        return dir.File(name);
+    }
+
+    // The picture as heif-convert shows it, through its PNG.
+    Frame Reference(const std::string& heif) {
+        const std::string png = heif + ".reference.png";
+        const CliResult converted = RunProgram("heif-convert", {heif, png});
+        EXPECT_EQ(converted.exitCode, 0) << converted.err << converted.out;
+        return Load(png);
+    }
+
+    TempDir dir;
+};
+
+struct HeifCase {
+    const char* name;     // the file heif-enc writes; its extension picks HEIC or AVIF
+    const char* source;   // a fixture
+    const char* options;  // heif-enc's
+    bool exact;           // lossless: the same as heif-convert's PNG, sample for sample
+};
+
+void PrintTo(const HeifCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HeifReferenceTest : public HeifLoadTest, public ::testing::WithParamInterface<HeifCase> {};
+
+TEST_P(HeifReferenceTest, LoadsAsHeifConvertShowsIt) {
+    const HeifCase& c = GetParam();
+    const std::string heif = Encode(c.name, Fixture(c.source), c.options);
+    std::vector<std::string> messages;
+    const Frame got = Load(heif, &messages);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    ExpectLikeReference(got, Reference(heif), c.exact);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HeifReferenceTest,
+    ::testing::Values(
+        // 4:2:0 chroma of an odd width, the common photo; BT.709 in limited range.
+        HeifCase{"lossy_420.heic", "../../resources/sample.jpg", "-q 60", false},
+        HeifCase{"lossy_709_limited.heic", "../../resources/sample.jpg",
+                 "-q 60 --matrix_coefficients=1 --colour_primaries=1 --full_range_flag=0", false},
+        HeifCase{"lossy.avif", "../../resources/sample.jpg", "-q 60 -p speed=8", false},
+        // Deeper samples reduced to 8 bits as heif-convert's 16-bit PNG of them is.
+        HeifCase{"ten_bit.heic", "upright/png_16bit_32x24.png", "-b 10 -q 80", true},
+        HeifCase{"twelve_bit.avif", "upright/png_16bit_32x24.png", "-b 12 -q 80 -p speed=8", true},
+        // Alpha is dropped, the colour kept as it stands.
+        HeifCase{"alpha.heic", "upright/png_alpha_32x24.png", "-q 80", true}));
+
+// A lossless file loads exactly as heif-convert shows it, whatever its odd size. It is its
+// source within one level, not exactly: libheif 1.15's heif-enc writes no colour box for it,
+// so its samples pass through the default Y'CbCr matrix and back.
+TEST_F(HeifLoadTest, LosslessFileLoadsExactly) {
+    for (const char* source : {"png_5x3.png", "upright/png_palette_32x24.png"}) {
+        SCOPED_TRACE(source);
+        const std::string heif =
+            Encode("lossless.heic", Fixture(source), "-L -p chroma=444 --matrix_coefficients=0");
+        const Frame got = Load(heif);
+        ExpectLikeReference(got, Reference(heif), true);
+        ExpectLikeReference(got, Load(Fixture(source)), false);
+    }
+}
+
+// heif-enc keeps a JPEG's EXIF orientation (6: turn clockwise) and writes no rotation box:
+// the file's own boxes say how it is shown, so it loads as stored, 32 x 24, as heif-convert
+// shows it, and not turned as the JPEG itself loads.
+TEST_F(HeifLoadTest, ExifOrientationIsNotAppliedOnTopOfTheTransforms) {
+    const std::string heif =
+        Encode("exif_6.heic", Fixture("upright/exif_orientation_6_32x24.jpg"), "-q 90");
+    const std::string bytes = ReadFile(heif);
+    ASSERT_NE(bytes.find("Exif"), std::string::npos) << "heif-enc dropped the EXIF block";
+    ASSERT_EQ(bytes.find("irot"), std::string::npos) << "heif-enc wrote a rotation box";
+    const Frame got = Load(heif);
+    EXPECT_EQ(got.width, 32);
+    EXPECT_EQ(got.height, 24);
+    ExpectLikeReference(got, Reference(heif), false);
+    EXPECT_EQ(Load(Fixture("upright/exif_orientation_6_32x24.jpg")).width, 24);
+}
+
+// The content decides, not the name: a HEIC named .jpg loads through libheif, a PNG named
+// .heic through FFmpeg.
+TEST_F(HeifLoadTest, ContentChoosesTheDecoder) {
+    const std::string heif = Encode("photo.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    const std::string misnamed = dir.File("photo_really_heic.jpg");
+    ASSERT_EQ(std::rename(heif.c_str(), misnamed.c_str()), 0);
+    EXPECT_TRUE(CHeifInput::IsHeifFile(misnamed));
+    ExpectLikeReference(Load(misnamed), Reference(misnamed), false);
+
+    const std::string png = dir.File("picture_really_png.heic");
+    WriteBytes(png, ReadFile(Fixture("png_5x3.png")));
+    EXPECT_FALSE(CHeifInput::IsHeifFile(png));
+    ExpectLikeReference(Load(png), Load(Fixture("png_5x3.png")), true);
+}
+
+// A damaged file and one whose header declares a picture beyond the decoders' limit are
+// refused with the loader's messages, and the frame loaded before stays.
+TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
+    const std::string heif = Encode("photo.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    const std::string bytes = ReadFile(heif);
+    ASSERT_GT(bytes.size(), 1000u);
+
+    const std::string truncated = dir.File("truncated.heic");
+    WriteBytes(truncated, bytes.substr(0, bytes.size() / 2));
+
+    // Every 'ispe' property (version and flags, then width and height, each 32 bits
+    // big-endian) made to state 60000 x 60000: heif-enc writes one for the coded picture and
+    // one for the picture shown.
+    std::string huge = bytes;
+    size_t patched = 0;
+    for (size_t ispe = huge.find("ispe"); ispe != std::string::npos && ispe + 16 <= huge.size();
+         ispe = huge.find("ispe", ispe + 4), ++patched) {
+        for (size_t at : {ispe + 8, ispe + 12}) {
+            const uint32_t size = 60000;
+            huge[at] = char(size >> 24);
+            huge[at + 1] = char(size >> 16);
+            huge[at + 2] = char(size >> 8);
+            huge[at + 3] = char(size);
+        }
+    }
+    ASSERT_GT(patched, 0u);
+    const std::string oversized = dir.File("declaring_60000x60000.heic");
+    WriteBytes(oversized, huge);
+
+    struct Refusal {
+        std::string file;
+        std::string message;
+    };
+    const Refusal refusals[] = {
+        {truncated, "Couldn't load the file!"},
+        {oversized,
+         "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
+         "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
+         "multiple of 64."},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.file);
+        FakeUserServices services;
+        CFrameSource source(services);
+        ASSERT_EQ(source.Load(Fixture("png_5x3.png")), 1);
+        EXPECT_EQ(source.LoadPicture(r.file).code, StatusCode::Refused);
+        EXPECT_EQ(services.Texts(), std::vector<std::string>{r.message});
+        EXPECT_EQ(source.Width(), 5);
+        EXPECT_EQ(source.DecodedWidth(), 5);
+    }
+    int64_t width = 0, height = 0;
+    ASSERT_TRUE(ReadHeifDeclaredSize(oversized, true, width, height));
+    EXPECT_EQ(width, 60000);
+    EXPECT_EQ(height, 60000);
+}
+
+// The detector's bitmap is the loaded frame, bottom row first after its 40-byte header, and
+// "Reload Image" builds the same frame again from the kept picture.
+TEST_F(HeifLoadTest, BitmapAndReloadGiveTheLoadedFrame) {
+    const std::string heif = Encode("photo.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    FakeUserServices services;
+    CFrameSource source(services);
+    ASSERT_EQ(source.Load(heif), 1);
+    const int32_t width = source.Width(), height = source.Height();
+    const std::vector<uint8_t> loaded(source.Pixels(),
+                                      source.Pixels() + size_t(width) * height * 3);
+    ASSERT_TRUE(source.DoubleSize());
+    source.Reload();
+    EXPECT_EQ(std::vector<uint8_t>(source.Pixels(), source.Pixels() + loaded.size()), loaded);
+
+    std::unique_ptr<IMediaDetector> detector = CreateHeifMediaDetector();
+    int64_t bytes = 0;
+    ASSERT_TRUE(detector->PutFilename(heif));
+    ASSERT_TRUE(detector->PutCurrentStream(0));
+    ASSERT_TRUE(detector->GetBitmapBitsSize(0.0, width, height, bytes));
+    std::vector<uint8_t> bitmap(static_cast<size_t>(bytes));
+    ASSERT_TRUE(detector->GetBitmapBits(0.0, bitmap.data(), bytes, width, height));
+    const size_t rowBytes = size_t(width) * 3;
+    for (int32_t y : {0, height / 2, height - 1}) {
+        const uint8_t* row = bitmap.data() + 40 + size_t(height - 1 - y) * rowBytes;
+        EXPECT_EQ(std::vector<uint8_t>(row, row + rowBytes),
+                  std::vector<uint8_t>(loaded.begin() + y * rowBytes,
+                                       loaded.begin() + (y + 1) * rowBytes))
+            << "row " << y;
+    }
+}
+
+}  // namespace
+}  // namespace imbrica::test
