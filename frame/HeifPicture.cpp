@@ -59,7 +59,7 @@ PictureStatus ReduceDeepPicture(CHeifInput& input, bool upright, std::unique_ptr
     }
     const int shift = 16 - depth;
     const int64_t perRow = int64_t(width) * (alpha ? 4 : 3);
-    ForEachRowRange(height, [&](int64_t first, int64_t end) {
+    ForEachRowRange(height, perRow * 2, [&](int64_t first, int64_t end) {
         for (int64_t y = first; y < end; ++y) {
             uint8_t* p = samples + y * stride;
             for (int64_t i = 0; i < perRow; ++i, p += 2) {
@@ -132,7 +132,7 @@ PictureStatus CHeifPicture::Decode(CHeifInput& input, bool upright,
 bool CHeifPicture::WriteFrame(uint8_t* rows) const {
     const size_t rowBytes = size_t(m_nWidth) * 3;
     if (m_pBgrRows) {
-        ForEachRowRange(m_nHeight, [&](int64_t first, int64_t end) {
+        ForEachRowRange(m_nHeight, int64_t(rowBytes), [&](int64_t first, int64_t end) {
             std::memcpy(rows + size_t(first) * rowBytes,
                         m_pBgrRows.get() + size_t(first) * rowBytes,
                         size_t(end - first) * rowBytes);
@@ -148,7 +148,7 @@ bool CHeifPicture::WriteFrame(uint8_t* rows) const {
     if (!red || !green || !blue) {
         return false;
     }
-    ForEachRowRange(m_nHeight, [&](int64_t first, int64_t end) {
+    ForEachRowRange(m_nHeight, int64_t(rowBytes), [&](int64_t first, int64_t end) {
         for (int64_t y = first; y < end; ++y) {
             InterleaveBgrRow(red + y * redStride, green + y * greenStride, blue + y * blueStride,
                              rows + size_t(y) * rowBytes, m_nWidth);
