@@ -43,29 +43,30 @@ public:
         const PickedRows rows = ToPickedRows(m_rows);
         AttributeSlots slots;
 
-        // "Create table": the attribute images the picked rows read. With no row picked the
-        // table holds no value, so they are not needed. Progress goes to stderr only for a
-        // person watching it.
-        bool anyPicked = false;
-        for (bool picked : rows.picked) {
-            anyPicked = anyPicked || picked;
+        // "Create table": the attribute images the picked rows read, and no others. With no
+        // row picked the table holds no value, so none is needed. Progress goes to stderr only
+        // for a person watching it.
+        std::array<bool, kAttributeSlotCount> wanted{};
+        int picked = 0;
+        for (size_t k = 0; k < wanted.size(); ++k) {
+            wanted[k] = rows.picked[k];
+            picked += wanted[k] ? 1 : 0;
         }
-        if (anyPicked) {
-            if (!CheckAttributeImagesFit(slots, kAttributeSlotCount, source.Width(),
-                                         source.Height(), services)) {
+        if (picked > 0) {
+            if (!CheckAttributeImagesFit(slots, picked, source.Width(), source.Height(),
+                                         services)) {
                 return kExitFailure;  // the refusal was shown
             }
             std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
-            CreateAttributeImages(source.Pixels(), source.Width(), source.Height(), slots,
+            CreateAttributeImages(source.Pixels(), source.Width(), source.Height(), wanted, slots,
                                   progress.get(), services);
         }
 
         // "Save Table".
         std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
-        const Status status =
-            WriteDecisionTableFile(m_output.Path(), SelectionOf(slots, rows),
-                                   int64_t(source.Width()) * source.Height(), *progress,
-                                   TableWriteOptions{.format = format});
+        const Status status = WriteDecisionTableFile(
+            m_output.Path(), SelectionOf(slots, rows), int64_t(source.Width()) * source.Height(),
+            *progress, TableWriteOptions{.format = format});
         progress.reset();
         return ReportCleanly(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }

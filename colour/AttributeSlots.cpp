@@ -50,6 +50,15 @@ int AttributeSlotFromName(const std::string& name) {
 void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t height,
                            AttributeSlots& slots, IProgress* progress, IUserServices& services,
                            const std::function<void(int)>& slotDone) {
+    std::array<bool, kAttributeSlotCount> all;
+    all.fill(true);
+    CreateAttributeImages(framePixels, width, height, all, slots, progress, services, slotDone);
+}
+
+void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t height,
+                           const std::array<bool, kAttributeSlotCount>& wanted,
+                           AttributeSlots& slots, IProgress* progress, IUserServices& services,
+                           const std::function<void(int)>& slotDone) {
     // A frame too large for a 32-bit pixel count cannot be held in an attribute image.
     const int64_t pixels = int64_t(width) * height;
     for (int i = 0; i < kAttributeSlotCount; ++i) {
@@ -65,10 +74,12 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
             if (pixels > std::numeric_limits<int32_t>::max()) {
                 FatalLowMemory(services, 1, "Fatal error");
             }
-            uint8_t* planes[kAttributeSlotCount];
+            uint8_t* planes[kAttributeSlotCount] = {};
             for (int s = 0; s < kAttributeSlotCount; ++s) {
-                slots[s].AllocateData(int32_t(pixels), services, s);
-                planes[s] = slots[s].GetData();
+                if (wanted[size_t(s)]) {
+                    slots[s].AllocateData(int32_t(pixels), services, s);
+                    planes[s] = slots[s].GetData();
+                }
             }
             const double amount = ProgressAmount(int32_t(pixels));
             RunAllConversions(framePixels, planes, int32_t(pixels), [&](int64_t) {

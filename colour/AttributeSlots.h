@@ -36,4 +36,11 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
                            AttributeSlots& slots, IProgress* progress, IUserServices& services,
                            const std::function<void(int)>& slotDone = {});
 
+// The same for the slots marked in `wanted` (index slot - 1) alone, with the same status texts,
+// captions and progress: the other slots are left empty, their attributes never stored.
+void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t height,
+                           const std::array<bool, kAttributeSlotCount>& wanted,
+                           AttributeSlots& slots, IProgress* progress, IUserServices& services,
+                           const std::function<void(int)>& slotDone = {});
+
 }  // namespace imbrica

@@ -61,7 +61,9 @@ void AllInTurn(ConversionPath path, const uint8_t* pixels, ChannelOrder order, u
             bgr = reordered;
         }
         for (int slot = 0; slot < 9; ++slot) {
-            kernels[slot](bgr, out[slot] + first, run);
+            if (out[slot]) {
+                kernels[slot](bgr, out[slot] + first, run);
+            }
         }
     }
 }
@@ -167,7 +169,9 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
             stores = StoreKind::Streamed;
             break;
         case StoreSetting::Measured:
+            // Measured on whole planes only: scratch rows stay in the cache.
             measure = onePass.plain && pixelCount >= kMeasuredStorePixels &&
+                      std::all_of(planes, planes + 9, [](const uint8_t* p) { return p; }) &&
                       !DecidedStores(onePass.family, threads, stores);
             break;
         default:
@@ -182,9 +186,18 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
         [&](int64_t j) {
             const int64_t first = j * kProgressBlock;
             const int64_t count = std::min<int64_t>(kProgressBlock, pixelCount - first);
+            // The rows of planes nobody wants are written, and written over, in scratch rows
+            // instead: one each, since the kernel may stream one row past the caches and store
+            // another through them, and stores of both kinds to one line wait on each other;
+            // rows 256 bytes apart in their pages, as planes that all start at one page offset
+            // slow the stores down.
+            constexpr int64_t kScratchStride = kProgressBlock + 256;
+            alignas(64) uint8_t unwanted[9 * kScratchStride];
             uint8_t* out[9];
             for (int slot = 0; slot < 9; ++slot) {
-                out[slot] = planes[slot] + first;
+                out[slot] = planes[slot]    ? planes[slot] + first
+                            : onePass.plain ? unwanted + slot * kScratchStride
+                                            : nullptr;
             }
             if (measure) {
                 const int64_t start = Nanoseconds();

@@ -30,7 +30,8 @@ int64_t ProgressBlockCount(int32_t pixelCount);
 // in one pass over the pixels (their bytes in the given order), on the kernels and threads of
 // the current settings. Calls blockDone(j) from the calling thread for j = 0, 1, ... in order,
 // each once block j (pixels j * kProgressBlock onwards) is finished in all nine planes; nothing
-// at all when pixelCount <= 0.
+// at all when pixelCount <= 0. A null plane is not wanted: its attribute is not stored (nor
+// computed where the kernels compute each attribute apart).
 void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t pixelCount,
                        const std::function<void(int64_t)>& blockDone,
                        ChannelOrder order = ChannelOrder::Bgr);

@@ -36,7 +36,8 @@ protected:
     // Every run either succeeds (as `succeeded` judges it) or reports the lack of memory; the
     // smallest cap must fail that way and the largest must succeed, so both paths are seen. In
     // between, a larger cap may fail where a smaller one passed: with more room the allocator
-    // reserves an arena of address space for each worker thread. The program itself, with FFmpeg's libraries mapped, needs about 200 MiB of address space.
+    // reserves an arena of address space for each worker thread. The program itself, with FFmpeg's
+    // libraries mapped, needs about 200 MiB of address space.
     void Sweep(const std::vector<std::string>& args,
                const std::function<bool(const CliResult&)>& succeeded) {
         const std::vector<uint64_t> caps{224, 256, 288, 320, 384, 512, 768, 1024, 2048};
@@ -88,15 +89,18 @@ TEST_F(MemoryLimitTest, AttributeImagesThatCannotFitAreRefusedBeforeTheyStart) {
     const std::string output = dir.File("large.tab");
     bool refusedWhileTheFrameFits = false;
     for (uint64_t mib = 224; mib <= 1024 && !refusedWhileTheFrameFits; mib += 16) {
-        const CliResult info = RunCli({"info", input, "--double", "--double", "--double"},
-                                      mib * kMiB);
+        const CliResult info =
+            RunCli({"info", input, "--double", "--double", "--double"}, mib * kMiB);
         if (info.exitCode != 0) {
             continue;
         }
         EXPECT_EQ(info.out, "4000 3000\n");
-        const CliResult table = RunCli({"table", input, output, "--double", "--double",
-                                        "--double", "--row", "1:100:50"},
-                                       mib * kMiB);
+        // Every row picked: the table needs all nine attribute images.
+        std::vector<std::string> args{"table", input, output, "--double", "--double", "--double"};
+        for (int row = 1; row <= 9; ++row) {
+            args.insert(args.end(), {"--row", std::to_string(row) + ":100:50"});
+        }
+        const CliResult table = RunCli(args, mib * kMiB);
         EXPECT_TRUE(table.exitCode == 0 || table.exitCode == 1) << mib << " MiB: " << table.err;
         if (table.exitCode == 1 &&
             table.err.find("The attribute images need about ") != std::string::npos) {

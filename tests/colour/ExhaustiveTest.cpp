@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -233,7 +234,9 @@ TEST_P(FrameSizeTest, EveryPathMatchesThePlainLoop) {
     }
 }
 
-// The same frames through Create table, which makes all nine in one pass.
+// The same frames through Create table, which makes all nine in one pass, and with a few slots
+// picked, as a table of a few rows makes them: the others stay without a plane, and the picked
+// ones hold the same bytes.
 TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
     const auto [pixels, family] = GetParam();
     IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family);
@@ -242,23 +245,34 @@ TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
     for (uint8_t& byte : frame) {
         byte = uint8_t(random() % 4 == 0 ? 200 : random());
     }
+    std::array<bool, kAttributeSlotCount> all;
+    all.fill(true);
+    // The three hues (settled by the exact kernels) and one from the tables.
+    const std::array<bool, kAttributeSlotCount> some{true,  false, false, true, false,
+                                                     false, true,  true,  false};
     for (const PathCase& c : AllPathCases()) {
         if (!InFamily(c.path, family)) {
             continue;
         }
         ScopedConversionSettings settings(c.path, c.threads);
-        AttributeSlots slots;
-        FakeUserServices services;
-        CreateAttributeImages(frame.data(), pixels, 1, slots, nullptr, services);
-        for (int slot = 1; slot <= 9; ++slot) {
-            std::vector<uint8_t> expected(static_cast<size_t>(pixels));
-            scalar::ConvertPlain(scalar::kPixelFunctions[slot - 1], frame.data(), expected.data(),
-                                 pixels);
-            ASSERT_EQ(slots[slot - 1].PixelCount(), pixels);
-            EXPECT_EQ(
-                std::vector<uint8_t>(slots[slot - 1].GetData(), slots[slot - 1].GetData() + pixels),
-                expected)
-                << c.name << ", slot " << slot << ", " << pixels << " pixels";
+        for (const auto& wanted : {all, some}) {
+            AttributeSlots slots;
+            FakeUserServices services;
+            CreateAttributeImages(frame.data(), pixels, 1, wanted, slots, nullptr, services);
+            for (int slot = 1; slot <= 9; ++slot) {
+                if (!wanted[size_t(slot - 1)]) {
+                    EXPECT_EQ(slots[slot - 1].GetData(), nullptr) << c.name << ", slot " << slot;
+                    continue;
+                }
+                std::vector<uint8_t> expected(static_cast<size_t>(pixels));
+                scalar::ConvertPlain(scalar::kPixelFunctions[slot - 1], frame.data(),
+                                     expected.data(), pixels);
+                ASSERT_EQ(slots[slot - 1].PixelCount(), pixels);
+                EXPECT_EQ(std::vector<uint8_t>(slots[slot - 1].GetData(),
+                                               slots[slot - 1].GetData() + pixels),
+                          expected)
+                    << c.name << ", slot " << slot << ", " << pixels << " pixels";
+            }
         }
     }
 }
