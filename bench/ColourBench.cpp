@@ -10,6 +10,7 @@
 //   Portable   the look-up-table kernels any x86-64 runs, over short runs of the frame in turn;
 //   Avx2       the AVX2 kernel for all nine in one pass, on 1, 2, 4, 8 and every core (the
 //              threads argument, 0 = all); Avx2Separate the nine AVX2 kernels one pass each;
+//   Avx512     the AVX-512 kernel for all nine in one pass, beside Avx2 at the same counts;
 //   CreateTable  the whole of Create table, fresh planes included;
 //   SamplePhoto  the plain loop and the one-pass kernel on the repository's sample photograph
 //              enlarged to 4000 x 3000.
@@ -145,6 +146,14 @@ void BM_AllNine_Avx2Separate(benchmark::State& state) {
 }
 BENCHMARK(BM_AllNine_Plain)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
 BENCHMARK(BM_AllNine_Portable)->Apply([](auto* b) { SetSizeArgs(b, {1}); });
+void BM_AllNine_Avx512(benchmark::State& state) {
+    if (!Avx512Available()) {
+        state.SkipWithError("no AVX-512");
+        return;
+    }
+    RunAllNine(state, ConversionPath::Avx512, true);
+}
+BENCHMARK(BM_AllNine_Avx512)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
 BENCHMARK(BM_AllNine_Avx2)->Apply([](auto* b) { SetSizeArgs(b, {1, 2, 4, 8, 0}); });
 BENCHMARK(BM_AllNine_Avx2Separate)->Apply([](auto* b) { SetSizeArgs(b, {1, 0}); });
 

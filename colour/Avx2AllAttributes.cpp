@@ -10,7 +10,7 @@
 //   - the three hues are estimated in single precision from one fraction of the bytes; the
 //     few pixels an estimate cannot settle are marked, and after each run of kRun pixels the
 //     exact double kernels compute the marked ones four at a time, over their estimates;
-//   - six of the nine rows are streamed past the caches (StoreRows).
+//   - in the streamed kind, six of the nine rows go past the caches (StoreRows).
 // The last count mod 8 pixels go through the scalar definitions. The pixels' bytes come in
 // either order (ChannelOrder): the load step puts them in place.
 
@@ -51,33 +51,6 @@ inline void StoreRows(__m256i v, uint8_t* row0, uint8_t* row1, uint8_t* row2, ui
     store(row3, _mm_unpackhi_epi64(high, high), Streamed & 8);
 }
 
-// Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
-// processors the gather instruction costs twice as much.
-template <int Scale>
-inline __m256i Gather8(const void* base, __m256i index) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(base);
-    const __m128i low = _mm256_castsi256_si128(index);
-    const __m128i high = _mm256_extracti128_si256(index, 1);
-    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)),
-                   i23 = uint64_t(_mm_extract_epi64(low, 1));
-    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)),
-                   i67 = uint64_t(_mm_extract_epi64(high, 1));
-    const auto at = [bytes](uint64_t i) {
-        int32_t v;
-        __builtin_memcpy(&v, bytes + size_t(uint32_t(i)) * Scale, 4);
-        return v;
-    };
-    __m128i a = _mm_cvtsi32_si128(at(i01));
-    a = _mm_insert_epi32(a, at(i01 >> 32), 1);
-    a = _mm_insert_epi32(a, at(i23), 2);
-    a = _mm_insert_epi32(a, at(i23 >> 32), 3);
-    __m128i b = _mm_cvtsi32_si128(at(i45));
-    b = _mm_insert_epi32(b, at(i45 >> 32), 1);
-    b = _mm_insert_epi32(b, at(i67), 2);
-    b = _mm_insert_epi32(b, at(i67 >> 32), 3);
-    return _mm256_set_m128i(b, a);
-}
-
 template <ChannelOrder Order, bool Stream>
 void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
     constexpr unsigned kFirstStreamed = Stream ? 0b0110 : 0;
@@ -102,18 +75,7 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
     alignas(8) uint8_t hsiFlags[kRun / 8 + 8] = {}, hslFlags[kRun / 8 + 8], hsvFlags[kRun / 8 + 8];
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
         const int64_t runLength = std::min<int64_t>(kRun, vectorEnd - runStart);
-        // Byte j of the run's row s is attribute s of pixel runStart + j. The rows, held apart
-        // from out: the byte stores below could alias it.
-        const auto row = [&](int s) { return out[s] + runStart; };
-        uint8_t* const hsiHueRow = row(0);
-        uint8_t* const hsiSaturationRow = row(1);
-        uint8_t* const intensityRow = row(2);
-        uint8_t* const hslHueRow = row(3);
-        uint8_t* const hslSaturationRow = row(4);
-        uint8_t* const lightnessRow = row(5);
-        uint8_t* const hsvHueRow = row(6);
-        uint8_t* const hsvSaturationRow = row(7);
-        uint8_t* const valueRow = row(8);
+        const RunRows rows(out, runStart);
         const uint8_t* const run = pixels + 3 * runStart;
         int32_t hsiCount = 0, hslCount = 0, hsvCount = 0;
         for (int32_t i = 0; i < runLength; i += 8) {
@@ -154,14 +116,14 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
                 _mm256_packus_epi16(_mm256_packus_epi32(hues.hsi.value, hsiSaturation),
                                     _mm256_packus_epi32(intensity, hues.hsl.value)),
                 quarters);
-            StoreRows<kFirstStreamed>(first, hsiHueRow + i, hsiSaturationRow + i, intensityRow + i,
-                                      hslHueRow + i);
+            StoreRows<kFirstStreamed>(first, rows[kHsiHueRow] + i, rows[kHsiSaturationRow] + i,
+                                      rows[kIntensityRow] + i, rows[kHslHueRow] + i);
             // Rows: HSL saturation, lightness, HSV saturation, value.
             const __m256i second =
                 _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(maxMin, byteColumns), quarters);
-            StoreRows<kSecondStreamed>(second, hslSaturationRow + i, lightnessRow + i,
-                                       hsvSaturationRow + i, valueRow + i);
-            Store8(hsvHueRow + i, hues.hsv.value);
+            StoreRows<kSecondStreamed>(second, rows[kHslSaturationRow] + i, rows[kLightnessRow] + i,
+                                       rows[kHsvSaturationRow] + i, rows[kValueRow] + i);
+            Store8(rows[kHsvHueRow] + i, hues.hsv.value);
         }
         const int32_t groups = (runLength + 7) / 8;
         for (int32_t g = 0; g < groups; g += 8) {
@@ -177,20 +139,11 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
             hslCount = Append(hslPending, hslCount, hslFlags[g], 8 * g);
             hsvCount = Append(hsvPending, hsvCount, hsvFlags[g], 8 * g);
         }
-        Settle<HsiHue4, Order>(hsiPending, hsiCount, run, hsiHueRow);
-        Settle<HslHue4, Order>(hslPending, hslCount, run, hslHueRow);
-        Settle<HsvHue4, Order>(hsvPending, hsvCount, run, hsvHueRow);
+        Settle<HsiHue4, Order>(hsiPending, hsiCount, run, rows[kHsiHueRow]);
+        Settle<HslHue4, Order>(hslPending, hslCount, run, rows[kHslHueRow]);
+        Settle<HsvHue4, Order>(hsvPending, hsvCount, run, rows[kHsvHueRow]);
     }
-    if constexpr (Stream) {
-        _mm_sfence();  // the streamed rows reach memory before any other thread reads them
-    }
-    for (int64_t i = vectorEnd; i < count; ++i) {
-        const uint8_t* p = pixels + 3 * i;
-        for (int slot = 0; slot < 9; ++slot) {
-            out[slot][i] =
-                scalar::kPixelFunctions[slot](p[BlueByte(Order)], p[1], p[RedByte(Order)]);
-        }
-    }
+    FinishAllNine<Order, Stream>(pixels, out, vectorEnd, count);
 }
 
 }  // namespace

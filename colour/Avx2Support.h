@@ -259,6 +259,73 @@ inline void Settle(const Pending& pending, int32_t count, const uint8_t* pixels,
     }
 }
 
+// Eight 32-bit loads base[index] (index scaled by Scale bytes), by scalar loads: on some
+// processors the gather instruction costs twice as much.
+template <int Scale>
+inline __m256i Gather8(const void* base, __m256i index) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(base);
+    const __m128i low = _mm256_castsi256_si128(index);
+    const __m128i high = _mm256_extracti128_si256(index, 1);
+    const uint64_t i01 = uint64_t(_mm_cvtsi128_si64(low)),
+                   i23 = uint64_t(_mm_extract_epi64(low, 1));
+    const uint64_t i45 = uint64_t(_mm_cvtsi128_si64(high)),
+                   i67 = uint64_t(_mm_extract_epi64(high, 1));
+    const auto at = [bytes](uint64_t i) {
+        int32_t v;
+        __builtin_memcpy(&v, bytes + size_t(uint32_t(i)) * Scale, 4);
+        return v;
+    };
+    __m128i a = _mm_cvtsi32_si128(at(i01));
+    a = _mm_insert_epi32(a, at(i01 >> 32), 1);
+    a = _mm_insert_epi32(a, at(i23), 2);
+    a = _mm_insert_epi32(a, at(i23 >> 32), 3);
+    __m128i b = _mm_cvtsi32_si128(at(i45));
+    b = _mm_insert_epi32(b, at(i45 >> 32), 1);
+    b = _mm_insert_epi32(b, at(i67), 2);
+    b = _mm_insert_epi32(b, at(i67 >> 32), 3);
+    return _mm256_set_m128i(b, a);
+}
+
+// The nine rows of a run: rows[s][j] is attribute s of pixel first + j. Kernels keep them
+// apart from out: their byte stores could alias it.
+struct RunRows {
+    RunRows(uint8_t* const* out, int64_t first) {
+        for (int s = 0; s < 9; ++s) {
+            rows[s] = out[s] + first;
+        }
+    }
+    uint8_t* operator[](int s) const { return rows[s]; }
+    uint8_t* rows[9];
+};
+// The rows by slot number - 1.
+enum RowIndex {
+    kHsiHueRow,
+    kHsiSaturationRow,
+    kIntensityRow,
+    kHslHueRow,
+    kHslSaturationRow,
+    kLightnessRow,
+    kHsvHueRow,
+    kHsvSaturationRow,
+    kValueRow
+};
+
+// The end of a kernel for all nine: the streamed rows fenced, so that they reach memory before
+// any other thread reads them, then pixels from .. count - 1 by the scalar definitions.
+template <ChannelOrder Order, bool Streamed>
+inline void FinishAllNine(const uint8_t* pixels, uint8_t* const* out, int64_t from, int64_t count) {
+    if constexpr (Streamed) {
+        _mm_sfence();
+    }
+    for (int64_t i = from; i < count; ++i) {
+        const uint8_t* p = pixels + 3 * i;
+        for (int slot = 0; slot < 9; ++slot) {
+            out[slot][i] =
+                scalar::kPixelFunctions[slot](p[BlueByte(Order)], p[1], p[RedByte(Order)]);
+        }
+    }
+}
+
 // --- Estimates. Each gives the eight stored bytes and a bit for each pixel that only the
 // exact kernel can settle. ---
 
@@ -299,15 +366,15 @@ struct Truncated {
 
 // The truncated fraction numerator / span of integers (or halves) below 2^17, given 1 / span
 // correctly rounded in single precision (shared by the two hues), and whether it is a whole
-// number: the product lies within 2^-15 of the fraction, which is either whole or at least 1/510 from a
-// whole number, so adding margin (above the error, below half that distance) and truncating
+// number: the product lies within 2^-15 of the fraction, which is either whole or at least 1/510
+// from a whole number, so adding margin (above the error, below half that distance) and truncating
 // gives the fraction's truncation, and the fraction is whole exactly when the sum lies within
 // 2 margin above a whole number.
 inline Truncated TruncatedOverSpan(__m256 numerator, __m256 reciprocal, float margin) {
     const __m256 q = _mm256_fmadd_ps(numerator, reciprocal, _mm256_set1_ps(margin));
     const __m256i value = _mm256_cvttps_epi32(q);
-    return {value, _mm256_cmp_ps(_mm256_sub_ps(q, Float(value)), _mm256_set1_ps(2 * margin),
-                                 _CMP_LT_OQ)};
+    return {value,
+            _mm256_cmp_ps(_mm256_sub_ps(q, Float(value)), _mm256_set1_ps(2 * margin), _CMP_LT_OQ)};
 }
 
 // What the eight pixels of a step share.
@@ -362,23 +429,23 @@ inline Hues HueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGre
     const __m256 d = Float(difference);
     // Greys divide by 1: their lanes are replaced below.
     const __m256 reciprocal =
-        _mm256_div_ps(_mm256_set1_ps(1.0f),
-                      Float(_mm256_max_epi32(p.span, _mm256_set1_epi32(1))));
+        _mm256_div_ps(_mm256_set1_ps(1.0f), Float(_mm256_max_epi32(p.span, _mm256_set1_epi32(1))));
     // Both numerators are integers (or halves) below 2^17: exact in single precision.
-    const Truncated hsl = TruncatedOverSpan(
-        _mm256_fmadd_ps(hslOffset, span, _mm256_mul_ps(d, _mm256_set1_ps(51.0f))), reciprocal,
-        1e-3f);
-    const Truncated hsv = TruncatedOverSpan(
-        _mm256_mul_ps(_mm256_fmadd_ps(hsvOffset, span, d), _mm256_set1_ps(42.5f)), reciprocal,
-        4e-4f);
+    const Truncated hsl =
+        TruncatedOverSpan(_mm256_fmadd_ps(hslOffset, span, _mm256_mul_ps(d, _mm256_set1_ps(51.0f))),
+                          reciprocal, 1e-3f);
+    const Truncated hsv =
+        TruncatedOverSpan(_mm256_mul_ps(_mm256_fmadd_ps(hsvOffset, span, d), _mm256_set1_ps(42.5f)),
+                          reciprocal, 4e-4f);
     const __m256i zero = _mm256_cmpeq_epi32(difference, _mm256_setzero_si256());
     const __m256i hslExact = _mm256_or_si256(
         _mm256_or_si256(zero, _mm256_cmpeq_epi32(_mm256_abs_epi32(difference), p.span)), p.grey);
     const __m256i hsvExact = _mm256_or_si256(zero, p.grey);
 
     // HSI: g(f) * scale, then |theta| * scale and the stored side.
-    const __m256 u = _mm256_sub_ps(
-        _mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), d), reciprocal), _mm256_set1_ps(0.5f));
+    const __m256 u =
+        _mm256_sub_ps(_mm256_mul_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), d), reciprocal),
+                      _mm256_set1_ps(0.5f));
     const __m256 u2 = _mm256_mul_ps(u, u);
     __m256 odd = _mm256_set1_ps(-9.450968742370605f);
     odd = _mm256_fmadd_ps(odd, u2, _mm256_set1_ps(15.615083694458008f));
@@ -392,10 +459,9 @@ inline Hues HueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGre
         _mm256_andnot_ps(_mm256_castsi256_ps(redMax),
                          _mm256_set1_ps(float(2 * scalar::kPi9 / 3 * scalar::kHsiHueScale))),
         _mm256_xor_ps(edge, _mm256_and_ps(_mm256_castsi256_ps(minus), _mm256_set1_ps(-0.0f))));
-    const __m256 hsiValue =
-        Pick(angle,
-             _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), angle),
-             _mm256_cmpgt_epi32(c.B, c.G));
+    const __m256 hsiValue = Pick(
+        angle, _mm256_sub_ps(_mm256_set1_ps(float(scalar::kTwoPi9 * scalar::kHsiHueScale)), angle),
+        _mm256_cmpgt_epi32(c.B, c.G));
     const __m256i hsi = _mm256_cvttps_epi32(hsiValue);
     const __m256i tie = _mm256_andnot_si256(redMax, zero);
     return {{Pick(hsi, Pick(_mm256_set1_epi32(169), _mm256_set1_epi32(85), greenMax), tie),
@@ -405,7 +471,6 @@ inline Hues HueEstimates(const Pixels8& p, const Level& minLevel, __m256i hslGre
             {Pick(hsv.value, LessBit(minLevel, hsvGreyLess), p.grey),
              _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(hsvExact), hsv.whole))}};
 }
-
 
 // The three hues of eight pixels from their bytes alone, with the grey levels' bit tables.
 inline Hues HueEstimates(const Channels8& c, __m256i hslGreyLess, __m256i hsvGreyLess) {

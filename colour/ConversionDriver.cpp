@@ -29,6 +29,7 @@ ConversionKernel KernelFor(int slotIndex, ConversionPath path) {
         case ConversionPath::Plain:
             return PlainKernel(slotIndex);
         case ConversionPath::Avx2:
+        case ConversionPath::Avx512:
             return kAvx2PrefersTable[slotIndex] ? Avx2AlternativeKernel(slotIndex)
                                                 : Avx2Kernel(slotIndex);
         default:
@@ -79,6 +80,10 @@ OnePassKernels OnePassKernelsFor(ConversionPath path, ChannelOrder order) {
         return {Avx2AllAttributesKernel(order, StoreKind::Plain),
                 Avx2AllAttributesKernel(order, StoreKind::Streamed), 0};
     }
+    if (path == ConversionPath::Avx512) {
+        return {Avx512AllAttributesKernel(order, StoreKind::Plain),
+                Avx512AllAttributesKernel(order, StoreKind::Streamed), 1};
+    }
     return {};
 }
 
@@ -111,13 +116,24 @@ void SetConversionPath(ConversionPath path) {
     g_requestedPath = path;
 }
 
+bool Avx512Available() {
+    static const bool available = Avx2Available() && __builtin_cpu_supports("avx512f") &&
+                                  __builtin_cpu_supports("avx512bw") &&
+                                  __builtin_cpu_supports("avx512vl") &&
+                                  __builtin_cpu_supports("avx512dq");
+    return available;
+}
+
 ConversionPath ConversionPathInUse() {
-    const ConversionPath path = g_requestedPath;
+    ConversionPath path = g_requestedPath;
     if (path == ConversionPath::Auto) {
-        return Avx2Available() ? ConversionPath::Avx2 : ConversionPath::Portable;
+        path = ConversionPath::Avx512;
+    }
+    if (path == ConversionPath::Avx512 && !Avx512Available()) {
+        path = ConversionPath::Avx2;
     }
     if (path == ConversionPath::Avx2 && !Avx2Available()) {
-        return ConversionPath::Portable;
+        path = ConversionPath::Portable;
     }
     return path;
 }

@@ -38,4 +38,9 @@ enum class StoreKind { Plain, Streamed };
 // processor has AVX2 and FMA.
 AllAttributesKernel Avx2AllAttributesKernel(ChannelOrder order, StoreKind stores);
 
+// The same kernel sixteen pixels a step in 512-bit vectors; call only when the processor has
+// AVX-512 F, BW, VL and DQ besides AVX2 and FMA. Streamed stores need every plane to start on a
+// 16-byte boundary; where one does not, it stores plain (the same bytes).
+AllAttributesKernel Avx512AllAttributesKernel(ChannelOrder order, StoreKind stores);
+
 }  // namespace imbrica

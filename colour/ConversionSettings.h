@@ -3,9 +3,11 @@
 
 namespace imbrica {
 
-// Which kernels the conversions run. Auto takes AVX2 when the processor has it and the portable
-// kernels otherwise; a request for AVX2 on a processor without it runs the portable kernels.
-enum class ConversionPath { Auto, Plain, Portable, Avx2 };
+// Which kernels the conversions run. Auto takes the widest the processor has: AVX-512, else
+// AVX2, else the portable kernels; a request for a path the processor lacks runs the next
+// narrower one it has. The AVX-512 path has a kernel of its own for all nine at once; one
+// attribute alone runs the AVX2 kernels there.
+enum class ConversionPath { Auto, Plain, Portable, Avx2, Avx512 };
 
 // The number of threads one conversion uses, the calling thread included: 0 means every core.
 void SetConversionThreads(int count);
@@ -23,5 +25,7 @@ void SetConversionStores(StoreSetting setting);
 
 // Whether this processor can run the AVX2 kernels (they use FMA too).
 bool Avx2Available();
+// Whether it can run the AVX-512 kernel (F, BW, VL and DQ, with AVX2 and FMA).
+bool Avx512Available();
 
 }  // namespace imbrica

@@ -64,14 +64,18 @@ inline const std::vector<PathCase>& AllPathCases() {
         {"Plain", ConversionPath::Plain, 1},      {"Portable", ConversionPath::Portable, 1},
         {"Avx2", ConversionPath::Avx2, 1},        {"PortableThreads", ConversionPath::Portable, 0},
         {"Avx2Threads", ConversionPath::Avx2, 0}, {"Avx2ThreeThreads", ConversionPath::Avx2, 3},
+        {"Avx512", ConversionPath::Avx512, 1},    {"Avx512Threads", ConversionPath::Avx512, 0},
     };
     return cases;
 }
 
 // Skips a case whose path this processor cannot run.
-#define IMBRICA_SKIP_UNAVAILABLE_PATH(pathCase)                        \
-    if ((pathCase).path == ConversionPath::Avx2 && !Avx2Available()) { \
-        GTEST_SKIP() << "this processor has no AVX2";                  \
+#define IMBRICA_SKIP_UNAVAILABLE_PATH(pathCase)                            \
+    if ((pathCase).path == ConversionPath::Avx2 && !Avx2Available()) {     \
+        GTEST_SKIP() << "this processor has no AVX2";                      \
+    }                                                                      \
+    if ((pathCase).path == ConversionPath::Avx512 && !Avx512Available()) { \
+        GTEST_SKIP() << "this processor has no AVX-512";                   \
     }
 
 }  // namespace imbrica::test

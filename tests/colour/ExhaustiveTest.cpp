@@ -23,21 +23,31 @@ namespace {
 constexpr int64_t kAllColours = int64_t{1} << 24;
 constexpr int64_t kExtra = 13;
 
-// The AVX2 kernels and paths are tested apart from the portable ones, so that on a processor
-// without AVX2 their tests are reported as skipped rather than passed untested.
-enum class Family { Portable, Avx2 };
+// The AVX2 and AVX-512 kernels and paths are tested apart from the portable ones, so that on a
+// processor without them their tests are reported as skipped rather than passed untested.
+enum class Family { Portable, Avx2, Avx512 };
 
 bool InFamily(ConversionPath path, Family family) {
-    return (path == ConversionPath::Avx2) == (family == Family::Avx2);
+    switch (family) {
+        case Family::Avx2:
+            return path == ConversionPath::Avx2;
+        case Family::Avx512:
+            return path == ConversionPath::Avx512;
+        default:
+            return path != ConversionPath::Avx2 && path != ConversionPath::Avx512;
+    }
 }
 
 std::string FamilyName(Family family) {
-    return family == Family::Avx2 ? "Avx2" : "Portable";
+    return family == Family::Avx2 ? "Avx2" : family == Family::Avx512 ? "Avx512" : "Portable";
 }
 
-#define IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family)                                     \
-    if ((family) == Family::Avx2 && !Avx2Available()) {                              \
-        GTEST_SKIP() << "this processor has no AVX2: the AVX2 kernels are untested"; \
+#define IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(family)                                         \
+    if ((family) == Family::Avx2 && !Avx2Available()) {                                  \
+        GTEST_SKIP() << "this processor has no AVX2: the AVX2 kernels are untested";     \
+    }                                                                                    \
+    if ((family) == Family::Avx512 && !Avx512Available()) {                              \
+        GTEST_SKIP() << "this processor has no AVX-512: the AVX-512 kernel is untested"; \
     }
 
 class AllColoursTest : public ::testing::TestWithParam<Family> {
@@ -108,20 +118,21 @@ std::vector<uint8_t>* AllColoursTest::frame = nullptr;
 std::vector<uint8_t>* AllColoursTest::rgbFrame = nullptr;
 std::vector<std::vector<uint8_t>>* AllColoursTest::expected = nullptr;
 
-// Each kernel on its own, over the whole frame in one run.
+// Each kernel on its own, over the whole frame in one run: the single-attribute kernels of the
+// family, and its kernel for all nine with each store kind.
 TEST_P(AllColoursTest, EveryKernelMatchesTheDefinition) {
     IMBRICA_SKIP_FAMILY_WITHOUT_AVX2(GetParam());
     struct KernelSet {
         const char* name;
         ConversionKernel (*kernel)(int);
-        bool needsAvx2;
+        Family family;
     };
-    const KernelSet sets[] = {{"portable", PortableKernel, false},
-                              {"AVX2", Avx2Kernel, true},
-                              {"AVX2 alternatives", Avx2AlternativeKernel, true}};
+    const KernelSet sets[] = {{"portable", PortableKernel, Family::Portable},
+                              {"AVX2", Avx2Kernel, Family::Avx2},
+                              {"AVX2 alternatives", Avx2AlternativeKernel, Family::Avx2}};
     std::vector<uint8_t> stored(size_t(kAllColours + kExtra));
     for (const KernelSet& set : sets) {
-        if (set.needsAvx2 != (GetParam() == Family::Avx2)) {
+        if (set.family != GetParam()) {
             continue;
         }
         for (int slot = 0; slot < 9; ++slot) {
@@ -132,6 +143,37 @@ TEST_P(AllColoursTest, EveryKernelMatchesTheDefinition) {
             std::fill(stored.begin(), stored.end(), 0xA5);
             kernel(frame->data(), stored.data(), kAllColours + kExtra);
             ExpectAllEqual(slot, stored, set.name);
+        }
+    }
+    if (GetParam() == Family::Portable) {
+        return;
+    }
+    // Planes 16-byte aligned, as streamed stores want them, and one of them not: that kernel
+    // then stores plain.
+    std::vector<std::vector<uint8_t>> planes(
+        9, std::vector<uint8_t>(size_t(kAllColours + kExtra) + 16));
+    for (const int misalignedPlane : {-1, 4}) {
+        for (const StoreKind stores : {StoreKind::Plain, StoreKind::Streamed}) {
+            const AllAttributesKernel kernel =
+                GetParam() == Family::Avx2 ? Avx2AllAttributesKernel(ChannelOrder::Bgr, stores)
+                                           : Avx512AllAttributesKernel(ChannelOrder::Bgr, stores);
+            uint8_t* out[9];
+            for (int slot = 0; slot < 9; ++slot) {
+                std::fill(planes[slot].begin(), planes[slot].end(), 0xA5);
+                uint8_t* base = planes[slot].data();
+                out[slot] = base + (-reinterpret_cast<uintptr_t>(base) & 15) +
+                            (slot == misalignedPlane ? 1 : 0);
+            }
+            kernel(frame->data(), out, kAllColours + kExtra);
+            const std::string name =
+                FamilyName(GetParam()) +
+                (stores == StoreKind::Plain ? " all nine, plain" : " all nine, streamed") +
+                (misalignedPlane >= 0 ? ", one plane misaligned" : "");
+            for (int slot = 0; slot < 9; ++slot) {
+                ExpectAllEqual(slot,
+                               std::vector<uint8_t>(out[slot], out[slot] + kAllColours + kExtra),
+                               name.c_str());
+            }
         }
     }
 }
@@ -205,7 +247,7 @@ TEST_P(AllColoursTest, AllNineInOnePassMatchTheDefinition) {
 
 // Small frames of random colours around the SIMD width and the block size, every path.
 INSTANTIATE_TEST_SUITE_P(Families, AllColoursTest,
-                         ::testing::Values(Family::Portable, Family::Avx2),
+                         ::testing::Values(Family::Portable, Family::Avx2, Family::Avx512),
                          [](const auto& info) { return FamilyName(info.param); });
 
 class FrameSizeTest : public ::testing::TestWithParam<std::tuple<int32_t, Family>> {};
@@ -277,14 +319,13 @@ TEST_P(FrameSizeTest, CreateTableMatchesThePlainLoop) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, FrameSizeTest,
-                         ::testing::Combine(::testing::Values(1, 7, 8, 9, 23, 16383, 16384, 16385,
-                                                              3 * 16384 + 5),
-                                            ::testing::Values(Family::Portable, Family::Avx2)),
-                         [](const auto& info) {
-                             return std::to_string(std::get<0>(info.param)) + "_" +
-                                    FamilyName(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, FrameSizeTest,
+    ::testing::Combine(::testing::Values(1, 7, 8, 9, 23, 16383, 16384, 16385, 3 * 16384 + 5),
+                       ::testing::Values(Family::Portable, Family::Avx2, Family::Avx512)),
+    [](const auto& info) {
+        return std::to_string(std::get<0>(info.param)) + "_" + FamilyName(std::get<1>(info.param));
+    });
 
 }  // namespace
 }  // namespace imbrica::test
