@@ -306,8 +306,8 @@ private:
         }
     }
 
-    // Every output the batch plans (the pictures' and the reports) against every input, before
-    // any work: the first clash is a usage error.
+    // Every output the batch plans (the pictures' and the reports) against every input and the
+    // list of inputs, before any work: the first clash is a usage error.
     void RefuseOutputsOverInputs() const {
         std::vector<std::string> outputs;
         for (const Picture& p : m_pictures) {
@@ -321,6 +321,9 @@ private:
         std::vector<std::string> inputs;
         for (const BatchInput& input : m_inputs) {
             inputs.push_back(input.given);
+        }
+        if (!m_options.fromList.empty() && m_options.fromList != "-") {
+            inputs.push_back(m_options.fromList);  // a list kept in the output folder
         }
         if (const std::string refusal = OutputOverInput(outputs, inputs); !refusal.empty()) {
             throw UsageError{"batch: " + refusal};

@@ -224,6 +224,22 @@ INSTANTIATE_TEST_SUITE_P(
         OverInputCase{"BatchOverASymbolicLink", {"batch", "--do", "render"}, Alias::SymbolicLink}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A list of inputs kept where the batch writes its failures.tsv is an input too.
+TEST(BatchListOverInputTest, ReportOverTheListOfInputsIsRefused) {
+    TempDir dir;
+    const std::string picture = dir.File("photo.ppm");
+    WriteGreyPpm(picture, 4, 3, [](int x, int y) { return x + y; });
+    const std::string list = dir.File("failures.tsv");
+    std::ofstream(list) << picture << "\n";
+    const CliResult result =
+        RunCli({"batch", "--do", "table", "--from-list", list, "--out-dir", dir.Path()});
+    EXPECT_EQ(result.exitCode, 2) << result.err;
+    EXPECT_NE(result.err.find("The output is the input file: " + list + ".\n"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadFile(list), picture + "\n");
+    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"failures.tsv", "photo.ppm"}));
+}
+
 class ReplacementTest : public PictureOutputTest {};
 
 // A failed write leaves an existing picture exactly as it was, with the system's reason.

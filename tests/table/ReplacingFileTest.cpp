@@ -216,40 +216,49 @@ TEST_P(ReplacingFileTest, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(name), "small");
 }
 
-// A save ended by a signal half-way leaves the old file and nothing else.
+// A save ended by a signal half-way leaves the old file and nothing else, whether it replaces
+// the file or rewrites a hard-linked one in place.
 TEST_P(ReplacingFileTest, SaveEndedBySignalLeavesNothingBehind) {
     const std::string name = dir.File("t.tab");
     WriteText(name, "old");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        SCOPED_TRACE(strsignal(signal));
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            close(ready[0]);
-            CReplacingFile file;
-            const std::string part(1 << 20, 'p');
-            if (!file.Open(name) || !file.Write(part.data(), part.size())) {
-                _exit(2);
-            }
-            (void)!write(ready[1], "w", 1);
-            for (;;) {
-                pause();
-            }
+    for (const bool linked : {false, true}) {
+        std::vector<std::string> entries{"t.tab"};
+        if (linked) {
+            fs::create_hard_link(name, dir.File("snapshot.tab"));
+            entries = {"snapshot.tab", "t.tab"};
         }
-        close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not start its save";
-        close(ready[0]);
-        // While the save runs, a named temporary file is visible; an unnamed one is not.
-        EXPECT_EQ(FolderEntries(dir.Path()).size(), GetParam() == Temporary::Named ? 2u : 1u);
-        ASSERT_EQ(kill(pid, signal), 0);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << status;
-        EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(ReadFile(name), "old");
-        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(std::string(strsignal(signal)) + (linked ? ", hard-linked" : ""));
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(ready[0]);
+                CReplacingFile file;
+                const std::string part(1 << 20, 'p');
+                if (!file.Open(name) || !file.Write(part.data(), part.size())) {
+                    _exit(2);
+                }
+                (void)!write(ready[1], "w", 1);
+                for (;;) {
+                    pause();
+                }
+            }
+            close(ready[1]);
+            char byte = 0;
+            ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the child could not start its save";
+            close(ready[0]);
+            // While the save runs, a named temporary file is visible; an unnamed one is not.
+            EXPECT_EQ(FolderEntries(dir.Path()).size(),
+                      entries.size() + (GetParam() == Temporary::Named ? 1 : 0));
+            ASSERT_EQ(kill(pid, signal), 0);
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), signal);
+            EXPECT_EQ(ReadFile(name), "old");
+            EXPECT_EQ(FolderEntries(dir.Path()), entries);
+        }
     }
 }
 
