@@ -8,7 +8,10 @@
 // yardstick of one pass over the picture. SliderStep/1920x1080/<view>/threads:1: a full-HD photo
 // at 100% on one thread. OpenToFirstPaint and CreateTable: "Load Image" on a 12-megapixel JPEG
 // to the first paint of the picture, and "Create table" on it. PointerReadout: one pointer move
-// over the 12-megapixel picture with its readout. The older rows at 1920 x 1080 set
+// over the 12-megapixel picture with its readout. CurveStep/4000x3000/<view>/<slider>/<window>:
+// a block-height or threshold step in the lower approximation (one shift or all shifts) with
+// the histogram window open, its measures and curves refreshed as the step's timer does, beside
+// the same step with the window closed. The older rows at 1920 x 1080 set
 // each step beside its engine computation and its composition alone, so that what the window adds
 // shows as the remainder.
 #include <benchmark/benchmark.h>
@@ -31,7 +34,10 @@
 #include <string>
 #include <vector>
 
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
+#include "app/HistogramController.h"
+#include "app/HistogramWindow.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/ScreenCompose.h"
@@ -239,6 +245,30 @@ void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, 
     SetThreads(0);
 }
 
+// A step of the block height (16 <-> 15) or of the threshold in the lower approximation at
+// 12 megapixels, ending with the refresh the histogram controller runs once the step's events
+// are done: with the window open, its measures and curves; closed, the measures field only.
+void RunCurveStep(benchmark::State& state, View view, int sliderId, bool windowOpen) {
+    StepWindow w(view, 1017, kTwelveMegapixels, kDesktopRoom);
+    w.dlg->Button(kUpperRadio)->setChecked(false);
+    w.dlg->Button(kLowerRadio)->setChecked(true);
+    w.dlg->OnLower();
+    CHistogramController& histogram = w.dlg->HistogramView();
+    if (windowOpen) {
+        histogram.ShowWindow();
+    }
+    QSlider* slider = w.dlg->Slider(sliderId);
+    bool forward = sliderId != kBlockHeightSlider;  // the block height starts at its top
+    const int counted = histogram.SweepsCounted();
+    for (auto _ : state) {
+        w.Step(slider, forward);
+        histogram.Refresh();
+    }
+    state.counters["sweeps"] = benchmark::Counter(double(histogram.SweepsCounted() - counted),
+                                                  benchmark::Counter::kAvgIterations);
+    state.counters["threads"] = CorePool().ThreadCount();
+}
+
 void BM_Memcpy(benchmark::State& state, FrameSize size) {
     const size_t bytes = size_t(size.width) * size.height * 3;
     std::vector<uint8_t> from(PhotoFrame(size));
@@ -332,6 +362,27 @@ void RegisterViewSteps() {
             ("SliderStep/" + kTwelveMegapixels.Name() + "/" + step.name).c_str(),
             [&step](benchmark::State& state) { RunViewStep(state, step, kTwelveMegapixels, 0); })
             ->Unit(benchmark::kMillisecond);
+    }
+    const struct {
+        const char* name;
+        View view;
+    } curveViews[] = {{"lower", View::Lower}, {"all-shifts-lower", View::AllShifts}};
+    for (const auto& v : curveViews) {
+        for (const auto& [sliderName, sliderId] :
+             {std::pair{"block-height", int(kBlockHeightSlider)},
+              std::pair{"threshold", int(kThresholdSlider)}}) {
+            for (bool open : {true, false}) {
+                const std::string name = "CurveStep/" + kTwelveMegapixels.Name() + "/" + v.name +
+                                         "/" + sliderName +
+                                         (open ? "/window-open" : "/window-closed");
+                const View view = v.view;
+                const int id = sliderId;
+                benchmark::RegisterBenchmark(name.c_str(), [view, id,
+                                                            open](benchmark::State& state) {
+                    RunCurveStep(state, view, id, open);
+                })->Unit(benchmark::kMillisecond);
+            }
+        }
     }
     benchmark::RegisterBenchmark(("OpenToFirstPaint/" + kTwelveMegapixels.Name() + "/jpeg").c_str(),
                                  BM_OpenToFirstPaint)
