@@ -11,10 +11,12 @@ namespace {
 
 using enum MediaKind;
 
-// Each extension maps to a container or picture format the input accepts (FfmpegInput's list):
+// Each extension maps to a container or picture format the input accepts (FfmpegInput's list,
+// and for heic, heif and avif the HEIF files libheif reads):
 // mov reads qt, mov, mp4 and m4v; mpeg reads mpg and mpeg; mpegvideo m1v; mpegts ts; matroska
 // mkv and webm. The MIME types are those of the shared MIME database (m1v's pattern is added
-// by the package's own MIME file; pam has no type there).
+// by the package's own MIME file; pam has no type there; image/heic is its alias of image/heif,
+// named as the files' own type too).
 constexpr MediaExtension kMediaExtensions[] = {
     {"jpg", Still, "image/jpeg"},
     {"jpeg", Still, "image/jpeg"},
@@ -24,6 +26,9 @@ constexpr MediaExtension kMediaExtensions[] = {
     {"tif", Still, "image/tiff"},
     {"tiff", Still, "image/tiff"},
     {"webp", Still, "image/webp"},
+    {"heic", Still, "image/heic"},
+    {"heif", Still, "image/heif"},
+    {"avif", Still, "image/avif"},
     {"gif", Still, "image/gif"},
     {"ppm", Still, "image/x-portable-pixmap"},
     {"pgm", Still, "image/x-portable-graymap"},

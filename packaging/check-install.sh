@@ -34,10 +34,12 @@ if [ -e "$build/bin/imbrica" ]; then
     >/dev/null || { appstreamcli validate --no-net "$root/usr/share/metainfo/$id.metainfo.xml"; status=1; }
   grep -q '^Exec=imbrica %f$' "$root/usr/share/applications/$id.desktop" || { echo "Exec line"; status=1; }
   # The MIME types are filled in from the loader's list when the program is built.
-  grep -q '^MimeType=image/jpeg;.*;video/webm;$' "$root/usr/share/applications/$id.desktop" ||
-    { echo "MimeType line"; status=1; }
-  grep -q '<mediatype>video/webm</mediatype>' "$root/usr/share/metainfo/$id.metainfo.xml" ||
-    { echo "metainfo media types"; status=1; }
+  grep -q '^MimeType=image/jpeg;.*;image/heic;image/heif;image/avif;.*;video/webm;$' \
+    "$root/usr/share/applications/$id.desktop" || { echo "MimeType line"; status=1; }
+  for type in image/heic image/heif image/avif video/webm; do
+    grep -q "<mediatype>$type</mediatype>" "$root/usr/share/metainfo/$id.metainfo.xml" ||
+      { echo "metainfo media type $type"; status=1; }
+  done
 fi
 module=$(ls "$build"/python/imbrica.*.so 2>/dev/null | head -n 1 || true)
 if [ -n "$module" ]; then

@@ -60,13 +60,14 @@ void ChooserSettingsTest::patternsIgnoreCase_data() {
     QTest::addColumn<bool>("accepted");
     const int open = int(FileChooserMode::Open);
     const int save = int(FileChooserMode::Save);
-    for (const char* name : {"DSC0001.JPG", "photo.jpeg", "scan.TIFF", "frame.png", "sticker.webp",
-                             "anim.GIF", "picture.ppm", "phone.MP4", "clip.mkv", "clip.webm",
-                             "CLIP.MOV", "intro.m1v", "scan.bmp"}) {
+    for (const char* name :
+         {"DSC0001.JPG", "photo.jpeg", "scan.TIFF", "frame.png", "sticker.webp", "anim.GIF",
+          "picture.ppm", "phone.MP4", "clip.mkv", "clip.webm", "CLIP.MOV", "intro.m1v", "scan.bmp",
+          "IMG_0001.HEIC", "still.heif", "web.avif"}) {
         QTest::addRow("all supported: %s", name) << open << 0 << name << true;
     }
     QTest::newRow("all supported: notes.txt") << open << 0 << "notes.txt" << false;
-    QTest::newRow("all supported: IMG_0001.HEIC") << open << 0 << "IMG_0001.HEIC" << false;
+    QTest::newRow("all supported: photo.jxl") << open << 0 << "photo.jxl" << false;
     QTest::newRow("photo.jpg") << open << 1 << "photo.jpg" << true;
     QTest::newRow("DSC0001.JPG") << open << 1 << "DSC0001.JPG" << true;
     QTest::newRow("Scan.Bmp") << open << 1 << "Scan.Bmp" << true;
@@ -120,8 +121,8 @@ void ChooserSettingsTest::allSupportedFilesAreWhatABatchTakes() {
           << "clip.flv"
           << "clip.wmv"
           << "photo.jfif"
-          << "IMG_0001.HEIC"
-          << "photo.avif"
+          << "photo.jxl"
+          << "scan.jp2"
           << "scan.dib"
           << "raw.dng"
           << "song.mp3"

@@ -14,11 +14,12 @@ CLI = os.environ["IMBRICA_CLI"]
 
 # Names the walk must leave: formats the window's chooser does not list, tables, names without
 # an extension, hidden names that are all extension.
-OTHERS = ["clip.m2ts", "clip.3gp", "photo.jfif", "IMG_0001.HEIC", "song.mp3", "notes.txt",
+OTHERS = ["clip.m2ts", "clip.3gp", "photo.jfif", "photo.jxl", "song.mp3", "notes.txt",
           "table.tab", "noext", "dot.", ".jpg", "a.jpg.bak"]
 
 # Extensions the window's "All supported files" lists that a batch once left out.
-ONCE_LEFT_OUT = {"jpe", "pbm", "pnm", "pam", "mp4", "m4v", "ts", "mkv", "webm"}
+ONCE_LEFT_OUT = {"jpe", "pbm", "pnm", "pam", "mp4", "m4v", "ts", "mkv", "webm", "heic", "heif",
+                 "avif"}
 
 
 def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
