@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture writer (PPM, PGM, PNG) and the decision table writer on random sizes and
-// targets in a scratch folder: a new name, an existing file, a symbolic link to one, a folder,
-// a name in a missing folder, /dev/null and /dev/full. A write that succeeds must leave exactly
-// the bytes asked for; one that fails must say so and leave an existing file as it was; none
-// may leave a temporary file behind.
+// targets in a scratch folder: a new name, an existing file, a symbolic link to one, a file with
+// a second hard link, a folder, a name in a missing folder, /dev/null and /dev/full. A write
+// that succeeds must leave exactly the bytes asked for (in every link of the file); one that
+// fails must say so and leave an existing file as it was; none may leave a temporary file
+// behind.
 
 #include <dirent.h>
 #include <png.h>
@@ -27,7 +28,17 @@ using namespace imbrica;
 using namespace imbrica::cli;
 using fuzz::Fail;
 
-enum class Target { New, Existing, Link, Folder, MissingFolder, DevNull, DevFull, kCount };
+enum class Target {
+    New,
+    Existing,
+    Link,
+    Folder,
+    MissingFolder,
+    DevNull,
+    DevFull,
+    HardLinked,
+    kCount
+};
 
 const char kOldContent[] = "old content";
 
@@ -48,8 +59,12 @@ std::string PrepareTarget(Target target, const std::string& extension) {
             return folder + "/new" + extension;
         case Target::Existing:
         case Target::Link:
+        case Target::HardLinked:
             std::ofstream(old, std::ios::binary) << kOldContent;
-            if (target == Target::Existing) {
+            if (target == Target::HardLinked) {
+                link(old.c_str(), (folder + "/snapshot" + extension).c_str());
+            }
+            if (target != Target::Link) {
                 return old;
             }
             symlink(("old" + extension).c_str(), (folder + "/link" + extension).c_str());
@@ -83,16 +98,21 @@ void CheckAftermath(Target target, const std::string& extension, bool written) {
         }
         closedir(dir);
     }
-    const size_t expected = target == Target::Link                ? 2
-                            : target == Target::New               ? (written ? 1 : 0)
+    const size_t expected = target == Target::Link || target == Target::HardLinked ? 2
+                            : target == Target::New ? (written ? 1 : 0)
                             : target == Target::Existing || target == Target::Folder ? 1
-                                                                               : 0;
+                                                                                     : 0;
     if (entries != expected) {
         Fail("the folder holds other files than before the write");
     }
-    if (!written && (target == Target::Existing || target == Target::Link) &&
-        Slurp(folder + "/old" + extension) != kOldContent) {
+    const bool existed =
+        target == Target::Existing || target == Target::Link || target == Target::HardLinked;
+    if (!written && existed && Slurp(folder + "/old" + extension) != kOldContent) {
         Fail("a failed write changed the existing file");
+    }
+    if (target == Target::HardLinked &&
+        Slurp(folder + "/snapshot" + extension) != Slurp(folder + "/old" + extension)) {
+        Fail("the hard links of the target are no longer one file");
     }
     if (target == Target::DevFull && written) {
         Fail("a write to /dev/full succeeded");
@@ -164,8 +184,9 @@ void FuzzPicture(fuzz::FuzzInput& in, Target target) {
         if (ReadBack(Slurp(file), picture, format) != ExpectedPicture(picture, format)) {
             Fail("the picture read back differs from the one written");
         }
-    } else if (!written && (target == Target::New || target == Target::Existing ||
-                            target == Target::Link || target == Target::DevNull)) {
+    } else if (!written &&
+               (target == Target::New || target == Target::Existing || target == Target::Link ||
+                target == Target::HardLinked || target == Target::DevNull)) {
         Fail("a picture write to a writable name failed");
     }
     CheckAftermath(target, extension, written);
