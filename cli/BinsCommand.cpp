@@ -44,10 +44,11 @@ public:
         BinSet set{std::make_unique<int32_t[]>(size_t(m_nBins)),
                    std::make_unique<int32_t[]>(size_t(m_nBins))};
         const size_t pixelCount = size_t(source.Width()) * size_t(source.Height());
-        // Empty bins are reported on stderr and printed as such; the reports make the exit
-        // code 1.
-        const bool clean = ReportCleanly(
-            services, CVexelEngine::ComputeKMeansBins(m_nBins, plane, pixelCount, set));
+        // An empty bin is a warning on stderr and printed as such; the other bins stand.
+        if (!ReportStatus(services,
+                          CVexelEngine::ComputeKMeansBins(m_nBins, plane, pixelCount, set))) {
+            return kExitFailure;
+        }
         for (int32_t j = 0; j < m_nBins; ++j) {
             if (IsEmptyBin(set.pLow[size_t(j)], set.pHigh[size_t(j)])) {
                 std::printf("%d empty\n", j);
@@ -55,7 +56,7 @@ public:
                 std::printf("%d %d %d\n", j, set.pLow[size_t(j)], set.pHigh[size_t(j)]);
             }
         }
-        return std::fflush(stdout) == 0 && clean ? kExitSuccess : kExitFailure;
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }
 
 private:

@@ -4,12 +4,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "frame/StatusMessages.h"
-
 namespace imbrica::cli {
 
 void CliServices::ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
-                              bool) {
+                                 bool) {
     if (title.empty()) {
         std::fprintf(stderr, "imbrica-cli: %s\n", text.c_str());
     } else {
@@ -17,13 +15,13 @@ void CliServices::ShowMessageBox(const std::string& text, const std::string& tit
     }
 }
 
+void CliServices::ShowWarning(const std::string& text) {
+    std::fprintf(stderr, "imbrica-cli: warning: %s\n", text.c_str());
+}
+
 void CliServices::EndProgram(int exitCode) {
     std::fflush(stderr);
     std::exit(exitCode);
-}
-
-bool ReportCleanly(IUserServices& services, const Status& status, const std::string& fileName) {
-    return ReportStatus(services, status, fileName) && status.emptyClusters == 0;
 }
 
 }  // namespace imbrica::cli

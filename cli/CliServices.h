@@ -8,19 +8,15 @@
 
 namespace imbrica::cli {
 
-// The command-line face of the user services: messages go to stderr, there are no choosers
-// and no cursor, and the end of the program is a plain exit.
+// The command-line face of the user services: messages go to stderr ("imbrica-cli: TEXT", a
+// warning "imbrica-cli: warning: TEXT"), there are no choosers and no cursor, and the end of the
+// program is a plain exit.
 class CliServices : public WindowlessServices {
 public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
+    void ShowWarning(const std::string& text) override;
     [[noreturn]] void EndProgram(int exitCode) override;
 };
-
-// Shows the messages of the status (frame/StatusMessages.h) and says whether the command may
-// go on to write its result: on the command line any message is a failure, so an Ok status
-// that still reports empty K-means bins is one too.
-bool ReportCleanly(IUserServices& services, const Status& status,
-                   const std::string& fileName = {});
 
 }  // namespace imbrica::cli

@@ -5,6 +5,7 @@
 
 #include "cli/FrameRange.h"
 #include "frame/FrameAt.h"
+#include "frame/StatusMessages.h"
 
 namespace imbrica::cli {
 
@@ -66,7 +67,7 @@ std::vector<FrameStep> FrameOptions::Steps() const {
 bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
                            const std::string& input) const {
     source.SetStoredOrientation(m_bStoredOrientation);
-    if (!ReportCleanly(services, LoadFrameAt(source, services, input, m_nFrame), input)) {
+    if (!ReportStatus(services, LoadFrameAt(source, services, input, m_nFrame), input)) {
         return false;
     }
     return ApplyFrameSteps(source, Steps(), services);

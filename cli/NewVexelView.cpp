@@ -30,8 +30,8 @@ NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows&
 }
 
 // --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
-// "Entropy" as options. After any message (empty K-means bins included) no picture is
-// written.
+// "Entropy" as options. After a failure's message no picture is written; a K-means bin left
+// empty is a warning, and the picture is written all the same.
 int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                        const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
@@ -42,7 +42,7 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
 
     CVexelEngine engine;
     const NewVexelRequest request = NewVexelRequestOf(slots, rows, options);
-    if (!ReportCleanly(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
+    if (!ReportStatus(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
         return kExitFailure;
     }
     return WritePicture(services, output,

@@ -54,15 +54,9 @@ public:
         }
 
         const RenderOptions& o = m_options;
-        const ApproximationMeasureRequest request{plane,
-                                                  source.Width(),
-                                                  source.Height(),
-                                                  o.blockHeight,
-                                                  o.blockWidth,
-                                                  o.shiftY,
-                                                  o.shiftX,
-                                                  uint8_t(o.threshold),
-                                                  o.allShifts};
+        const ApproximationMeasureRequest request{
+            plane,    source.Width(), source.Height(),      o.blockHeight, o.blockWidth,
+            o.shiftY, o.shiftX,       uint8_t(o.threshold), o.allShifts};
         ApproximationMeasures measures;
         if (MeasureApproximation(request, measures) != MeasureStatus::Ok) {
             services.ShowMessage("Low memory!");
@@ -74,15 +68,12 @@ public:
             {"boundary", Integer(measures.Boundary())}, {"accuracy", Ratio(measures.Accuracy())},
             {"roughness", Ratio(measures.Roughness())},
         };
-        // Empty K-means bins are reported and the measures still printed; the reports make the
-        // exit code 1.
-        bool clean = true;
+        // Empty K-means bins are warnings: the inside and outside counts still stand.
         if (rows.picked != std::array<bool, 9>{}) {
             CVexelEngine engine;
             const NewVexelRequest request = NewVexelRequestOf(slots, rows, m_options);
             const Status status = engine.BeginNewVexel(source.Width(), source.Height(), request);
-            clean = ReportCleanly(services, status);
-            if (!status.Ok()) {
+            if (!ReportStatus(services, status)) {
                 return kExitFailure;
             }
             const NewVexelMeasures& nv = engine.GetNewVexelMeasures();
@@ -90,7 +81,7 @@ public:
             lines.emplace_back("outside", Integer(nv.outside));
         }
         Print(lines);
-        return std::fflush(stdout) == 0 && clean ? kExitSuccess : kExitFailure;
+        return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }
 
 private:

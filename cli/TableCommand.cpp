@@ -68,7 +68,7 @@ public:
             m_output.Path(), SelectionOf(slots, rows), int64_t(source.Width()) * source.Height(),
             *progress, TableWriteOptions{.format = format});
         progress.reset();
-        return ReportCleanly(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
+        return ReportStatus(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }
 
 private:

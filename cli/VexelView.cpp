@@ -56,7 +56,7 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     CVexelEngine engine;
 
     if (rgb) {
-        if (!ReportCleanly(services, engine.BuildRgbMosaic(source.Pixels(), width, height,
+        if (!ReportStatus(services, engine.BuildRgbMosaic(source.Pixels(), width, height,
                                                           mosaicRequest))) {
             return kExitFailure;
         }
@@ -70,14 +70,14 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     }
 
     if (mosaic) {
-        if (!ReportCleanly(services, engine.BuildMosaic(plane, width, height, mosaicRequest))) {
+        if (!ReportStatus(services, engine.BuildMosaic(plane, width, height, mosaicRequest))) {
             return kExitFailure;
         }
         return WritePicture(services, output, {engine.GetResult(), width, height, true});
     }
     const ApproximationRequest request{block, uint8_t(options.threshold),
                                        ApproximationFromView(view), options.allShifts};
-    if (!ReportCleanly(services, engine.BuildApproximation(plane, width, height, request))) {
+    if (!ReportStatus(services, engine.BuildApproximation(plane, width, height, request))) {
         return kExitFailure;
     }
     const uint8_t* shown = options.allShifts ? engine.GetShiftUnion() : engine.GetResult();

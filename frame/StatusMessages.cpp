@@ -43,8 +43,9 @@ std::string StatusText(const Status& status, const std::string& fileName) {
 }
 
 std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& fileName) {
-    std::vector<StatusMessage> messages(size_t(status.emptyClusters > 0 ? status.emptyClusters : 0),
-                                        StatusMessage{kEmptyClusterText, {}, MessageIcon::None, true});
+    std::vector<StatusMessage> messages(
+        size_t(status.emptyClusters > 0 ? status.emptyClusters : 0),
+        StatusMessage{kEmptyClusterText, {}, MessageIcon::None, true, true});
     switch (status.code) {
         case StatusCode::Ok:
             break;
@@ -69,7 +70,11 @@ std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& f
 
 bool ReportStatus(IUserServices& services, const Status& status, const std::string& fileName) {
     for (const StatusMessage& m : MessagesOf(status, fileName)) {
-        services.ShowMessage(m.text, m.title, m.icon, m.ownedByMainWindow);
+        if (m.warning) {
+            services.ShowWarning(m.text);
+        } else {
+            services.ShowMessage(m.text, m.title, m.icon, m.ownedByMainWindow);
+        }
     }
     if (status.code == StatusCode::FatalLowMemory) {
         services.EndProgram(1);

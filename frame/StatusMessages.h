@@ -15,6 +15,8 @@ struct StatusMessage {
     std::string title;  // empty: the program's own name
     MessageIcon icon = MessageIcon::None;
     bool ownedByMainWindow = true;
+    // The work went on and its result stands (IUserServices::ShowWarning).
+    bool warning = false;
 };
 
 // The messages a status stands for, in the order they are shown: one "Empty cluster in
@@ -26,9 +28,9 @@ std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& f
 // carry it.
 std::string StatusText(const Status& status, const std::string& fileName = {});
 
-// Shows the messages of the status in order and ends the program (code 1) for FatalLowMemory.
-// True when the status is Ok.
-bool ReportStatus(IUserServices& services, const Status& status,
-                  const std::string& fileName = {});
+// Shows the messages of the status in order, warnings through IUserServices::ShowWarning, and
+// ends the program (code 1) for FatalLowMemory. True when the status is Ok, warnings or not: the
+// result stands.
+bool ReportStatus(IUserServices& services, const Status& status, const std::string& fileName = {});
 
 }  // namespace imbrica

@@ -27,6 +27,10 @@ public:
     virtual void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                                 bool ownedByMainWindow) = 0;
 
+    // A warning: the work went on and its result stands ("Empty cluster in KMeans(..)!"). A
+    // message box like any other where the front end does not keep warnings apart.
+    virtual void ShowWarning(const std::string& text) { ShowMessage(text); }
+
     // The open or save chooser; returns the chosen path, or an empty string when cancelled.
     virtual std::string ChooseFile(FileChooserMode mode) = 0;
     // The same with `suggestedName` (a file name without a folder) filled in for a save; the

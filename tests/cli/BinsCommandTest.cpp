@@ -44,14 +44,14 @@ TEST_F(BinsCommandTest, PrintsOneLinePerBin) {
     }
 }
 
-TEST_F(BinsCommandTest, EmptyBinIsPrintedAndReported) {
+TEST_F(BinsCommandTest, EmptyBinIsPrintedAndWarnedAbout) {
     const CliResult r = RunLine("bins " + input + " --row 3 --bins 2 --crop 5,1,6,2");
-    // A message means failure; the bins are still printed, the empty one named.
-    EXPECT_EQ(r.exitCode, 1) << r.err;
+    // The empty bin is a warning, not a failure: the bins are printed, the empty one named.
+    EXPECT_EQ(r.exitCode, 0) << r.err;
     // The one pixel, 202, starts in bin 1 (q = 128); a list of one member gives nothing to
     // the empty bin 0.
     EXPECT_EQ(r.out, "0 empty\n1 202 202\n");
-    EXPECT_NE(r.err.find("Empty cluster in KMeans(..)!"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "imbrica-cli: warning: Empty cluster in KMeans(..)!\n");
 }
 
 }  // namespace

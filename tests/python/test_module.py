@@ -334,6 +334,27 @@ def test_bad_arguments_raise_the_documented_errors(call, error, words):
     assert words in str(raised.value)
 
 
+# A K-means bin left empty under the new vexel is a warning, once per bin, and the result
+# stands, as on the command line: the one pixel (202) starts in the last of 3 bins and fills no
+# other. (kmeans_bins gives None for such a bin.)
+ONE_PIXEL = np.full((9, 1, 1), 202, np.uint8)
+EMPTY_BIN_CALLS = [
+    (lambda: imbrica.new_vexel(ONE_PIXEL, {3: (202, 10)}, bins=3, snap="upper",
+                               kmeans=True).tolist(), [[0]]),
+    (lambda: {k: v for k, v in imbrica.measures(ONE_PIXEL[2], attrs=ONE_PIXEL, rows={3: (202, 10)},
+                                                bins=3, kmeans=True).items()
+              if k in ("inside", "outside")}, {"inside": 1, "outside": 0}),
+]
+
+
+@pytest.mark.parametrize("call, expected", EMPTY_BIN_CALLS, ids=["new_vexel", "measures"])
+def test_an_empty_kmeans_bin_is_a_runtime_warning(call, expected):
+    with pytest.warns(RuntimeWarning) as caught:
+        result = call()
+    assert [str(w.message) for w in caught] == ["Empty cluster in KMeans(..)!"] * 2
+    assert result == expected
+
+
 # The system would take a path only as far as its first NUL and so reach another file: "data"
 # for "data\x00.csv".
 NUL_PATH_CALLS = {
