@@ -159,7 +159,7 @@ QString CHistogramController::NewVexelText(const NewVexelMeasures& m) {
         .arg(m.Pixels() == 0 ? 0.0 : 100.0 - inside, 0, 'f', 2);
 }
 
-QString CHistogramController::MeasuresText() const {
+QString CHistogramController::MeasuresText() {
     CVexelEngine& engine = m_dlg.Engine();
     if (m_dlg.IsButtonChecked(kNewVexel)) {
         return engine.GetResult() ? NewVexelText(engine.GetNewVexelMeasures()) : QString();
@@ -167,6 +167,12 @@ QString CHistogramController::MeasuresText() const {
     const int slot = ShownSlot();
     if (!InApproximationView() || slot == 0) {
         return {};
+    }
+    // While the window shows the curves, their row at the threshold is the measurement.
+    if (m_pWindow && m_pWindow->isVisible()) {
+        if (const MeasureSweep* sweep = ShownSweep()) {
+            return ApproximationText((*sweep)[m_dlg.Threshold()]);
+        }
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
     ApproximationMeasureRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),

@@ -73,7 +73,7 @@ private:
     bool InApproximationView() const;
     void ShowSlot(int slot);
     void ShowNewVexelRows();
-    QString MeasuresText() const;
+    QString MeasuresText();
 
     CImbricaDlg& m_dlg;
     CHistogramWindow* m_pWindow = nullptr;  // owned by the main window, as a child

@@ -180,9 +180,10 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def("gather_inputs", &GatherInputs, "names"_a, "skip_folder"_a,
               "[(given, absolute path)]: files as given, folders walked for pictures (what lies "
               "below skip_folder left out), each picture once, sorted by path.");
-    rules.def("output_formats", &cli::BatchOutputFormats, "command"_a,
-              "The output formats of a batch's command (table, render or stats), its default "
-              "first; none for stats.");
+    rules.def(
+        "output_formats", &cli::BatchOutputFormats, "command"_a,
+        "The output formats of a batch's command (table, render, stats or sweep), its default "
+        "first; none for stats.");
     rules.def("common_folder", &CommonFolder, "paths"_a,
               "The deepest folder that holds every one of the absolute paths.");
     rules.def("output_name", &OutputName, "path"_a, "common_folder"_a, "clip_frame"_a, "frame"_a,

@@ -12,7 +12,8 @@ from imbrica import _batch_rules as _rules
 # The extensions a folder walk takes, lower case, without the dot.
 PICTURE_EXTENSIONS = frozenset(_rules.picture_extensions())
 # The output formats of each command, its default first ("" for stats, which writes none).
-EXTENSIONS = {do: tuple(_rules.output_formats(do)) or ("",) for do in ("table", "render", "stats")}
+EXTENSIONS = {do: tuple(_rules.output_formats(do)) or ("",)
+              for do in ("table", "render", "stats", "sweep")}
 MANIFEST = ".imbrica-batch.json"
 
 

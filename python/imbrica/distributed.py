@@ -170,14 +170,14 @@ def _host_threads(client):
 
 
 def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False, **options):
-    """Runs do ("table", "render" or "stats") over inputs (files and folders) into out_dir;
+    """Runs do ("table", "render", "stats" or "sweep") over inputs (files and folders) into out_dir;
     options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
     ext= (tab, csv, arff) for tables or format= (png, ppm, pgm) for pictures. frames: "A:B",
     "A:B:STEP", "A:" or a (first, end, step) tuple: each clip as one picture per frame.
     Returns a Report; raises ValueError for options the command refuses and for an output that
     would be one of the inputs (a hard or symbolic link to it counts)."""
     if do not in _batch.EXTENSIONS:
-        raise ValueError("--do: %s not in {table,render,stats}" % do)
+        raise ValueError("--do: %s not in {table,render,stats,sweep}" % do)
     if not out_dir:
         raise ValueError("batch: --out-dir is required")
     out_dir = os.fspath(out_dir)

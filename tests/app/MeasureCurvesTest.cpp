@@ -99,10 +99,14 @@ void MeasureCurvesTest::curvesFollowTheGridNotTheThreshold() {
     CHistogramPlot& plot = *f.Open().Plot(0);
     QVERIFY(plot.Curves());
     QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(f.Expected(false))));
-    // The curve at the threshold is what the measures field shows.
+    // The measures field, taken from the curves while they are shown, is the measurement.
     const MeasureSweep shown = f.Expected(false);
-    QCOMPARE(f.view().MeasuresField()->text(),
-             CHistogramController::ApproximationText(shown[size_t(f.dlg().Threshold())]));
+    ApproximationMeasures measured;
+    QCOMPARE(MeasureApproximation({f.dlg().Slots()[2].GetData(), kWidth, kHeight, 2, 2, 0, 0,
+                                   f.dlg().Threshold(), false},
+                                  measured),
+             MeasureStatus::Ok);
+    QCOMPARE(f.view().MeasuresField()->text(), CHistogramController::ApproximationText(measured));
     const int counted = f.view().SweepsCounted();
 
     // Threshold steps move the mark only: no sweep is counted again.
@@ -111,6 +115,8 @@ void MeasureCurvesTest::curvesFollowTheGridNotTheThreshold() {
         threshold->triggerAction(QAbstractSlider::SliderPageStepSub);
         f.view().Refresh();
         QCOMPARE(plot.Threshold(), std::optional<int>(f.dlg().Threshold()));
+        QCOMPARE(f.view().MeasuresField()->text(),
+                 CHistogramController::ApproximationText(shown[size_t(f.dlg().Threshold())]));
     }
     QCOMPARE(f.view().SweepsCounted(), counted);
     QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(shown)));

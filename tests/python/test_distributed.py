@@ -75,6 +75,8 @@ CASES = [
      ["--view", "upper", "--source", "2", "--threshold", "90", "--block-height", "2",
       "--block-width", "3"]),
     ("stats", {"threshold": 90, "source": 3}, ["--threshold", "90", "--source", "3"]),
+    ("sweep", {"source": 3, "block": (3, 2), "all_shifts": True},
+     ["--source", "3", "--block-height", "3", "--block-width", "2", "--all-shifts"]),
 ]
 
 
