@@ -18,40 +18,6 @@ namespace imbrica::python {
 
 namespace {
 
-// Swaps the first and third byte of every pixel: blue-green-red to red-green-blue and back.
-void SwapRedBlue(const uint8_t* in, uint8_t* out, int64_t pixels) {
-    for (int64_t i = 0; i < pixels; ++i, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-    }
-}
-
-py::array_t<uint8_t> Load(const std::string& path, bool storedOrientation) {
-    PathArg(path, "path");
-    ModuleServices services;
-    CFrameSource source(services);
-    source.SetStoredOrientation(storedOrientation);
-    Status loaded;
-    {
-        py::gil_scoped_release unlocked;
-        loaded = source.LoadPicture(path);
-    }
-    if (loaded.code == StatusCode::Refused) {
-        throw FileFailure(0, services.Messages(), path);  // the decoders' own words
-    }
-    ThrowIfFailed(loaded, path);
-    NoteLoadedFile(path);
-    py::array_t<uint8_t> frame(
-        {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
-    uint8_t* out = frame.mutable_data();
-    {
-        py::gil_scoped_release unlocked;
-        SwapRedBlue(source.Pixels(), out, int64_t(source.Width()) * source.Height());
-    }
-    return frame;
-}
-
 // The caller's array for the nine planes: a writeable, C-contiguous uint8 array of exactly
 // (9, H, W) that shares no byte with the frame (numpy's out= convention, without casting).
 uint8_t* OutPlanes(const py::handle& outArg, const ImageShape& shape, const ByteArray& frame) {
@@ -126,12 +92,6 @@ py::object Attributes(const py::handle& frameArg, const py::handle& outArg) {
 
 void RegisterFrameFunctions(py::module_& m) {
     using namespace pybind11::literals;
-    m.def("load", &Load, "path"_a, "stored_orientation"_a = false,
-          R"(Loads the first picture of a media file as the window shows it.
-
-Returns an (H, W, 3) uint8 array, RGB, rows top first: the picture upright as the file's
-orientation asks, or as stored with stored_orientation=True. Raises OSError with the
-system's message when no picture can be read, MemoryError when it does not fit in memory.)");
     m.def("attributes", &Attributes, "frame"_a, "out"_a = py::none(),
           R"(The nine attribute images of an RGB frame, as "Create table" makes them.
 

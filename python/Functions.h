@@ -5,8 +5,10 @@
 
 namespace imbrica::python {
 
-// load, attributes
+// attributes
 void RegisterFrameFunctions(pybind11::module_& m);
+// load, frames, info, crop, double
+void RegisterClipFunctions(pybind11::module_& m);
 // mosaic, approximation, new_vexel, kmeans_bins, stats, histogram
 void RegisterVexelFunctions(pybind11::module_& m);
 // table, write_table

@@ -62,6 +62,7 @@ PYBIND11_MODULE(imbrica, m) {
         "result holds exactly the bytes imbrica-cli writes for the same input and options, "
         "the strips outside every block included.";
     py::register_exception_translator(TranslateExceptions);
+    RegisterClipFunctions(m);
     RegisterFrameFunctions(m);
     RegisterVexelFunctions(m);
     RegisterTableFunctions(m);
