@@ -590,6 +590,38 @@ TEST(SignalHoldTest, HeldSignalsAreActedOnWhenTheHoldEnds) {
     EXPECT_EQ(ignored, 7);
 }
 
+// In a folder that takes no new file, the new content waits in the system's temporary folder,
+// on another file system here, and is copied across; on a full disk the old content stays.
+TEST_F(ReplacingFileTargetTest, TemporaryElsewhereIsCopiedAcrossOrTheOldFileKept) {
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string disk = dir.File("disk");
+    TinyDisk tiny(disk, "64k");
+    if (!tiny.Mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << tiny.Error();
+    }
+    const std::string locked = disk + "/locked";
+    fs::create_directory(locked);
+    const std::string name = locked + "/t.tab";
+    WriteText(name, "old");
+    ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(locked.c_str(), 0555), 0);
+    const std::string fits(40 * 1024, 'f'), tooBig(96 * 1024, 'b');
+    const int code = RunAsAnotherUser([&] {
+        if (access(locked.c_str(), W_OK) == 0) {
+            return false;  // the folder would take new files: nothing shown
+        }
+        CReplacingFile big;
+        const bool refused = big.Open(name) && big.InPlace() &&
+                             big.Write(tooBig.data(), tooBig.size()) && !big.Commit() &&
+                             big.Error() == ENOSPC && ReadFile(name) == "old";
+        return refused && Save(name, fits) && ReadFile(name) == fits;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(ReadFile(name) == fits);
+    EXPECT_EQ(FolderEntries(locked), std::vector<std::string>{"t.tab"});
+    ASSERT_EQ(chmod(locked.c_str(), 0755), 0);
+}
+
 TEST_F(ReplacingFileTargetTest, ReadOnlyFileIsRefused) {
     const std::string name = dir.File("locked.tab");
     WriteText(name, "old");
