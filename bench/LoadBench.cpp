@@ -2,8 +2,9 @@
 // Loading a 4000 x 3000 JPEG through CFrameSource::Load (safe open, first picture converted
 // straight into the frame) beside FFmpeg's own decode of the same file into a raw buffer:
 // decode alone, and decode plus the conversion to packed BGR with the same scaler settings
-// into a fresh buffer. The JPEG is the sample photograph enlarged, encoded at start into a
-// temporary folder with libavcodec's encoder.
+// into a fresh buffer; and HEIC and AVIF photos of that size beside libheif's own decode. The
+// files are the sample photograph enlarged, encoded at start into a temporary folder with
+// libavcodec's and libheif's encoders.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -22,12 +23,14 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/BenchHeif.h"
 #include "bench/BenchJpeg.h"
 #include "bench/BenchServices.h"
 #include "bench/SamplePhoto.h"
 #include "frame/Allocate.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/FrameSource.h"
+#include "frame/FrameThreads.h"
 #include "frame/MediaDetector.h"
 
 namespace {
@@ -158,6 +161,89 @@ void BM_BitmapBitsThroughDetector(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BitmapBitsThroughDetector)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The photograph at 4000 x 3000 as a HEIC (x265) and an AVIF (aom), 4:2:0, loaded through
+// CFrameSource::Load beside libheif's own decode of the same file to interleaved RGB, on one
+// thread (libheif decodes tiles on the calling thread, the frame's work runs there too) and
+// on all the frame threads (libheif's tile threads as many).
+const std::string& PhotoHeif(heif_compression_format format) {
+    static std::string heic, avif;
+    std::string& path = format == heif_compression_HEVC ? heic : avif;
+    if (path.empty()) {
+        path = imbrica::bench::WriteBenchHeif(
+            format == heif_compression_HEVC ? "photo.heic" : "photo.avif",
+            imbrica::SamplePhotoFrame(kWidth, kHeight), kWidth, kHeight, format, 80);
+    }
+    return path;
+}
+
+// range(0): 1 for one thread, 0 for all.
+void LoadHeif(benchmark::State& state, heif_compression_format format) {
+    const std::string& path = PhotoHeif(format);
+    imbrica::SetFrameThreads(int(state.range(0)));
+    imbrica::BenchServices services;
+    imbrica::CFrameSource source(services);
+    for (auto _ : state) {
+        if (path.empty() || source.Load(path) != 1) {
+            state.SkipWithError(("load failed: " + services.LastMessage()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(source.Pixels());
+    }
+    state.counters["threads"] = imbrica::FrameThreads();
+    imbrica::SetFrameThreads(0);
+}
+
+void LibheifDecode(benchmark::State& state, heif_compression_format format) {
+    const std::string& path = PhotoHeif(format);
+    imbrica::SetFrameThreads(int(state.range(0)));
+    const int threads = imbrica::FrameThreads() > 1 ? imbrica::FrameThreads() : 0;
+    for (auto _ : state) {
+        if (path.empty() || imbrica::bench::LibheifDecodeToRgb(path, threads) != kWidth) {
+            state.SkipWithError("libheif decode failed");
+            break;
+        }
+    }
+    state.counters["threads"] = imbrica::FrameThreads();
+    imbrica::SetFrameThreads(0);
+}
+
+void BM_LoadHeicThroughFrameSource(benchmark::State& state) {
+    LoadHeif(state, heif_compression_HEVC);
+}
+void BM_LibheifDecodeHeicToRgb(benchmark::State& state) {
+    LibheifDecode(state, heif_compression_HEVC);
+}
+void BM_LoadAvifThroughFrameSource(benchmark::State& state) {
+    LoadHeif(state, heif_compression_AV1);
+}
+void BM_LibheifDecodeAvifToRgb(benchmark::State& state) {
+    LibheifDecode(state, heif_compression_AV1);
+}
+BENCHMARK(BM_LoadHeicThroughFrameSource)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LibheifDecodeHeicToRgb)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LoadAvifThroughFrameSource)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_LibheifDecodeAvifToRgb)
+    ->ArgName("one_thread")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_CopyFrameIntoFreshBlock(benchmark::State& state) {
     const std::vector<uint8_t> frame(size_t(kWidth) * kHeight * 3, 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Feeds arbitrary file contents to the whole load path: the FFmpeg detector, CFrameSource::Load
-// and Reload. Any crash, hang, leak or sanitizer report is a fault.
+// Feeds arbitrary file contents to the whole load path: the loader's detectors (FFmpeg, and
+// libheif for HEIF files), CFrameSource::Load and Reload. Any crash, hang, leak or sanitizer report
+// is a fault.
 
 #include <unistd.h>
 
@@ -35,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CFrameSource source(services);
     if (source.Load(path) == 1) {
         // The frame must be exactly the decoded picture, top row first.
-        if (source.Width() != source.DecodedWidth() ||
-            source.Height() != source.DecodedHeight() || !source.Pixels()) {
+        if (source.Width() != source.DecodedWidth() || source.Height() != source.DecodedHeight() ||
+            !source.Pixels()) {
             fuzz::Fail("the frame is not the decoded picture");
         }
         source.Reload();

@@ -2,10 +2,14 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Writes large seed pictures for the load fuzzer into a folder: binary PPM and PGM, 24-bit
 BMP, PNG (smooth and noisy) and an uncompressed AVI, each a few hundred kilobytes and below
-the fuzzer's input limit, so that it starts from the decoders' paths for big frames."""
+the fuzzer's input limit, so that it starts from the decoders' paths for big frames; and, where
+heif-enc (Debian's libheif-examples) is installed, HEIC and AVIF files of those pictures."""
 
+import shutil
 import struct
+import subprocess
 import sys
+import tempfile
 import zlib
 from pathlib import Path
 
@@ -88,6 +92,57 @@ def avi(rows, width, height, frames=2):
     return chunk(b"RIFF", b"AVI " + hdrl + movi + chunk(b"idx1", index))
 
 
+def png16(rows, width, height):
+    """The picture as a 16-bit PNG (each sample v as v x 257), which heif-enc makes deep."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(
+            ">I", zlib.crc32(kind + body) & 0xFFFFFFFF)
+    raw = b"".join(b"\0" + bytes(b for v in row for b in (v, v)) for row in rgb(rows))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 16, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b""))
+
+
+# HEIF seeds: (name, the PNG heif-enc reads, its options). 4:2:0 of an odd size, lossless RGB
+# in 4:4:4, BT.709 in limited range, 10-bit HEVC, AV1 8- and 12-bit.
+HEIF_SEEDS = [
+    ("gradient_321x241.heic", "gradient_321x241.png", ["-q", "50"]),
+    ("noise_64x48_lossless.heic", "noise_64x48.png",
+     ["-L", "-p", "chroma=444", "--matrix_coefficients=0"]),
+    ("gradient_200x150_709_limited.heic", "gradient_200x150.png",
+     ["-q", "40", "--matrix_coefficients=1", "--colour_primaries=1", "--full_range_flag=0"]),
+    ("gradient_160x120_10bit.heic", "gradient_160x120_16bit.png", ["-b", "10", "-q", "50"]),
+    ("gradient_321x241.avif", "gradient_321x241.png", ["-q", "50", "-p", "speed=9"]),
+    ("gradient_160x120_12bit.avif", "gradient_160x120_16bit.png",
+     ["-b", "12", "-q", "50", "-p", "speed=9"]),
+]
+
+
+def heif_seeds(folder):
+    """HEIC and AVIF seeds made by heif-enc; none (said on stderr) where it is missing."""
+    encoder = shutil.which("heif-enc")
+    if not encoder:
+        print("make_seeds.py: no heif-enc, so no HEIF seeds", file=sys.stderr)
+        return
+    with tempfile.TemporaryDirectory() as scratch:
+        sources = {
+            "gradient_321x241.png": png(pixels(321, 241, False), 321, 241),
+            "noise_64x48.png": png(pixels(64, 48, True), 64, 48),
+            "gradient_200x150.png": png(pixels(200, 150, False), 200, 150),
+            "gradient_160x120_16bit.png": png16(pixels(160, 120, False), 160, 120),
+        }
+        for name, data in sources.items():
+            (Path(scratch) / name).write_bytes(data)
+        for name, source, options in HEIF_SEEDS:
+            target = folder / name
+            made = subprocess.run([encoder, *options, "-o", str(target), str(Path(scratch) / source)],
+                                  capture_output=True, text=True)
+            if made.returncode != 0 or not target.exists():
+                print("make_seeds.py: heif-enc made no %s: %s" % (name, made.stderr.strip()),
+                      file=sys.stderr)
+            else:
+                assert target.stat().st_size < 1 << 20, name
+
+
 def main():
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
@@ -102,6 +157,7 @@ def main():
     for name, data in seeds.items():
         assert len(data) < 1 << 20, name
         (folder / name).write_bytes(data)
+    heif_seeds(folder)
 
 
 if __name__ == "__main__":
