@@ -397,9 +397,10 @@ void BM_AllNineInCache(benchmark::State& state) {
 }
 BENCHMARK(BM_AllNineInCache);
 
-// The one-pass AVX2 kernel by plane layout and store kind, on 4000 x 3000 (args threads, 0 =
-// all; aliased 1: nine blocks of their own, at one offset within a page, 0: the attribute
-// images' planes, staggered within a page; streamed 0: plain stores, 1: streamed).
+// The one-pass kernels by plane layout and store kind, on 4000 x 3000 (args threads, 0 = all;
+// aliased 1: nine blocks of their own, at one offset within a page, 0: the attribute images'
+// planes, staggered within a page; streamed 0: plain stores, 1: streamed; avx512 0: the AVX2
+// kernel, 1: the AVX-512 one).
 void BM_AllNineLayout(benchmark::State& state) {
     if (!Avx2Available()) {
         state.SkipWithError("no AVX2");
@@ -413,8 +414,8 @@ void BM_AllNineLayout(benchmark::State& state) {
         state.range(3) != 0);
 }
 BENCHMARK(BM_AllNineLayout)
-    ->ArgsProduct({{4000}, {3000}, {1, 2, 0}, {0, 1}, {0, 1}})
-    ->ArgNames({"w", "h", "threads", "aliased", "streamed"})
+    ->ArgsProduct({{4000}, {3000}, {1, 2, 0}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"w", "h", "threads", "aliased", "streamed", "avx512"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

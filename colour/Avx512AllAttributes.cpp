@@ -9,14 +9,16 @@
 //   - the three hues estimated in single precision from one fraction of the bytes, exactly as
 //     HueEstimates in Avx2Support.h does for eight pixels; the pixels an estimate cannot settle
 //     are listed and, after each run, computed by the exact four-lane double kernels;
-//   - comparisons give mask registers, and each row of sixteen results is one 16-byte store,
-//     six of the nine rows streamed past the caches in the streamed kind.
+//   - comparisons give mask registers, and each row of sixteen results is one 16-byte store;
+//     in the streamed kind every row goes past the caches.
 // The last count mod 16 pixels go through the scalar definitions.
 
 // GCC 12's AVX-512 intrinsics start many results from an undefined vector, which it then reports
 // as used uninitialised wherever they are inlined.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -191,10 +193,14 @@ inline void StoreRow(uint8_t* row, __m512i v) {
 
 // Streamed stores are whole aligned 16-byte stores: they need every row to start on a 16-byte
 // boundary (the attribute images' planes do), else the plain kernel writes the same bytes.
-// Streamed or not, the three hue rows go through the caches: the exact kernels write into them
-// after each run.
+// Streamed, all nine rows go past the caches: the six without exact cases as they are computed,
+// the three hue rows once the exact kernels have settled them in a staging buffer, so that no
+// line of any plane is read before it is written. Each row's stores follow each other through
+// whole lines, which the processor joins into one write of the line.
 template <ChannelOrder Order, bool Stream>
 void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
+    // Streamed, the three hue rows of a run are written here, settled, then streamed out.
+    alignas(64) uint8_t staged[3][kRun];
     const AttributeTables& tables = GetAttributeTables();
     const int* maxMinTable = reinterpret_cast<const int*>(tables.maxMinAttributes);
     const uint8_t* sumMinTable = tables.hsiSaturationBySumMin;
@@ -210,6 +216,9 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
     for (int64_t runStart = 0; runStart < vectorEnd; runStart += kRun) {
         const int64_t runLength = std::min<int64_t>(kRun, vectorEnd - runStart);
         const RunRows rows(out, runStart);
+        uint8_t* const hsiHueRow = Stream ? staged[0] : rows[kHsiHueRow];
+        uint8_t* const hslHueRow = Stream ? staged[1] : rows[kHslHueRow];
+        uint8_t* const hsvHueRow = Stream ? staged[2] : rows[kHsvHueRow];
         const uint8_t* const run = pixels + 3 * runStart;
         for (int32_t i = 0; i < runLength; i += 16) {
             const Channels16 c = Load16<Order>(run + 3 * i);
@@ -240,13 +249,13 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
             hslFlags[i >> 4] = hues.hsl.uncertain;
             hsvFlags[i >> 4] = hues.hsv.uncertain;
 
-            StoreRow<false>(rows[kHsiHueRow] + i, hues.hsi.value);
+            StoreRow<false>(hsiHueRow + i, hues.hsi.value);
             StoreRow<Stream>(rows[kHsiSaturationRow] + i, hsiSaturation);
             StoreRow<Stream>(rows[kIntensityRow] + i, intensity);
-            StoreRow<false>(rows[kHslHueRow] + i, hues.hsl.value);
+            StoreRow<false>(hslHueRow + i, hues.hsl.value);
             StoreRow<Stream>(rows[kHslSaturationRow] + i, maxMin);
             StoreRow<Stream>(rows[kLightnessRow] + i, _mm512_srli_epi32(maxMin, 8));
-            StoreRow<false>(rows[kHsvHueRow] + i, hues.hsv.value);
+            StoreRow<false>(hsvHueRow + i, hues.hsv.value);
             StoreRow<Stream>(rows[kHsvSaturationRow] + i, _mm512_srli_epi32(maxMin, 16));
             StoreRow<Stream>(rows[kValueRow] + i, _mm512_srli_epi32(maxMin, 24));
         }
@@ -268,9 +277,19 @@ void AllAttributes(const uint8_t* pixels, uint8_t* const* out, int64_t count) {
             hsvCount = Append(hsvPending, hsvCount, hsvFlags[k] & 0xFF, 16 * k);
             hsvCount = Append(hsvPending, hsvCount, hsvFlags[k] >> 8, 16 * k + 8);
         }
-        Settle<HsiHue4, Order>(hsiPending, hsiCount, run, rows[kHsiHueRow]);
-        Settle<HslHue4, Order>(hslPending, hslCount, run, rows[kHslHueRow]);
-        Settle<HsvHue4, Order>(hsvPending, hsvCount, run, rows[kHsvHueRow]);
+        Settle<HsiHue4, Order>(hsiPending, hsiCount, run, hsiHueRow);
+        Settle<HslHue4, Order>(hslPending, hslCount, run, hslHueRow);
+        Settle<HsvHue4, Order>(hsvPending, hsvCount, run, hsvHueRow);
+        if constexpr (Stream) {
+            const int hueRows[3] = {kHsiHueRow, kHslHueRow, kHsvHueRow};
+            for (int k = 0; k < 3; ++k) {
+                for (int64_t j = 0; j < runLength; j += 16) {
+                    _mm_stream_si128(
+                        reinterpret_cast<__m128i*>(rows[hueRows[k]] + j),
+                        _mm_load_si128(reinterpret_cast<const __m128i*>(staged[k] + j)));
+                }
+            }
+        }
     }
     FinishAllNine<Order, Stream>(pixels, out, vectorEnd, count);
 }
