@@ -19,10 +19,7 @@ std::vector<std::string> BatchOutputFormats(const std::string& command) {
 std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const std::string& input,
                                           const std::string& output, int64_t frame,
                                           bool clipFrame) {
-    std::vector<std::string> args{spec.command, input};
-    if (spec.command != "stats") {
-        args.push_back(output + "." + spec.extension);
-    }
+    std::vector<std::string> args{spec.command};
     args.insert(args.end(), spec.commandOptions.begin(), spec.commandOptions.end());
     if (clipFrame) {
         args.push_back("--frame");
@@ -31,6 +28,13 @@ std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const st
     if (spec.command == "table" && spec.extension != "tab") {
         args.push_back("--format");
         args.push_back(spec.extension);
+    }
+    // The names come last, after "--": a name that starts with "-" is never taken for an
+    // option.
+    args.push_back("--");
+    args.push_back(input);
+    if (spec.command != "stats") {
+        args.push_back(output + "." + spec.extension);
     }
     return args;
 }

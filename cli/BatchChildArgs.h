@@ -18,9 +18,9 @@ struct BatchCommandSpec {
 // png, ppm and pgm for render, csv for sweep, none for stats.
 std::vector<std::string> BatchOutputFormats(const std::string& command);
 
-// The command's arguments for one picture: the input, the output (its name without the
-// extension; none for stats), the command's options, "--frame N" for a clip's frame, and the
-// table's format where it is not the default.
+// The command's arguments for one picture: the command's options, "--frame N" for a clip's
+// frame, the table's format where it is not the default, then "--", the input and the output
+// (its name without the extension; none for stats).
 std::vector<std::string> BatchCommandArgs(const BatchCommandSpec& spec, const std::string& input,
                                           const std::string& output, int64_t frame, bool clipFrame);
 

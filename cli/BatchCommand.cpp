@@ -18,12 +18,15 @@
 #include <sstream>
 
 #include "cli/BatchChildArgs.h"
+#include "cli/BatchChildSetup.h"
 #include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
 #include "cli/BatchOptions.h"
+#include "cli/BatchOutputPath.h"
 #include "cli/BatchProgress.h"
 #include "cli/BatchReports.h"
+#include "cli/BatchScratch.h"
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
 #include "frame/ThreadBudget.h"
@@ -34,6 +37,10 @@ namespace imbrica::cli {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr const char* kBatchScratchPrefix = "imbrica-batch-";
+// The Python runner's tasks take their clip frames into folders of this kind.
+constexpr const char* kFramesScratchPrefix = "imbrica-frames-";
 
 volatile sig_atomic_t g_stopSignal = 0;
 
@@ -94,25 +101,18 @@ public:
         if (m_inputs.empty()) {
             throw UsageError{"batch: no picture among the inputs"};
         }
-        // Each picture's messages and measures come back through files in a private folder.
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/imbrica-batch-XXXXXX";
-        if (mkdtemp(pattern.data())) {
-            m_strScratch = pattern;
-        }
-        if (m_strScratch.empty()) {
+        // Each picture's messages and measures come back through files in a private folder;
+        // those that killed runs left behind go first.
+        RemoveStaleScratch({kBatchScratchPrefix, kFramesScratchPrefix});
+        if (!m_scratch.Make(kBatchScratchPrefix)) {
             std::fprintf(stderr, "imbrica-cli: cannot make a scratch folder\n");
             return kExitFailure;
         }
-        int status = kExitFailure;
-        std::error_code ec;
-        try {
-            status = RunInScratch();
-        } catch (const UsageError&) {
-            fs::remove_all(m_strScratch, ec);
-            throw;
-        }
-        fs::remove_all(m_strScratch, ec);
+        // A usage error found while planning leaves with the exception: the scratch folder
+        // goes with the object.
+        m_strScratch = m_scratch.Path();
+        const int status = RunInScratch();
+        m_scratch.Remove();
         if (g_stopSignal) {
             // Ended as the signal would have ended it, once the manifest is saved.
             signal(g_stopSignal, SIG_DFL);
@@ -131,17 +131,18 @@ private:
         RefuseOutputsOverInputs();
         std::error_code ec;
         fs::create_directories(m_options.outDir, ec);
-        if (!fs::is_directory(m_options.outDir)) {
+        if (!fs::is_directory(m_options.outDir, ec)) {
             std::fprintf(stderr, "imbrica-cli: cannot make the output folder %s\n",
                          m_options.outDir.c_str());
             return kExitFailure;
         }
-        const std::string manifestPath = m_options.outDir + "/.imbrica-batch.json";
+        m_strManifest = m_options.outDir + "/.imbrica-batch.json";
         const std::string optionsKey = BatchOptionsKey(Spec());
-        if (m_options.force) {
-            m_manifest.Load("", optionsKey);
-        } else {
-            m_manifest.Load(manifestPath, optionsKey);
+        m_manifest.Load(m_options.force ? "" : m_strManifest, optionsKey);
+        // The journal of an earlier run goes into the manifest, which now names these options.
+        if (!m_manifest.Save(m_strManifest)) {
+            std::fprintf(stderr, "imbrica-cli: cannot write %s\n", m_strManifest.c_str());
+            return kExitFailure;
         }
 
         std::vector<size_t> pending;
@@ -157,8 +158,9 @@ private:
 
         const int cores = UsableCores();
         const int jobs = m_options.jobs > 0 ? m_options.jobs : cores;
-        const std::vector<std::string> environment{"IMBRICA_THREADS=" +
-                                                   std::to_string(std::max(1, cores / jobs))};
+        const std::vector<std::string> environment{
+            "IMBRICA_THREADS=" + std::to_string(std::max(1, cores / jobs)),
+            BatchParentEntry(getpid())};
         CBatchProgress progress(int(pending.size()), m_options.progressLines);
         struct sigaction stop {};
         stop.sa_handler = StopOnSignal;
@@ -169,15 +171,15 @@ private:
 
         std::map<pid_t, size_t> running;
         size_t next = 0;
-        auto lastSave = std::chrono::steady_clock::now();
         while ((next < pending.size() && !g_stopSignal) || !running.empty()) {
             while (!g_stopSignal && next < pending.size() && int(running.size()) < jobs) {
                 const size_t index = pending[next++];
                 PrepareClipFrames(pending, next - 1, jobs);
-                const pid_t pid = Start(m_pictures[index], index, environment);
+                std::string error;
+                const pid_t pid = Start(m_pictures[index], index, environment, error);
                 if (pid < 0) {
-                    m_outcomes[index] = {false, true, "the command could not be started", {}};
-                    progress.Finished(Describe(m_pictures[index]), false, "could not start");
+                    m_outcomes[index] = {false, true, error, {}};
+                    progress.Finished(Describe(m_pictures[index]), false, error);
                     continue;
                 }
                 running[pid] = index;
@@ -204,13 +206,8 @@ private:
             Finish(index, status);
             const Outcome& outcome = m_outcomes[index];
             progress.Finished(Describe(m_pictures[index]), outcome.done, outcome.message);
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastSave > std::chrono::milliseconds(250)) {
-                m_manifest.Save(manifestPath);
-                lastSave = now;
-            }
         }
-        m_manifest.Save(manifestPath);
+        const bool saved = m_manifest.Save(m_strManifest);
         if (g_stopSignal) {
             progress.Interrupted();
             return 128 + g_stopSignal;
@@ -227,7 +224,7 @@ private:
             written = WriteStats() && written;
         }
         progress.End(done, skipped, failed);
-        if (!written) {
+        if (!written || !saved) {
             std::fprintf(stderr, "imbrica-cli: cannot write the reports in %s\n",
                          m_options.outDir.c_str());
             return kExitFailure;
@@ -339,8 +336,9 @@ private:
         if (m_options.command == "stats") {
             return !entry->stats.empty();
         }
-        std::error_code ec;
-        return fs::is_regular_file(m_options.outDir + "/" + p.output, ec);
+        // The output as it was written: not appended to, replaced or changed since.
+        const FileState now = RegularFileState(m_options.outDir + "/" + p.output);
+        return now.size > 0 && now == entry->written;
     }
 
     // Frames of a clip from pending[at] on, written by the batch's walk through the clip before
@@ -373,12 +371,14 @@ private:
         }
     }
 
-    pid_t Start(const Picture& p, size_t index, const std::vector<std::string>& environment) {
+    pid_t Start(const Picture& p, size_t index, const std::vector<std::string>& environment,
+                std::string& error) {
         std::string output;
         if (!p.output.empty()) {
+            if (!PrepareBatchOutput(m_options.outDir, p.output, error)) {
+                return -1;
+            }
             output = m_options.outDir + "/" + p.output;
-            std::error_code ec;
-            fs::create_directories(fs::path(output).parent_path(), ec);
             output = output.substr(0, output.size() - m_options.extension.size() - 1);
         }
         const std::string base = m_strScratch + "/" + std::to_string(index);
@@ -389,8 +389,12 @@ private:
             input = base + ".ppm";
             clipFrame = false;
         }
-        return StartChild(m_strSelf, CommandArgs(input, output, p.frame, clipFrame), base + ".out",
-                          base + ".err", environment);
+        const pid_t pid = StartChild(m_strSelf, CommandArgs(input, output, p.frame, clipFrame),
+                                     base + ".out", base + ".err", environment);
+        if (pid < 0) {
+            error = "the command could not be started";
+        }
+        return pid;
     }
 
     void Finish(size_t index, int status) {
@@ -412,7 +416,13 @@ private:
                     outcome.stats.emplace_back(line.substr(0, space), line.substr(space + 1));
                 }
             }
-            m_manifest.Put({p.input->path, p.frame}, {p.size, p.mtime, p.output, outcome.stats});
+            const FileState written = p.output.empty()
+                                          ? FileState{}
+                                          : RegularFileState(m_options.outDir + "/" + p.output);
+            // Recorded at once: a batch killed from here on still knows the picture is done. A
+            // record that fails is taken up by the save at the end, which reports it.
+            m_manifest.Record(m_strManifest, {p.input->path, p.frame},
+                              {p.size, p.mtime, p.output, outcome.stats, written});
             return;
         }
         outcome.failed = true;
@@ -457,6 +467,8 @@ private:
     std::vector<Picture> m_pictures;
     std::vector<Outcome> m_outcomes;
     CBatchManifest m_manifest;
+    std::string m_strManifest;
+    CBatchScratch m_scratch;
     CBatchClipFrames m_clipFrames;
     std::set<size_t> m_prepared;  // pictures whose frame the walk has written
     std::string m_strScratch;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/BatchInputs.h"
 
+#include <limits.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +33,47 @@ bool Below(const std::string& path, const std::string& folder) {
     return !relative.empty() && *relative.begin() != "..";
 }
 
+// The names of a list, one a line (a line may end in CR LF); empty lines are passed over. No
+// line is read further than a path can be long, so a stream without line ends (/dev/zero)
+// ends the reading at once.
+bool ReadListLines(std::istream& in, std::vector<std::string>& names, std::string& error) {
+    constexpr size_t kLongest = PATH_MAX - 1;  // a path's bytes, without the NUL that ends it
+    std::string line;
+    int64_t number = 1;
+    auto tooLong = [&] {
+        error = "line " + std::to_string(number) + " is longer than a path can be (" +
+                std::to_string(kLongest) + " bytes)";
+        return false;
+    };
+    std::streambuf& buffer = *in.rdbuf();
+    for (int c = 0; c != std::char_traits<char>::eof();) {
+        c = buffer.sbumpc();
+        if (c != '\n' && c != std::char_traits<char>::eof()) {
+            if (c == '\0') {
+                error = "line " + std::to_string(number) + " holds a NUL byte";
+                return false;
+            }
+            line += char(c);
+            if (line.size() > kLongest + 1) {  // room for the CR of a CR LF
+                return tooLong();
+            }
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.size() > kLongest) {
+            return tooLong();
+        }
+        if (!line.empty()) {
+            names.push_back(line);
+        }
+        line.clear();
+        ++number;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool GatherBatchInputs(const std::vector<std::string>& names, const std::string& listFile,
@@ -46,14 +89,9 @@ bool GatherBatchInputs(const std::vector<std::string>& names, const std::string&
                 return false;
             }
         }
-        std::istream& in = listFile == "-" ? std::cin : file;
-        for (std::string line; std::getline(in, line);) {
-            if (!line.empty() && line.back() == '\r') {
-                line.pop_back();
-            }
-            if (!line.empty()) {
-                all.push_back(line);
-            }
+        if (!ReadListLines(listFile == "-" ? std::cin : file, all, error)) {
+            error = "--from-list: " + error;
+            return false;
         }
     }
     const std::string skip = skipFolder.empty() ? "" : AbsolutePath(skipFolder);

@@ -19,7 +19,9 @@ struct BatchInput {
 // the loader decodes, as the open chooser's "All supported files" lists them), and the lines of
 // listFile ("-" for standard input; empty for none). A name that does not exist stays an input,
 // so that its failure is reported like any other. Files below skipFolder (the batch's own
-// outputs) are never taken from a folder. False, with error set, when the list cannot be read.
+// outputs) are never taken from a folder. False, with error set, when the list cannot be read
+// or has a line that no file name can be (a NUL byte, more bytes than a path can have): the
+// reading stops there, so a list without line ends is never read on without bound.
 bool GatherBatchInputs(const std::vector<std::string>& names, const std::string& listFile,
                        const std::string& skipFolder, std::vector<BatchInput>& inputs,
                        std::string& error);

@@ -1,10 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/BatchManifest.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
 
+#include "cli/BatchOutputPath.h"
 #include "cli/BatchReports.h"
 
 namespace imbrica::cli {
@@ -104,66 +111,170 @@ std::string JsonString(const std::string& text) {
     return out + "\"";
 }
 
+namespace {
+
+bool OptionsLine(std::istream& in, const std::string& options) {
+    std::string line;
+    std::string value;
+    return std::getline(in, line) && Field(line, "options", value) && value == options;
+}
+
+// One entry line of the manifest or its journal; false for any other line.
+bool ParseEntry(const std::string& line, CBatchManifest::Key& key, ManifestEntry& entry) {
+    std::string frame, size, mtime;
+    if (!Field(line, "input", key.first) || !Field(line, "frame", frame) ||
+        !Field(line, "size", size) || !Field(line, "mtime_ns", mtime) ||
+        !Integer(frame, key.second) || !Integer(size, entry.size) ||
+        !Integer(mtime, entry.mtimeNanoseconds)) {
+        return false;
+    }
+    Field(line, "output", entry.output);
+    std::string value;
+    int64_t* const written[] = {&entry.written.size, &entry.written.mtimeNanoseconds,
+                                &entry.written.ctimeNanoseconds};
+    const char* const names[] = {"output_size", "output_mtime_ns", "output_ctime_ns"};
+    for (int i = 0; i < 3; ++i) {
+        if (Field(line, names[i], value)) {
+            Integer(value, *written[i]);
+        }
+    }
+    std::string stats;
+    if (Field(line, "stats", stats)) {
+        // "name value" lines, as the stats command prints them.
+        size_t start = 0;
+        while (start < stats.size()) {
+            size_t end = stats.find('\n', start);
+            if (end == std::string::npos) {
+                end = stats.size();
+            }
+            const std::string item = stats.substr(start, end - start);
+            const size_t space = item.find(' ');
+            if (space != std::string::npos) {
+                entry.stats.emplace_back(item.substr(0, space), item.substr(space + 1));
+            }
+            start = end + 1;
+        }
+    }
+    return true;
+}
+
+std::string EntryText(const CBatchManifest::Key& key, const ManifestEntry& entry) {
+    std::string stats;
+    for (const auto& [name, value] : entry.stats) {
+        stats += name + " " + value + "\n";
+    }
+    std::string text = "{\"input\": " + JsonString(key.first) +
+                       ", \"frame\": " + std::to_string(key.second) +
+                       ", \"size\": " + std::to_string(entry.size) +
+                       ", \"mtime_ns\": " + std::to_string(entry.mtimeNanoseconds) +
+                       ", \"output\": " + JsonString(entry.output);
+    if (!entry.output.empty()) {
+        text += ", \"output_size\": " + std::to_string(entry.written.size) +
+                ", \"output_mtime_ns\": " + std::to_string(entry.written.mtimeNanoseconds) +
+                ", \"output_ctime_ns\": " + std::to_string(entry.written.ctimeNanoseconds);
+    }
+    return text + (entry.stats.empty() ? "" : ", \"stats\": " + JsonString(stats)) + "}";
+}
+
+std::string OptionsText(const std::string& options) {
+    return "{\"options\": " + JsonString(options) + "}\n";
+}
+
+}  // namespace
+
+FileState RegularFileState(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return {};
+    }
+    return {int64_t(info.st_size),
+            int64_t(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+            int64_t(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec};
+}
+
+std::string JournalPath(const std::string& manifestPath) {
+    return manifestPath + "-journal";
+}
+
 void CBatchManifest::Load(const std::string& path, const std::string& options) {
     m_strOptions = options;
     m_entries.clear();
-    std::ifstream in(path, std::ios::binary);
-    std::string line;
-    std::string value;
-    if (!std::getline(in, line) || !std::getline(in, line) || !Field(line, "options", value) ||
-        value != options) {
-        return;  // none, or made with other options: every picture is made afresh
+    m_nJournalled = 0;
+    m_nSaved = 0;
+    if (path.empty()) {
+        return;
     }
-    while (std::getline(in, line)) {
-        std::string input, frame, size, mtime;
-        ManifestEntry entry;
-        int64_t frameIndex = 0;
-        if (!Field(line, "input", input) || !Field(line, "frame", frame) ||
-            !Field(line, "size", size) || !Field(line, "mtime_ns", mtime) ||
-            !Integer(frame, frameIndex) || !Integer(size, entry.size) ||
-            !Integer(mtime, entry.mtimeNanoseconds)) {
+    for (const std::string& file : {path, JournalPath(path)}) {
+        std::ifstream in(file, std::ios::binary);
+        if (file == path) {
+            std::string opening;
+            if (!std::getline(in, opening) || !OptionsLine(in, options)) {
+                continue;  // none, or made with other options: every picture is made afresh
+            }
+        } else if (!OptionsLine(in, options)) {
             continue;
         }
-        Field(line, "output", entry.output);
-        std::string stats;
-        if (Field(line, "stats", stats)) {
-            // "name value" lines, as the stats command prints them.
-            size_t start = 0;
-            while (start < stats.size()) {
-                size_t end = stats.find('\n', start);
-                if (end == std::string::npos) {
-                    end = stats.size();
-                }
-                const std::string item = stats.substr(start, end - start);
-                const size_t space = item.find(' ');
-                if (space != std::string::npos) {
-                    entry.stats.emplace_back(item.substr(0, space), item.substr(space + 1));
-                }
-                start = end + 1;
+        Key key;
+        ManifestEntry entry;
+        for (std::string line; std::getline(in, line); entry = {}) {
+            if (ParseEntry(line, key, entry)) {
+                m_entries[key] = std::move(entry);
             }
         }
-        m_entries[{input, frameIndex}] = std::move(entry);
     }
+    m_nSaved = m_entries.size();
 }
 
-bool CBatchManifest::Save(const std::string& path) const {
+bool CBatchManifest::Save(const std::string& path) {
     std::string text = "{\n  \"options\": " + JsonString(m_strOptions) + ",\n  \"pictures\": [\n";
     size_t written = 0;
     for (const auto& [key, entry] : m_entries) {
-        std::string stats;
-        for (const auto& [name, value] : entry.stats) {
-            stats += name + " " + value + "\n";
-        }
-        text += "    {\"input\": " + JsonString(key.first) +
-                ", \"frame\": " + std::to_string(key.second) +
-                ", \"size\": " + std::to_string(entry.size) +
-                ", \"mtime_ns\": " + std::to_string(entry.mtimeNanoseconds) +
-                ", \"output\": " + JsonString(entry.output) +
-                (entry.stats.empty() ? "" : ", \"stats\": " + JsonString(stats)) + "}" +
-                (++written < m_entries.size() ? "," : "") + "\n";
+        text += "    " + EntryText(key, entry) + (++written < m_entries.size() ? "," : "") + "\n";
     }
     text += "  ]\n}\n";
-    return WriteReplacing(path, text);
+    if (!WriteReplacing(path, text)) {
+        return false;
+    }
+    // The manifest now holds every entry of the journal.
+    const std::string journal = JournalPath(path);
+    unlink(journal.c_str());
+    m_nJournalled = 0;
+    m_nSaved = m_entries.size();
+    return true;
+}
+
+bool CBatchManifest::Record(const std::string& path, const Key& key, ManifestEntry entry) {
+    m_entries[key] = std::move(entry);
+    if (m_nJournalled >= std::max<size_t>(m_nSaved, 64)) {
+        return Save(path);
+    }
+    ++m_nJournalled;
+    return AppendJournal(path, m_strOptions, key, m_entries[key]) || Save(path);
+}
+
+bool AppendJournal(const std::string& manifestPath, const std::string& options,
+                   const CBatchManifest::Key& key, const ManifestEntry& entry) {
+    const std::string path = JournalPath(manifestPath);
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(path.c_str(), kFlags, 0666);
+    if (fd < 0 && errno == ELOOP && UnlinkSymbolicLink(path)) {
+        fd = open(path.c_str(), kFlags, 0666);
+    }
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    std::string text = fstat(fd, &info) == 0 && info.st_size == 0 ? OptionsText(options) : "";
+    text += EntryText(key, entry) + "\n";
+    // One write: a line is in the journal whole, or (when the system cuts it short) ends in a
+    // part that the load passes over.
+    bool written = true;
+    for (size_t at = 0; written && at < text.size();) {
+        const ssize_t n = write(fd, text.data() + at, text.size() - at);
+        written = n > 0 || (n < 0 && errno == EINTR);
+        at += n > 0 ? size_t(n) : 0;
+    }
+    return close(fd) == 0 && written;
 }
 
 const ManifestEntry* CBatchManifest::Find(const Key& key) const {

@@ -62,7 +62,8 @@ std::string BatchHelp() {
            "  --ext tab|csv|arff    the tables' format (table; default tab)\n"
            "  --format png|ppm|pgm  the pictures' format (render; default png)\n"
            "  --progress=lines      one line per finished picture even on a terminal\n"
-           "  any option of the command (--row, --view, --frame, ...), given to each picture\n";
+           "  any option of the command (--row, --view, --frame, ...), given to each picture\n"
+           "  -- INPUT...           inputs, even names that start with '-'\n";
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
@@ -72,6 +73,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + long(i), args.end());
+            break;
+        }
         if (arg == "--help" || arg == "-h") {
             o.help = true;
             return o;
@@ -99,6 +104,11 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     bool frameGiven = false;
     for (size_t i = 0; i < rest.size(); ++i) {
         std::string arg = rest[i];
+        if (arg == "--") {
+            // Every word after it is an input, even one that starts with "-".
+            o.inputs.insert(o.inputs.end(), rest.begin() + long(i) + 1, rest.end());
+            break;
+        }
         std::string value;
         bool hasValue = false;
         if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "cli/BatchOutputPath.h"
 #include "table/ReplacingFile.h"
 
 namespace imbrica::cli {
@@ -47,12 +48,35 @@ std::string CsvField(const std::string& text) {
     return quoted + "\"";
 }
 
+std::string TsvField(const std::string& text) {
+    std::string field;
+    field.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '\\':
+                field += "\\\\";
+                break;
+            case '\t':
+                field += "\\t";
+                break;
+            case '\n':
+                field += "\\n";
+                break;
+            case '\r':
+                field += "\\r";
+                break;
+            default:
+                field += c;
+        }
+    }
+    return field;
+}
+
 std::string FailuresText(const std::vector<BatchFailure>& failures) {
     std::string text = "input\tframe\tmessage\n";
     for (const BatchFailure& failure : failures) {
-        std::string input = failure.given;
-        std::replace(input.begin(), input.end(), '\t', ' ');
-        text += input + "\t" + std::to_string(failure.frame) + "\t" + failure.message + "\n";
+        text += TsvField(failure.given) + "\t" + std::to_string(failure.frame) + "\t" +
+                TsvField(failure.message) + "\n";
     }
     return text;
 }
@@ -79,6 +103,9 @@ std::string StatsText(const std::vector<BatchStats>& pictures) {
 }
 
 bool WriteReplacing(const std::string& path, const std::string& text) {
+    if (!UnlinkSymbolicLink(path)) {
+        return false;
+    }
     CReplacingFile file;
     return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
 }

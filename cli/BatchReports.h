@@ -25,7 +25,12 @@ struct BatchFailure {
     int64_t frame = 0;
     std::string message;
 };
-// failures.tsv: a header, then input, frame and message, tab-separated, a line each.
+// A field of failures.tsv: backslash, tab, line feed and carriage return as \\, \t, \n and \r,
+// every other byte as it is, so that a field is never split and its bytes can be recovered.
+std::string TsvField(const std::string& text);
+
+// failures.tsv: a header, then input, frame and message (each a TsvField), tab-separated, a
+// line each.
 std::string FailuresText(const std::vector<BatchFailure>& failures);
 
 // One picture's measures, as the batch's stats.csv lists them.
@@ -38,7 +43,8 @@ struct BatchStats {
 // then a line per picture.
 std::string StatsText(const std::vector<BatchStats>& pictures);
 
-// Writes the text through a replacing file (whole or not at all); false when that fails.
+// Writes the text through a replacing file (whole or not at all); false when that fails. A
+// symbolic link at the path is replaced by the file, never written through.
 bool WriteReplacing(const std::string& path, const std::string& text);
 
 }  // namespace imbrica::cli

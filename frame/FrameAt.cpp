@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/FrameAt.h"
 
+#include <algorithm>
+
 #include "frame/ClipFrames.h"
 #include "frame/VideoFrames.h"
 
@@ -67,7 +69,13 @@ int64_t ClipPictureCount(const std::string& fileName, int64_t limit) {
     if (!frames.Open(fileName) || frames.IsStill()) {
         return -1;
     }
-    return frames.StatedCount() >= 0 ? frames.StatedCount() : frames.CountAll(limit);
+    if (frames.StatedCount() < 0) {
+        return frames.CountAll(limit);
+    }
+    // A header may claim any count: the stated one is taken only as far as the file holds
+    // pictures for it, so that nothing is ever planned or allocated by the claim alone.
+    const int64_t stated = frames.StatedCount();
+    return frames.CountPackets(limit >= 0 ? std::min(stated, limit) : stated);
 }
 
 int64_t CountFrames(const std::string& fileName, int64_t limit) {

@@ -190,6 +190,20 @@ double CVideoFrames::PictureTime(const AVFrame& picture, int64_t index) const {
     return rate > 0 ? double(index) / rate : 0;
 }
 
+int64_t CVideoFrames::CountPackets(int64_t limit) {
+    if (!m_pCodec || m_bStarted) {
+        return -1;
+    }
+    m_bStarted = true;
+    AVFormatContext* format = m_input.Format();
+    int64_t count = 0;
+    while (count < limit && av_read_frame(format, m_pPacket.get()) >= 0) {
+        count += m_pPacket->stream_index == m_nStream && m_pPacket->size > 0;
+        av_packet_unref(m_pPacket.get());
+    }
+    return count;
+}
+
 Orientation CVideoFrames::StreamOrientation() const {
     const AVStream& stream = *m_input.Format()->streams[m_nStream];
     size_t size = 0;

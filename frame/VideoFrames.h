@@ -67,6 +67,12 @@ public:
     // pictures than that counts as limit.
     int64_t CountAll(int64_t limit = -1);
 
+    // Reads on (without decoding) and returns how many packets of the stream that hold data
+    // the file has from the start, stopping at limit (0 or more). Only on a stream not yet read
+    // from; it is left read to where the count stopped. What a file holds, whatever count its
+    // header states.
+    int64_t CountPackets(int64_t limit);
+
 private:
     enum class Seek { Declined, Reached, Lost };
     // Picture `index` by way of the last key frame at or before it: Reached (the picture is in

@@ -16,7 +16,9 @@
 #include "cli/BatchClipFrames.h"
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
+#include "cli/BatchOutputPath.h"
 #include "cli/BatchReports.h"
+#include "cli/BatchScratch.h"
 #include "cli/FrameRange.h"
 #include "frame/MediaExtensions.h"
 #include "frame/UsableCores.h"
@@ -35,8 +37,17 @@ using cli::CBatchManifest;
 using cli::ManifestEntry;
 
 using Stats = std::vector<std::pair<std::string, std::string>>;
-// input path, frame, size, mtime_ns, output name, stats
-using EntryTuple = std::tuple<py::bytes, int64_t, int64_t, int64_t, py::bytes, Stats>;
+// The output's size, mtime_ns and ctime_ns once written
+using Written = std::tuple<int64_t, int64_t, int64_t>;
+// input path, frame, size, mtime_ns, output name, stats, written
+using EntryTuple = std::tuple<py::bytes, int64_t, int64_t, int64_t, py::bytes, Stats, Written>;
+using EntryArgs = std::tuple<std::string, int64_t, int64_t, int64_t, std::string, Stats, Written>;
+
+ManifestEntry EntryOf(const EntryArgs& args) {
+    const auto& [input, frame, size, mtime, output, stats, written] = args;
+    const auto& [writtenSize, writtenMtime, writtenCtime] = written;
+    return {size, mtime, output, stats, {writtenSize, writtenMtime, writtenCtime}};
+}
 
 std::vector<std::pair<py::bytes, py::bytes>> GatherInputs(const std::vector<std::string>& names,
                                                           const std::string& skipFolder) {
@@ -134,24 +145,47 @@ std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string&
     std::vector<EntryTuple> entries;
     for (const auto& [key, entry] : manifest.Entries()) {
         entries.emplace_back(py::bytes(key.first), key.second, entry.size, entry.mtimeNanoseconds,
-                             py::bytes(entry.output), entry.stats);
+                             py::bytes(entry.output), entry.stats,
+                             Written{entry.written.size, entry.written.mtimeNanoseconds,
+                                     entry.written.ctimeNanoseconds});
     }
     return entries;
 }
 
-bool SaveManifest(
-    const std::string& path, const std::string& options,
-    const std::vector<std::tuple<std::string, int64_t, int64_t, int64_t, std::string, Stats>>&
-        entries) {
+bool SaveManifest(const std::string& path, const std::string& options,
+                  const std::vector<EntryArgs>& entries) {
     PathArg(path, "path");
     CBatchManifest manifest;
     manifest.Load({}, options);
-    for (const auto& [input, frame, size, mtime, output, stats] : entries) {
-        manifest.Put({input, frame}, ManifestEntry{size, mtime, output, stats});
+    for (const EntryArgs& entry : entries) {
+        manifest.Put({std::get<0>(entry), std::get<1>(entry)}, EntryOf(entry));
     }
     py::gil_scoped_release unlocked;
     return manifest.Save(path);
 }
+
+bool AppendJournal(const std::string& path, const std::string& options, const EntryArgs& entry) {
+    PathArg(path, "path");
+    const ManifestEntry record = EntryOf(entry);
+    py::gil_scoped_release unlocked;
+    return cli::AppendJournal(path, options, {std::get<0>(entry), std::get<1>(entry)}, record);
+}
+
+// A task's private folder, held (and its lock kept) while the object lives.
+class Scratch {
+public:
+    explicit Scratch(const std::string& prefix) {
+        if (!m_scratch.Make(PathArg(prefix, "prefix"))) {
+            PyErr_SetFromErrno(PyExc_OSError);
+            throw py::error_already_set();
+        }
+    }
+    py::bytes Path() const { return py::bytes(m_scratch.Path()); }
+    void Remove() { m_scratch.Remove(); }
+
+private:
+    cli::CBatchScratch m_scratch;
+};
 
 }  // namespace
 
@@ -266,7 +300,51 @@ void RegisterBatchFunctions(py::module_& m) {
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
               "with these options; [] for any other or none.");
     rules.def("save_manifest", &SaveManifest, "path"_a, "options"_a, "entries"_a,
-              "Writes the manifest through a replacing file; False when that fails.");
+              "Writes the manifest through a replacing file and removes its journal; False when "
+              "that fails.");
+    rules.def("append_journal", &AppendJournal, "path"_a, "options"_a, "entry"_a,
+              "Appends one entry (as save_manifest takes them) to the journal of the manifest at "
+              "path; False when that fails.");
+    rules.def(
+        "output_state",
+        [](const std::string& path) {
+            const cli::FileState state = cli::RegularFileState(PathArg(path, "path"));
+            return Written{state.size, state.mtimeNanoseconds, state.ctimeNanoseconds};
+        },
+        "path"_a,
+        "(size, mtime_ns, ctime_ns) of the regular file at path, a link not followed; zeros "
+        "for anything else.");
+    rules.def(
+        "prepare_output",
+        [](const std::string& outDir, const std::string& name) {
+            PathArg(outDir, "out_dir");
+            PathArg(name, "name");
+            std::string error;
+            bool ready = false;
+            {
+                py::gil_scoped_release unlocked;
+                ready = cli::PrepareBatchOutput(outDir, name, error);
+            }
+            return ready ? py::none() : py::object(py::bytes(error));
+        },
+        "out_dir"_a, "name"_a,
+        "Makes the folders of name below out_dir (refusing symbolic links) and removes a link "
+        "at the name; None, else why the output cannot be written inside out_dir.");
+    rules.def(
+        "remove_stale_scratch",
+        [](const std::vector<std::string>& prefixes) {
+            PathsArg(prefixes, "prefixes");
+            py::gil_scoped_release unlocked;
+            return cli::RemoveStaleScratch(prefixes);
+        },
+        "prefixes"_a,
+        "Removes this user's folders PREFIX* in the temporary folder whose lock no live run "
+        "holds; how many.");
+    py::class_<Scratch>(rules, "Scratch",
+                        "A private folder in the temporary folder, locked while it is in use.")
+        .def(py::init<const std::string&>(), "prefix"_a)
+        .def_property_readonly("path", &Scratch::Path)
+        .def("remove", &Scratch::Remove, "Removes the folder and gives up its lock.");
 }
 
 }  // namespace imbrica::python

@@ -15,6 +15,8 @@ PICTURE_EXTENSIONS = frozenset(_rules.picture_extensions())
 EXTENSIONS = {do: tuple(_rules.output_formats(do)) or ("",)
               for do in ("table", "render", "stats", "sweep")}
 MANIFEST = ".imbrica-batch.json"
+# The private folders of the batch's runs and of the runner's tasks, in the temporary folder.
+SCRATCH_PREFIXES = ("imbrica-batch-", "imbrica-frames-")
 
 
 def cli_path():
@@ -145,23 +147,67 @@ def write_clip_pictures(path, frames, picture_paths, stored_orientation, threads
 
 
 def load_manifest(path, options_key):
-    """{(input, frame): entry} of a manifest made with the same options, else {}."""
+    """{(input, frame): entry} of a manifest (and its journal) made with the same options,
+    else {}. An entry's "written" is the output's (size, mtime_ns, ctime_ns) once written."""
     entries = {}
-    for input_path, frame, size, mtime, output, stats in _rules.load_manifest(
+    for input_path, frame, size, mtime, output, stats, written in _rules.load_manifest(
             os.fsencode(path), os.fsencode(options_key)):
         entries[(os.fsdecode(input_path), frame)] = {
-            "size": size, "mtime_ns": mtime, "output": os.fsdecode(output), "stats": stats}
+            "size": size, "mtime_ns": mtime, "output": os.fsdecode(output), "stats": stats,
+            "written": tuple(written)}
     return entries
 
 
+def _entry_args(key, entry):
+    input_path, frame = key
+    return (os.fsencode(input_path), frame, entry["size"], entry["mtime_ns"],
+            os.fsencode(entry["output"]), list(entry["stats"]), tuple(entry["written"]))
+
+
 def save_manifest(path, options_key, entries):
-    """Writes the manifest through a replacing file."""
-    if not _rules.save_manifest(
-            os.fsencode(path), os.fsencode(options_key),
-            [(os.fsencode(input_path), frame, entry["size"], entry["mtime_ns"],
-              os.fsencode(entry["output"]), list(entry["stats"]))
-             for (input_path, frame), entry in entries.items()]):
+    """Writes the manifest through a replacing file and removes its journal."""
+    if not _rules.save_manifest(os.fsencode(path), os.fsencode(options_key),
+                                [_entry_args(key, entry) for key, entry in entries.items()]):
         raise OSError("cannot write the manifest %s" % path)
+
+
+def append_journal(path, options_key, key, entry):
+    """Records one finished picture in the journal of the manifest at path; False when that
+    fails (the next save_manifest records it then)."""
+    return _rules.append_journal(os.fsencode(path), os.fsencode(options_key),
+                                 _entry_args(key, entry))
+
+
+def output_state(path):
+    """(size, mtime_ns, ctime_ns) of the regular file at path; zeros for anything else."""
+    return tuple(_rules.output_state(os.fsencode(path)))
+
+
+def prepare_output(out_dir, name):
+    """Makes the folders of name below out_dir; None, else why the output cannot be written
+    inside out_dir (a symbolic link on the way, a file where a folder should be)."""
+    error = _rules.prepare_output(os.fsencode(out_dir), os.fsencode(name))
+    return None if error is None else _text(error)
+
+
+def remove_stale_scratch():
+    """Removes the private folders that killed runs left in the temporary folder."""
+    return _rules.remove_stale_scratch([os.fsencode(p) for p in SCRATCH_PREFIXES])
+
+
+class Scratch:
+    """A private folder in the temporary folder, locked while in use, so that a run that finds
+    it unlocked knows its owner was killed and may remove it."""
+
+    def __init__(self, prefix):
+        self._scratch = _rules.Scratch(os.fsencode(prefix))
+        self.path = os.fsdecode(self._scratch.path)
+
+    def __enter__(self):
+        return self.path
+
+    def __exit__(self, *_):
+        self._scratch.remove()
 
 
 def write_replacing(path, text):

@@ -5,21 +5,30 @@ whichever worker Dask picks, the same files, manifest, skipping and reports as t
     from imbrica import distributed
     report = distributed.run(["corpus/"], do="table", out_dir="out", rows={3: (100, 60)})
 
-out_dir must be a folder every worker reaches (local, or a shared filesystem). client is a
-dask.distributed.Client; None makes a LocalCluster of one worker process per core for the
-call. Each task runs imbrica-cli on one picture (or a few frames of a clip), which writes its
-output through its own replacing file, so a worker that dies mid-task leaves no partial file
-and Dask runs the task again elsewhere."""
+out_dir must be a folder every worker reaches (local, or a shared filesystem); a relative one
+is taken from the caller's working folder. client is a dask.distributed.Client; None makes a
+LocalCluster for the call whose workers are threads of this process (each task's work is done
+by a process of its own anyway), so a script needs no `if __name__ == "__main__":` guard. Each
+task runs imbrica-cli on one picture (or a few frames of a clip), which writes its output
+through its own replacing file, so a worker that dies mid-task leaves no partial file and Dask
+runs the task again elsewhere."""
 
+import asyncio
 import os
 import subprocess
-import tempfile
 import time
+import warnings
+from concurrent.futures import CancelledError
 
 from imbrica import _batch
 
 FRAMES_PER_TASK = 8
 RETRIES = 2
+# How long run() waits for a worker, when the cluster has none, before it gives up.
+WORKER_TIMEOUT = 60.0
+# How often run() looks at the cluster while it waits for results.
+_POLL_SECONDS = 1.0
+SCHEDULER_LOST = "not done: the Dask scheduler was lost"
 
 
 class Report:
@@ -34,31 +43,54 @@ class Report:
                                                           len(self.failed))
 
 
-def _make_pictures(work, cwd, host_threads):
-    """One task's work on a worker: [(index, exit status, output, errors)]. host_threads:
-    {host: worker threads there}, or the threads of each picture's computation."""
+_cleaned_scratch = False
+
+
+def _worker_address():
     from dask.distributed import get_worker
 
+    try:
+        return get_worker().address
+    except ValueError:  # not on a worker
+        return ""
+
+
+def _make_pictures(work, out_dir, cwd, host_threads):
+    """One task's work on a worker: [(index, exit status, output, errors)]. host_threads:
+    {host: worker threads there}, or the threads of each picture's computation."""
+    global _cleaned_scratch
+
+    address = _worker_address()
+    if not os.path.isdir(out_dir):
+        # Never made here: a folder of this worker's own would hide the outputs from the
+        # caller.
+        error = ("imbrica-cli: the output folder %s cannot be seen from the Dask worker %s"
+                 % (out_dir, address or "here"))
+        return [(index, 1, "", error) for index, *_ in work]
     if isinstance(host_threads, int):
         threads = host_threads
     else:
-        try:
-            host = get_worker().address.split("://")[-1].rsplit(":", 1)[0]
-        except ValueError:  # not on a worker
-            host = ""
+        host = address.split("://")[-1].rsplit(":", 1)[0]
         threads = max(1, _batch.usable_cores() // max(1, host_threads.get(host, 1)))
+    if not _cleaned_scratch:
+        _cleaned_scratch = True
+        _batch.remove_stale_scratch()
     cli = _batch.cli_path()
     environment = dict(os.environ, IMBRICA_THREADS=str(threads))
     folder = cwd if os.path.isdir(cwd) else None
     results = []
-    with tempfile.TemporaryDirectory(prefix="imbrica-frames-") as scratch:
+    with _batch.Scratch(_batch.SCRATCH_PREFIXES[1]) as scratch:
         pictures = _clip_pictures(work, scratch, threads)
-        for index, args, output_folder, walk in work:
+        for index, args, output_name, walk in work:
             if index in pictures:
                 # The frame as a picture of its own: the command's arguments for a still.
-                args = [walk[2][0], pictures[index], *walk[2][2:]]
-            if output_folder:
-                os.makedirs(output_folder, exist_ok=True)
+                do, output, extension, options = walk[2]
+                args = _batch.command_args(do, pictures[index], output, extension, options,
+                                           None)
+            error = _batch.prepare_output(out_dir, output_name) if output_name else None
+            if error:
+                results.append((index, 1, "", "imbrica-cli: " + error))
+                continue
             run = subprocess.run([cli, *args], cwd=folder, env=environment, capture_output=True)
             results.append((index, run.returncode, run.stdout.decode("utf-8", "surrogateescape"),
                             run.stderr.decode("utf-8", "surrogateescape")))
@@ -78,7 +110,7 @@ def _clip_pictures(work, scratch, threads):
     pictures = {}
     for path, items in by_clip.items():
         paths = [os.path.join(scratch, "%d.ppm" % index) for index, _, _ in items]
-        stored = "--stored-orientation" in items[0][2]
+        stored = "--stored-orientation" in items[0][2][3]
         written = _batch.write_clip_pictures(path, [frame for _, frame, _ in items], paths,
                                              stored, threads)
         pictures.update((index, picture) for (index, _, _), picture, done
@@ -89,6 +121,7 @@ def _clip_pictures(work, scratch, threads):
 def _probe(cli, command, options, extension):
     """The options on a tiny picture: a usage error shows before any work, as ValueError."""
     import tempfile
+
     with tempfile.TemporaryDirectory(prefix="imbrica-probe-") as scratch:
         picture = os.path.join(scratch, "probe.ppm")
         with open(picture, "wb") as file:
@@ -142,7 +175,9 @@ def _up_to_date(picture, manifest, do, out_dir):
         return False
     if do == "stats":
         return bool(entry["stats"])
-    return os.path.isfile(os.path.join(out_dir, picture["output"]))
+    # The output as it was written: not appended to, replaced or changed since.
+    now = _batch.output_state(os.path.join(out_dir, picture["output"]))
+    return now[0] > 0 and now == entry["written"]
 
 
 def _tasks(pending, pictures):
@@ -169,18 +204,24 @@ def _host_threads(client):
     return per_host
 
 
-def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False, **options):
+def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
+        worker_timeout=WORKER_TIMEOUT, **options):
     """Runs do ("table", "render", "stats" or "sweep") over inputs (files and folders) into out_dir;
     options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
     ext= (tab, csv, arff) for tables or format= (png, ppm, pgm) for pictures. frames: "A:B",
     "A:B:STEP", "A:" or a (first, end, step) tuple: each clip as one picture per frame.
-    Returns a Report; raises ValueError for options the command refuses and for an output that
-    would be one of the inputs (a hard or symbolic link to it counts)."""
+    worker_timeout: the seconds to wait for a worker while the cluster has none; then
+    TimeoutError before any work, or the pictures left listed as failed. A lost scheduler
+    leaves the pictures it had not done listed as failed ("not done: the Dask scheduler was
+    lost"), with a RuntimeWarning. Returns a Report; raises ValueError for options the
+    command refuses and for an output that would be one of the inputs (a hard or symbolic
+    link to it counts)."""
     if do not in _batch.EXTENSIONS:
         raise ValueError("--do: %s not in {table,render,stats,sweep}" % do)
     if not out_dir:
         raise ValueError("batch: --out-dir is required")
-    out_dir = os.fspath(out_dir)
+    # The caller's folder: a worker's own working folder is nothing to the caller.
+    out_dir = os.path.abspath(os.fspath(out_dir))
     extension = options.pop("ext", None) or (options.pop("format", None) if do == "render"
                                              else None)
     extension = extension or _batch.EXTENSIONS[do][0]
@@ -203,9 +244,12 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
         raise ValueError("batch: " + refusal)
 
     os.makedirs(out_dir, exist_ok=True)
+    _batch.remove_stale_scratch()
     manifest_path = os.path.join(out_dir, _batch.MANIFEST)
     options_key = _batch.options_key(do, extension, command_options)
     manifest = {} if force else _batch.load_manifest(manifest_path, options_key)
+    # An earlier run's journal goes into the manifest, which now names these options.
+    _batch.save_manifest(manifest_path, options_key, manifest)
     pending = [i for i, p in enumerate(pictures) if not _up_to_date(p, manifest, do, out_dir)]
     skipped = len(pictures) - len(pending)
     outcomes = [None] * len(pictures)  # (done, message, stats)
@@ -215,15 +259,20 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
         if status == 0:
             stats = [tuple(line.split(" ", 1)) for line in output.split("\n") if " " in line]
             outcomes[index] = (True, "", stats)
-            manifest[(picture["path"], picture["frame"])] = {
-                "size": picture["size"], "mtime_ns": picture["mtime_ns"],
-                "output": picture["output"], "stats": stats}
+            written = (_batch.output_state(os.path.join(out_dir, picture["output"]))
+                       if picture["output"] else (0, 0, 0))
+            key = (picture["path"], picture["frame"])
+            manifest[key] = {"size": picture["size"], "mtime_ns": picture["mtime_ns"],
+                             "output": picture["output"], "stats": stats, "written": written}
+            # On record at once: a run killed from here on still knows the picture is done.
+            _batch.append_journal(manifest_path, options_key, key, manifest[key])
         else:
             outcomes[index] = (False, _batch.failure_message(status, errors), [])
 
     if pending:
         _run_tasks(client, pictures, pending, do, out_dir, extension, command_options, finish,
-                   lambda: _batch.save_manifest(manifest_path, options_key, manifest))
+                   lambda: _batch.save_manifest(manifest_path, options_key, manifest),
+                   worker_timeout)
     _batch.save_manifest(manifest_path, options_key, manifest)
 
     failed = [(pictures[i]["given"], pictures[i]["frame"], outcomes[i][1])
@@ -233,16 +282,20 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     return Report(len(pending) - len(failed), skipped, failed, stats)
 
 
-def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finish, save):
-    from dask.distributed import Client, LocalCluster, as_completed
+def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finish, save,
+               worker_timeout):
+    from dask.distributed import Client, LocalCluster
 
     own = None
     if client is None:
+        # Threads of this process: each picture is a process of its own anyway, and no
+        # process is spawned that would import the caller's script again.
         cluster = LocalCluster(n_workers=_batch.usable_cores(), threads_per_worker=1,
-                               processes=True, dashboard_address=":0")
+                               processes=False, dashboard_address=":0")
         own = (cluster, Client(cluster))
         client = own[1]
     try:
+        _wait_for_a_worker(client, worker_timeout)
         # A worker of one thread on each core: one thread for each picture.
         host_threads = 1 if own else _host_threads(client)
         cwd = os.getcwd()
@@ -251,36 +304,109 @@ def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finis
             work = []
             for index in group:
                 p = pictures[index]
-                output, folder = "", ""
+                output = ""
                 if p["output"]:
                     output = (out_dir + "/" + p["output"])[:-len(extension) - 1]
-                    folder = os.path.dirname(os.path.join(cwd, out_dir, p["output"]))
                 walk = None
                 if p["clip"]:
-                    walk = (p["path"], p["frame"],
-                            _batch.command_args(do, "", output, extension, options, None))
+                    walk = (p["path"], p["frame"], (do, output, extension, options))
                 args = _batch.command_args(do, p["given"], output, extension, options,
                                            p["frame"] if p["clip"] else None)
-                work.append((index, args, folder, walk))
-            future = client.submit(_make_pictures, work, cwd, host_threads, pure=False,
+                work.append((index, args, p["output"], walk))
+            future = client.submit(_make_pictures, work, out_dir, cwd, host_threads, pure=False,
                                    retries=RETRIES)
             futures[future] = group
-        last_save = time.monotonic()
-        for future in as_completed(list(futures)):
-            try:
-                for result in future.result():
-                    finish(*result)
-            except Exception as error:  # the task's worker died too often, or it raised
-                for index in futures[future]:
-                    finish(index, 1, "", "the task failed: %s" % error)
-            future.release()
-            if time.monotonic() - last_save > 0.25:
-                save()
-                last_save = time.monotonic()
+        _gather(client, futures, pictures, finish, save, worker_timeout)
     finally:
         if own:
             own[1].close()
             own[0].close()
+
+
+def _wait_for_a_worker(client, timeout):
+    try:
+        client.wait_for_workers(1, timeout=timeout)
+    except TimeoutError:
+        raise TimeoutError("no Dask worker joined the scheduler at %s within %g s"
+                           % (client.scheduler.address, timeout)) from None
+
+
+def _connected(client):
+    return client.status in ("running", "newly-created")
+
+
+def _workers(client):
+    try:
+        return len(client.scheduler_info().get("workers", {}))
+    except Exception:  # the scheduler is not reachable
+        return 0
+
+
+def _gather(client, futures, pictures, finish, save, worker_timeout):
+    """Takes each task's results as it finishes; a task lost with the scheduler, or left when
+    no worker has been there for worker_timeout seconds, fails its pictures with a message."""
+    from dask.distributed import wait
+
+    waiting = set(futures)
+    last_save = time.monotonic()
+    alone_since = None
+    lost = []
+    while waiting:
+        try:
+            done, waiting = wait(list(waiting), timeout=_POLL_SECONDS,
+                                 return_when="FIRST_COMPLETED")
+        except TimeoutError:
+            done = set()
+        except (CancelledError, asyncio.CancelledError):
+            # Tasks cancelled, the scheduler's with it gone: each is taken as it stands.
+            done = {future for future in waiting if future.done()}
+            waiting -= done
+        if not _connected(client):
+            # Reconnecting or closed: the tasks the scheduler held are gone with it.
+            done, waiting = done | waiting, set()
+        for future in done:
+            group = futures[future]
+            results, error = None, None
+            if future.status == "finished":
+                try:
+                    results = future.result()
+                except Exception as fetch:  # the result went with its worker or scheduler
+                    error = fetch
+            elif future.status == "error":
+                error = future.exception()
+            if results is not None:
+                for result in results:
+                    finish(*result)
+            elif future.status == "cancelled" or not _connected(client):
+                lost += group
+                for index in group:
+                    finish(index, 1, "", SCHEDULER_LOST)
+            else:  # the task's worker died too often, or it raised
+                for index in group:
+                    finish(index, 1, "", "the task failed: %s: %s"
+                           % (type(error).__name__, error))
+            future.release()
+        if done and time.monotonic() - last_save > 0.25:
+            save()
+            last_save = time.monotonic()
+        if not done and waiting and _workers(client) == 0:
+            alone_since = alone_since or time.monotonic()
+            if time.monotonic() - alone_since > worker_timeout:
+                for future in waiting:
+                    for index in futures[future]:
+                        finish(index, 1, "", "not done: no Dask worker for %g s" % worker_timeout)
+                    future.release()
+                warnings.warn("no Dask worker for %g s: %d pictures not done"
+                              % (worker_timeout, sum(len(futures[f]) for f in waiting)),
+                              RuntimeWarning)
+                waiting = set()
+        else:
+            alone_since = None
+    if lost:
+        names = ["%s frame %d" % (pictures[i]["given"], pictures[i]["frame"])
+                 if pictures[i]["clip"] else pictures[i]["given"] for i in sorted(lost)]
+        warnings.warn("the Dask scheduler was lost: %d pictures not done (%s)"
+                      % (len(lost), ", ".join(names)), RuntimeWarning)
 
 
 def _write_stats(out_dir, pictures, outcomes, manifest):
@@ -301,4 +427,5 @@ def _write_stats(out_dir, pictures, outcomes, manifest):
         lines.append((picture["given"], picture["frame"], stats))
     path = os.path.join(out_dir, "stats.csv")
     _batch.write_replacing(path, _batch.stats_text(lines))
-    return pandas.read_csv(path, dtype={"input": str})
+    # A name that is not UTF-8 stays as its bytes, as os.fsdecode gives them.
+    return pandas.read_csv(path, dtype={"input": str}, encoding_errors="surrogateescape")

@@ -269,19 +269,9 @@ TEST_F(BatchTest, InterruptedBatchResumesToTheSameFiles) {
     const auto expected = Tree(reference.Path());
 
     TempDir out;
-    std::vector<std::string> all{IMBRICA_CLI, "batch", "--out-dir", out.Path(), "--progress=lines"};
+    std::vector<std::string> all{"batch", "--out-dir", out.Path(), "--progress=lines"};
     all.insert(all.end(), args.begin(), args.end());
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& a : all) {
-            argv.push_back(a.data());
-        }
-        argv.push_back(nullptr);
-        freopen("/dev/null", "w", stderr);
-        execv(IMBRICA_CLI, argv.data());
-        _exit(127);
-    }
+    const pid_t child = StartCli(all);
     // Stopped once some of the 72 tables are written.
     for (int wait = 0; wait < 2000; ++wait) {
         if (fs::exists(out.File("clip0/frame-000005.tab"))) {

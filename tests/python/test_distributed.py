@@ -4,6 +4,7 @@ byte (outputs, manifest, failures.tsv, stats.csv), on a LocalCluster of two work
 also when a worker dies in the middle of a picture."""
 import logging
 import os
+import re
 import stat
 import subprocess
 
@@ -52,12 +53,16 @@ def client():
 
 
 def tree(folder):
-    """{relative name: bytes} of every file below folder."""
+    """{relative name: bytes} of every file below folder; the times at which the outputs were
+    written, which the manifest records, as 0."""
     files = {}
     for where, _, names in os.walk(folder):
         for name in names:
             path = os.path.join(where, name)
             files[os.path.relpath(path, folder)] = open(path, "rb").read()
+    if distributed._batch.MANIFEST in files:
+        files[distributed._batch.MANIFEST] = re.sub(
+            rb'("output_[cm]time_ns": )\d+', rb"\g<1>0", files[distributed._batch.MANIFEST])
     return files
 
 

@@ -113,6 +113,29 @@ CliResult RunCli(const std::vector<std::string>& args, uint64_t addressSpaceLimi
     return Run(IMBRICA_CLI, args, addressSpaceLimit, false);
 }
 
+int StartCli(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    std::vector<std::string> all{IMBRICA_CLI};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<std::string> entries = environment;
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : all) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        for (std::string& entry : entries) {
+            putenv(entry.data());
+        }
+        if (!freopen("/dev/null", "w", stderr)) {
+            _exit(127);
+        }
+        execv(IMBRICA_CLI, argv.data());
+        _exit(127);
+    }
+    return child;
+}
+
 CliResult RunCliIntoPipe(const std::vector<std::string>& args) {
     return Run(IMBRICA_CLI, args, 0, true);
 }

@@ -29,6 +29,11 @@ CliResult RunCliIn(const std::string& workingFolder, const std::vector<std::stri
 // The same run in a control group: its pid is written to groupProcs (a group's cgroup.procs)
 // before the program starts.
 CliResult RunCliInGroup(const std::vector<std::string>& args, const std::string& groupProcs);
+// Starts the built imbrica-cli with the arguments and its standard error going nowhere, with
+// "NAME=value" entries added to its environment, and returns at once: its process id, for a
+// test that stops it itself.
+int StartCli(const std::vector<std::string>& args,
+             const std::vector<std::string>& environment = {});
 // Any program found on the PATH, run the same way.
 CliResult RunProgram(const std::string& program, const std::vector<std::string>& args);
 
