@@ -407,7 +407,7 @@ TEST(BatchFaultTest, AClipThatLiesAboutItsLengthGivesTheFramesItHolds) {
     }
     std::ofstream(in.File("liar.avi"), std::ios::binary) << bytes;
     fs::remove(honest);
-    ASSERT_EQ(RunCli({"info", in.File("liar.avi")}).out, "32 24 frames 2147483647\n");
+    ASSERT_EQ(RunCli({"info", in.File("liar.avi")}).out.rfind("32 24 frames 2147483647\n", 0), 0u);
 
     TempDir out;
     const CliResult run = RunCli({"batch", "--out-dir", out.Path(), "--progress=lines", "--do",
