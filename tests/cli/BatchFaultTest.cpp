@@ -414,7 +414,8 @@ TEST(BatchFaultTest, AClipThatLiesAboutItsLengthGivesTheFramesItHolds) {
                                   "stats", "--source", "3", "--frames", "0:", in.Path()},
                                  uint64_t{2} << 30);
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    const int64_t frames = std::stoll(Words(counted.out).back());
+    // "WIDTH HEIGHT frames N" on the first line.
+    const int64_t frames = std::stoll(Words(counted.out.substr(0, counted.out.find('\n')))[3]);
     EXPECT_EQ(LastLine(run.err), std::to_string(frames) + " done, 0 skipped, 0 failed");
     EXPECT_EQ(Split(ReadFile(out.File("stats.csv")), '\n').size(), size_t(frames) + 2);
 }
