@@ -417,6 +417,9 @@ private:
     void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
     void PaintBlockGrid(QPainter& painter, const QRect& exposed);
     void CreateFrameBar(QBoxLayout* layout);
+    // The start window's size with the bars shown under the picture: what the window holds
+    // besides the image area.
+    QSize FittedWindowStart() const;
     // After a load: the clip's frame bar and entries, or none for a still.
     void OpenClip(const std::string& fileName);
     void CloseClip();

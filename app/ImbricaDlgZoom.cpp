@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "app/FrameBar.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/WindowFit.h"
@@ -75,13 +76,19 @@ void CImbricaDlg::CreateZoomActions() {
     m_pImageArea->viewport()->installEventFilter(this);
 }
 
+QSize CImbricaDlg::FittedWindowStart() const {
+    // A clip's frame bar takes its height from the room the picture has.
+    const int bar = m_pFrameBar && !m_pFrameBar->isHidden() ? m_pFrameBar->sizeHint().height() : 0;
+    return m_rectWindow.size() + QSize(0, bar);
+}
+
 Zoom CImbricaDlg::FitZoomLevel() const {
     if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return {};
     }
     const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
     const FittedSizes largest = FitWindowSizes(
-        m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
+        FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
     return FitZoom(frame.width(), frame.height(), largest.imageArea.width(),
                    largest.imageArea.height());
 }
@@ -99,7 +106,7 @@ void CImbricaDlg::FitWindowToShownPicture() {
     const int scrollBar =
         style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
     const FittedSizes fitted =
-        FitWindowSizes(m_rectWindow.size(), QSize(m_nAreaWidth, m_nAreaHeight), shown,
+        FitWindowSizes(FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight), shown,
                        AvailableClientSize(), scrollBar);
     // The picture keeps its own size inside the image area, which takes the rest of the
     // window and scrolls where it is smaller than the picture. The window changes first, so
