@@ -2,6 +2,7 @@
 #include "vexel/MeasureSweep.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -82,11 +83,53 @@ struct ValueTally {
     }
 };
 
-// The three keys' tallies of one thread.
+// Adds the bytes of a row to counts a run of equal values at a time: the keys of all shifts
+// are maxima over windows and come in runs along a row. Eight neighbour pairs are compared in
+// one 64-bit word; a byte of their difference is nonzero where a run ends.
+// Eight bytes as a word whose lowest byte is the first, on any machine.
+inline uint64_t LoadLittle(const uint8_t* bytes) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = __builtin_bswap64(word);
+    }
+    return word;
+}
+
+void AddRuns(const uint8_t* bytes, size_t count, Counts& counts) {
+    if (count == 0) {
+        return;
+    }
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    size_t start = 0;  // of the current run
+    size_t i = 0;
+    for (; i + 9 <= count; i += 8) {
+        const uint64_t d = LoadLittle(bytes + i) ^ LoadLittle(bytes + i + 1);
+        // The high bit of each byte that is not zero; no carry crosses a byte.
+        uint64_t ends = (((d & kLow7) + kLow7) | d) & kHigh;
+        while (ends != 0) {
+            // Byte k of the word is the pair bytes[i + k], bytes[i + k + 1].
+            const size_t end = i + size_t(std::countr_zero(ends) / 8) + 1;
+            counts[bytes[start]] += int64_t(end - start);
+            start = end;
+            ends &= ends - 1;
+        }
+    }
+    for (; i + 1 < count; ++i) {
+        if (bytes[i] != bytes[i + 1]) {
+            counts[bytes[start]] += int64_t(i + 1 - start);
+            start = i + 1;
+        }
+    }
+    counts[bytes[start]] += int64_t(count - start);
+}
+
+// The three keys' tallies of one thread: the values, and the upper and lower keys.
 struct KeyTallies {
     ValueTally values;
-    ValueTally upper;
-    ValueTally lower;
+    Counts upper{};
+    Counts lower{};
 };
 
 template <bool kMax>
@@ -158,8 +201,8 @@ void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
                         least = Pick<false>(least, blockLo[k]);
                         most = Pick<true>(most, blockHi[k]);
                     }
-                    ++mine.upper.tables[j & 3][least];
-                    ++mine.lower.tables[j & 3][most];
+                    ++mine.upper[least];
+                    ++mine.lower[most];
                 }
             }
         });
@@ -281,10 +324,10 @@ bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t
                      }
                      WindowExtremeRows<true>(
                          coverLo, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
-                         [&](int64_t, const uint8_t* keys) { mine.upper.Add(keys, columns); });
+                         [&](int64_t, const uint8_t* keys) { AddRuns(keys, columns, mine.upper); });
                      WindowExtremeRows<true>(
                          coverHi, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
-                         [&](int64_t, const uint8_t* keys) { mine.lower.Add(keys, columns); });
+                         [&](int64_t, const uint8_t* keys) { AddRuns(keys, columns, mine.lower); });
                  });
     return true;
 }
@@ -316,8 +359,10 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
     Counts values{}, upper{}, lower{};
     for (const KeyTallies& t : tallies) {
         t.values.AddTo(values);
-        t.upper.AddTo(upper);
-        t.lower.AddTo(lower);
+        for (size_t v = 0; v < 256; ++v) {
+            upper[v] += t.upper[v];
+            lower[v] += t.lower[v];
+        }
     }
     for (ApproximationMeasures& row : sweep) {
         row.pixels = visited.Area();
