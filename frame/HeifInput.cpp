@@ -166,7 +166,7 @@ bool CHeifInput::Open(const std::string& path) {
     return true;
 }
 
-HeifImagePointer CHeifInput::Decode(int colourspace, int chroma, bool upright) {
+HeifImagePointer CHeifInput::Decode(int colourspace, int chroma) {
     if (!m_pHandle) {
         return nullptr;
     }
@@ -176,7 +176,7 @@ HeifImagePointer CHeifInput::Decode(int colourspace, int chroma, bool upright) {
         m_strError = "out of memory";
         return nullptr;
     }
-    options->ignore_transformations = upright ? 0 : 1;
+    options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 0;
     // Tiles decode on background threads, 1 meaning one besides the caller; 0 decodes them on
     // the calling thread alone.
@@ -198,13 +198,13 @@ HeifImagePointer CHeifInput::Decode(int colourspace, int chroma, bool upright) {
     return decoded;
 }
 
-bool ReadHeifDeclaredSize(const std::string& path, bool upright, int64_t& width, int64_t& height) {
+bool ReadHeifDeclaredSize(const std::string& path, int64_t& width, int64_t& height) {
     CHeifInput input;
     if (!input.Open(path)) {
         return false;
     }
-    width = upright ? input.ShownWidth() : input.StoredWidth();
-    height = upright ? input.ShownHeight() : input.StoredHeight();
+    width = input.ShownWidth();
+    height = input.ShownHeight();
     return true;
 }
 

@@ -45,8 +45,9 @@ public:
     bool IsOpen() const { return m_pHandle != nullptr; }
     const std::string& ErrorText() const { return m_strError; }
 
-    // The primary picture's size as its file stores it (its 'ispe'), and as it is shown, with
-    // its rotation, mirror and clean aperture applied.
+    // The primary picture's size as its 'ispe' property states it (the size before its
+    // transforms, though libheif's own writer states it turned), and as it is shown, with its
+    // rotation, mirror and clean aperture applied.
     int64_t StoredWidth() const { return m_nStoredWidth; }
     int64_t StoredHeight() const { return m_nStoredHeight; }
     int64_t ShownWidth() const { return m_nShownWidth; }
@@ -56,9 +57,9 @@ public:
     bool HasAlpha() const { return m_bAlpha; }
 
     // Decodes the primary picture into the colour space and chroma layout asked for, with its
-    // transforms applied when upright (else as stored), on up to FrameThreads() threads. Null
-    // on failure, ErrorText then saying why.
-    HeifImagePointer Decode(int colourspace, int chroma, bool upright);
+    // transforms applied, on up to FrameThreads() threads. Null on failure, ErrorText then
+    // saying why.
+    HeifImagePointer Decode(int colourspace, int chroma);
 
     // What libheif has read of the file since it was opened.
     int64_t BytesRead() const { return m_reader.bytesRead; }
@@ -87,7 +88,8 @@ private:
 };
 
 // The picture size a HEIF file declares for its primary picture, read from its header without
-// decoding: as shown (upright) or as stored. False when the file is no HEIF libheif reads.
-bool ReadHeifDeclaredSize(const std::string& path, bool upright, int64_t& width, int64_t& height);
+// decoding: as it is shown, its transforms applied, which is the size it loads at. False when
+// the file is no HEIF libheif reads.
+bool ReadHeifDeclaredSize(const std::string& path, int64_t& width, int64_t& height);
 
 }  // namespace imbrica

@@ -47,15 +47,17 @@ public:
         return true;
     }
 
-    // The picture as it is shown (or stored, when wanted so). A stored picture beyond the
-    // decoders' limit states its stored size, which the load refuses by name.
+    // The picture as it is shown. A HEIF's rotation, mirror and crop are part of its picture
+    // and apply even where pictures are wanted as stored: that leaves unapplied what a HEIF
+    // never has applied, an EXIF orientation. A picture whose 'ispe' is beyond the decoders'
+    // limit states that size, which the load refuses by name.
     bool GetStreamMediaType(MediaType& type) override {
         if (!m_bStreamChosen) {
             return false;
         }
         type = MediaType{};
-        int64_t width = m_bUpright ? m_input.ShownWidth() : m_input.StoredWidth();
-        int64_t height = m_bUpright ? m_input.ShownHeight() : m_input.StoredHeight();
+        int64_t width = m_input.ShownWidth();
+        int64_t height = m_input.ShownHeight();
         if (!PictureFitsDecoder(m_input.StoredWidth(), m_input.StoredHeight())) {
             width = m_input.StoredWidth();
             height = m_input.StoredHeight();
@@ -117,7 +119,7 @@ private:
     PictureStatus TakePicture(int32_t width, int32_t height,
                               std::unique_ptr<IDecodedPicture>& picture) {
         std::unique_ptr<IDecodedPicture> decoded;
-        const PictureStatus status = CHeifPicture::Decode(m_input, m_bUpright, decoded);
+        const PictureStatus status = CHeifPicture::Decode(m_input, decoded);
         if (status != PictureStatus::Ok) {
             return status;
         }

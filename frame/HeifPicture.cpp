@@ -24,8 +24,8 @@ bool FitsFrame(int width, int height) {
 
 // The 8-bit red, green and blue planes of the picture, libheif's own conversion from its
 // Y'CbCr (the same values as its interleaved RGB, one plane each).
-PictureStatus DecodePlanes(CHeifInput& input, bool upright, HeifImagePointer& image) {
-    image = input.Decode(heif_colorspace_RGB, heif_chroma_444, upright);
+PictureStatus DecodePlanes(CHeifInput& input, HeifImagePointer& image) {
+    image = input.Decode(heif_colorspace_RGB, heif_chroma_444);
     if (!image) {
         return PictureStatus::Failed;
     }
@@ -40,12 +40,12 @@ PictureStatus DecodePlanes(CHeifInput& input, bool upright, HeifImagePointer& im
 // A deeper picture as heif-convert's PNG holds it: big-endian 16-bit red, green, blue (and
 // alpha) samples, each shifted up from its bit depth, then reduced to frame rows by the
 // conversion a 16-bit PNG's samples go through.
-PictureStatus ReduceDeepPicture(CHeifInput& input, bool upright, std::unique_ptr<uint8_t[]>& rows,
-                                int32_t& width, int32_t& height) {
+PictureStatus ReduceDeepPicture(CHeifInput& input, std::unique_ptr<uint8_t[]>& rows, int32_t& width,
+                                int32_t& height) {
     const bool alpha = input.HasAlpha();
-    HeifImagePointer image = input.Decode(
-        heif_colorspace_RGB,
-        alpha ? heif_chroma_interleaved_RRGGBBAA_BE : heif_chroma_interleaved_RRGGBB_BE, upright);
+    HeifImagePointer image =
+        input.Decode(heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RRGGBBAA_BE
+                                                : heif_chroma_interleaved_RRGGBB_BE);
     if (!image) {
         return PictureStatus::Failed;
     }
@@ -104,19 +104,18 @@ CHeifPicture::CHeifPicture(HeifImagePointer planes, int32_t width, int32_t heigh
 CHeifPicture::CHeifPicture(std::unique_ptr<uint8_t[]> bgrRows, int32_t width, int32_t height)
     : m_pBgrRows(std::move(bgrRows)), m_nWidth(width), m_nHeight(height) {}
 
-PictureStatus CHeifPicture::Decode(CHeifInput& input, bool upright,
-                                   std::unique_ptr<IDecodedPicture>& picture) {
+PictureStatus CHeifPicture::Decode(CHeifInput& input, std::unique_ptr<IDecodedPicture>& picture) {
     if (input.BitDepth() > 8) {
         std::unique_ptr<uint8_t[]> rows;
         int32_t width = 0, height = 0;
-        const PictureStatus status = ReduceDeepPicture(input, upright, rows, width, height);
+        const PictureStatus status = ReduceDeepPicture(input, rows, width, height);
         if (status == PictureStatus::Ok) {
             picture.reset(new CHeifPicture(std::move(rows), width, height));
         }
         return status;
     }
     HeifImagePointer planes;
-    const PictureStatus status = DecodePlanes(input, upright, planes);
+    const PictureStatus status = DecodePlanes(input, planes);
     if (status != PictureStatus::Ok) {
         return status;
     }

@@ -12,8 +12,9 @@ namespace imbrica {
 
 // The primary picture of a HEIF file as libheif decodes it, kept as what the frame is built
 // from: its colour (the nclx matrix, range and primaries) converted by libheif as heif-convert
-// converts it, its transforms applied unless it is wanted as stored, its alpha dropped, and
-// its EXIF orientation never applied on top (the file's transform boxes say how it is shown).
+// converts it (an ICC profile, as with every other format, is not applied), its transforms
+// (rotation, mirror, clean aperture) applied, its alpha dropped, and its EXIF orientation never
+// applied on top: the file's transform boxes say how it is shown.
 // An 8-bit picture is kept as libheif's red, green and blue planes, each frame one
 // interleaving of them; a deeper one is reduced to 8 bits once, exactly as the 16-bit PNG
 // heif-convert writes of it would be (samples shifted up to 16 bits, then the PNG's
@@ -22,8 +23,7 @@ class CHeifPicture : public IDecodedPicture {
 public:
     // Decodes the open input's primary picture into picture. Failed when libheif cannot
     // decode it (input.ErrorText() says why), NoMemory when the picture cannot be held.
-    static PictureStatus Decode(CHeifInput& input, bool upright,
-                                std::unique_ptr<IDecodedPicture>& picture);
+    static PictureStatus Decode(CHeifInput& input, std::unique_ptr<IDecodedPicture>& picture);
 
     int32_t Width() const override { return m_nWidth; }
     int32_t Height() const override { return m_nHeight; }

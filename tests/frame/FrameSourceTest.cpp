@@ -55,7 +55,8 @@ struct LoadFailure {
     const char* message;  // nullptr: no message
 };
 
-class LoadFailureTest : public FrameSourceTest, public ::testing::WithParamInterface<LoadFailure> {};
+class LoadFailureTest : public FrameSourceTest,
+                        public ::testing::WithParamInterface<LoadFailure> {};
 
 TEST_P(LoadFailureTest, ReportsTheStepAndKeepsTheFrame) {
     CFrameSource source = MakeSource();
@@ -139,8 +140,8 @@ TEST_F(FrameSourceTest, DoubleSizeReplicatesEveryPixel) {
     CFrameSource source = MakeSource();
     ASSERT_EQ(source.Load("dot.bmp"), 1);
     ASSERT_TRUE(source.DoubleSize());
-    EXPECT_EQ(FrameBytes(source), (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30, 10,
-                                                        20, 30}));
+    EXPECT_EQ(FrameBytes(source),
+              (std::vector<uint8_t>{10, 20, 30, 10, 20, 30, 10, 20, 30, 10, 20, 30}));
     ASSERT_TRUE(source.DoubleSize());
     EXPECT_EQ(source.Width(), 4);
     EXPECT_EQ(source.Height(), 4);

@@ -247,7 +247,7 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
         EXPECT_EQ(source.DecodedWidth(), 5);
     }
     int64_t width = 0, height = 0;
-    ASSERT_TRUE(ReadHeifDeclaredSize(oversized, true, width, height));
+    ASSERT_TRUE(ReadHeifDeclaredSize(oversized, width, height));
     EXPECT_EQ(width, 60000);
     EXPECT_EQ(height, 60000);
 }

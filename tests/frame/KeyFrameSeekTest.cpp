@@ -32,8 +32,9 @@ void PrintTo(const Clip& clip, std::ostream* out) {
 
 // 23 pictures of FFmpeg's moving test pattern, a key frame every 5.
 std::string MakeClip(const TempDir& dir, const Clip& clip) {
-    std::vector<std::string> args{"-nostdin", "-v",  "error", "-y", "-f", "lavfi",
-                                  "-i",       "testsrc=size=32x24:rate=10:duration=2.3"};
+    std::vector<std::string> args{
+        "-nostdin", "-v",    "error", "-y",
+        "-f",       "lavfi", "-i",    "testsrc=size=32x24:rate=10:duration=2.3"};
     args.insert(args.end(), clip.codec.begin(), clip.codec.end());
     args.push_back(dir.File(clip.name));
     const CliResult made = RunProgram("ffmpeg", args);
@@ -95,15 +96,14 @@ TEST_P(KeyFrameSeekTest, EveryPictureIsTheSequentialOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Clips, KeyFrameSeekTest,
-    ::testing::Values(
-        Clip{"x264.mp4",
-             {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "5", "-keyint_min", "5",
-              "-sc_threshold", "0", "-bf", "2"},
-             true},
-        Clip{"mpeg4.mkv", {"-c:v", "mpeg4", "-g", "5", "-bf", "2"}, true},
-        Clip{"mpeg4.avi", {"-c:v", "mpeg4", "-g", "5", "-bf", "0"}, true},
-        // B-frames in AVI: the packets state no presentation times.
-        Clip{"packed.avi", {"-c:v", "mpeg4", "-g", "5", "-bf", "2"}, false}),
+    ::testing::Values(Clip{"x264.mp4",
+                           {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "5", "-keyint_min", "5",
+                            "-sc_threshold", "0", "-bf", "2"},
+                           true},
+                      Clip{"mpeg4.mkv", {"-c:v", "mpeg4", "-g", "5", "-bf", "2"}, true},
+                      Clip{"mpeg4.avi", {"-c:v", "mpeg4", "-g", "5", "-bf", "0"}, true},
+                      // B-frames in AVI: the packets state no presentation times.
+                      Clip{"packed.avi", {"-c:v", "mpeg4", "-g", "5", "-bf", "2"}, false}),
     [](const ::testing::TestParamInfo<Clip>& info) {
         std::string name = info.param.name;
         name[name.find('.')] = '_';

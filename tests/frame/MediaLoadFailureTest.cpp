@@ -81,8 +81,8 @@ constexpr const char* kNoMediaType = "Couldn't get stream media type!";
 constexpr const char* kRetrievalFailed = "Error while retreiving BitmapBits.";
 constexpr const char* kTooLarge =
     "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
-     "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
-     "multiple of 64.";
+    "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
+    "multiple of 64.";
 
 struct FailureCase {
     const char* name;
@@ -122,8 +122,8 @@ const FailureCase kFailures[] = {
     {"jpeg_declaring_60000x60000",
      [](const Scene&) { return Fixture("oversize_declared_60000x60000.jpg"); }, kTooLarge},
     // FFmpeg's WebP decoder takes no animation.
-    {"webp_animated",
-     [](const Scene&) { return Fixture("upright/webp_animated_32x24.webp"); }, kNoMediaType},
+    {"webp_animated", [](const Scene&) { return Fixture("upright/webp_animated_32x24.webp"); },
+     kNoMediaType},
     {"hls_playlist",
      [](const Scene& s) {
          WriteText(s.dir.File("playlist.m3u8"), HlsPlaylist(s.fifo.Path()));

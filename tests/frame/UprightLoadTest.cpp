@@ -10,6 +10,8 @@
 
 #include "frame/FrameSource.h"
 #include "support/FakeUserServices.h"
+#include "support/HeifWriter.h"
+#include "support/RunCli.h"
 
 // Loads the fixtures of tests/data/upright (made by its make_fixtures.py) and compares each
 // frame, byte for byte, with NAME.expected.ppm: the picture as independent tools show it
@@ -161,6 +163,40 @@ TEST(UprightLoadStoredTest, DoubleAndReloadFollowTheTurnedFrame) {
     source.Reload();
     ExpectPicture(FrameOf(source), upright, 0);
 }
+
+// A HEIC of the stored picture with libheif's rotation and mirror boxes for each EXIF
+// orientation: applied as libheif applies them, the frame is the picture as that EXIF
+// orientation shows it (the JPEGs' expected frames). The boxes are the picture's own, not an
+// orientation laid over it: loaded as stored, it is the same frame.
+class HeifTransformTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(HeifTransformTest, RotationAndMirrorBoxesTurnThePicture) {
+    const int orientation = GetParam();
+    const Picture stored = ReadPpm(Upright("exif_orientation_1_32x24.jpg.expected.ppm"));
+    TempDir dir;
+    const std::string path = dir.File("oriented.heic");
+    const std::string error =
+        WriteOrientedHeic(path, stored.width, stored.height, stored.bgr, orientation);
+    if (error == "libheif has no HEVC encoder") {
+        GTEST_SKIP() << error;
+    }
+    ASSERT_EQ(error, "");
+    FakeUserServices services;
+    CFrameSource source(services);
+    ASSERT_EQ(source.Load(path), 1) << ::testing::PrintToString(services.Texts());
+    // Each expected frame is a JPEG of its own, a few levels off the stored colours.
+    constexpr int kTolerance = 6;
+    ExpectPicture(FrameOf(source),
+                  ReadPpm(Upright("exif_orientation_" + std::to_string(orientation) +
+                                  "_32x24.jpg.expected.ppm")),
+                  kTolerance);
+    const Picture upright = FrameOf(source);
+    source.SetStoredOrientation(true);
+    ASSERT_EQ(source.Load(path), 1);
+    ExpectPicture(FrameOf(source), upright, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ExifOrientations, HeifTransformTest, ::testing::Range(1, 9));
 
 }  // namespace
 }  // namespace imbrica::test
