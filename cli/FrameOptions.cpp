@@ -64,10 +64,13 @@ std::vector<FrameStep> FrameOptions::Steps() const {
     return steps;
 }
 
-bool FrameOptions::Prepare(CFrameSource& source, CliServices& services,
-                           const std::string& input) const {
+bool FrameOptions::Prepare(CFrameSource& source, CliServices& services, const std::string& input,
+                           bool sizeOnly) const {
     source.SetStoredOrientation(m_bStoredOrientation);
-    if (!ReportStatus(services, LoadFrameAt(source, services, input, m_nFrame), input)) {
+    const Status loaded = sizeOnly && m_nFrame == 0
+                              ? source.ReadPictureSize(input)
+                              : LoadFrameAt(source, services, input, m_nFrame);
+    if (!ReportStatus(services, loaded, input)) {
         return false;
     }
     return ApplyFrameSteps(source, Steps(), services);

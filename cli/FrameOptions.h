@@ -31,8 +31,10 @@ public:
     int64_t FrameIndex() const { return m_nFrame; }
 
     // Loads picture FrameIndex() of input and applies the steps; false when a message said why
-    // not.
-    bool Prepare(CFrameSource& source, CliServices& services, const std::string& input) const;
+    // not. sizeOnly: the frame's size is all the caller reads, so a still whose header states
+    // its size is not decoded (CFrameSource::ReadPictureSize) and the steps change its size.
+    bool Prepare(CFrameSource& source, CliServices& services, const std::string& input,
+                 bool sizeOnly = false) const;
 
 private:
     CLI::App* m_pCommand = nullptr;

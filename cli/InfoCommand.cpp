@@ -26,8 +26,9 @@ public:
     }
 
     int Run(CliServices& services) override {
+        // The size is read from a still's header where it states it: nothing is decoded.
         CFrameSource source(services);
-        if (!m_frame.Prepare(source, services, m_input)) {
+        if (!m_frame.Prepare(source, services, m_input, true)) {
             return kExitFailure;
         }
         int64_t count = source.IsStill() ? -1 : source.StatedFrameCount();

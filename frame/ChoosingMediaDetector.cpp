@@ -18,6 +18,7 @@ public:
     bool PutFilename(const std::string& fileName) override {
         m_pCurrent = CHeifInput::IsHeifFile(fileName) ? m_pHeif.get() : m_pFfmpeg.get();
         m_pCurrent->SetUpright(m_bUpright);
+        m_pCurrent->SetSizeFromHeader(m_bSizeFromHeader);
         return m_pCurrent->PutFilename(fileName);
     }
     bool GetOutputStreams(int32_t& count) override { return m_pCurrent->GetOutputStreams(count); }

@@ -97,6 +97,8 @@ void CFfmpegInput::Close() {
     }
     m_declaredWidths.clear();
     m_declaredHeights.clear();
+    m_bTranspositionDeclared = false;
+    m_bDeclaredTransposed = false;
 }
 
 bool CFfmpegInput::IsStillImage() const {
@@ -118,6 +120,11 @@ void CFfmpegInput::DeclaredSize(int32_t stream, int64_t& width, int64_t& height)
         width = m_declaredWidths[size_t(stream)];
         height = m_declaredHeights[size_t(stream)];
     }
+}
+
+bool CFfmpegInput::DeclaredTransposition(int32_t stream, bool& transposed) const {
+    transposed = m_bDeclaredTransposed;
+    return stream == 0 && m_bTranspositionDeclared && IsStillImage();
 }
 
 bool CFfmpegInput::Open(const std::string& path) {
@@ -196,6 +203,8 @@ bool CFfmpegInput::Open(const std::string& path) {
             ReadDeclaredPictureSize(head.data(), size_t(n), width, height)) {
             m_declaredWidths[0] = width;
             m_declaredHeights[0] = height;
+            m_bTranspositionDeclared =
+                ReadDeclaredTransposition(head.data(), size_t(n), m_bDeclaredTransposed);
         }
         return true;
     }

@@ -34,6 +34,9 @@ public:
     // container's header, or a still image's own header); 0 x 0 when it declares none. A
     // declared size is not checked: it is what a refusal of an oversized picture reports.
     void DeclaredSize(int32_t stream, int64_t& width, int64_t& height) const;
+    // Whether a still image's own header settles if the decoders turn it so that its width and
+    // height swap (ReadDeclaredTransposition); false for anything else.
+    bool DeclaredTransposition(int32_t stream, bool& transposed) const;
 
     // The file holds one still image (a picture pipe), not a stream of pictures.
     bool IsStillImage() const;
@@ -66,6 +69,8 @@ private:
     AVFormatContext* m_pFormat = nullptr;
     std::vector<int64_t> m_declaredWidths;
     std::vector<int64_t> m_declaredHeights;
+    bool m_bTranspositionDeclared = false;  // for stream 0 of a still image
+    bool m_bDeclaredTransposed = false;
 };
 
 }  // namespace imbrica

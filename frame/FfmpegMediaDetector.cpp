@@ -118,11 +118,20 @@ public:
         }
         int64_t width = stream->codecpar->width;
         int64_t height = stream->codecpar->height;
+        bool headerTransposed = false;
         if (width <= 0 || height <= 0) {
             m_input.DeclaredSize(m_nCurrentStream, width, height);
             const bool declaredTooLarge =
                 width > 0 && height > 0 && !PictureFitsDecoder(width, height);
-            if (const AVFrame* picture = declaredTooLarge ? nullptr : FirstPicture()) {
+            // A still's header may settle its size and its turn (with the turn not wanted, the
+            // size alone does).
+            type.sizeFromHeader =
+                m_bSizeFromHeader && width > 0 && height > 0 &&
+                (m_input.DeclaredTransposition(m_nCurrentStream, headerTransposed) ||
+                 (!m_bUpright && m_input.IsStillImage()));
+            const AVFrame* picture =
+                declaredTooLarge || type.sizeFromHeader ? nullptr : FirstPicture();
+            if (picture) {
                 width = picture->width;
                 height = picture->height;
             }
@@ -131,7 +140,8 @@ public:
             return false;
         }
         type.formatType = FormatType::VideoInfo;
-        type.transposed = PictureOrientation().transpose;
+        type.transposed = type.sizeFromHeader ? m_bUpright && headerTransposed
+                                              : PictureOrientation().transpose;
         type.width = int32_t(type.transposed ? height : width);
         type.height = int32_t(type.transposed ? width : height);
         type.still = m_input.IsStillImage();

@@ -28,8 +28,7 @@ bool CFrameSource::FrameBytes(int32_t width, int32_t height, size_t& bytes) {
     }
     size_t pixels = 0;
     return !__builtin_mul_overflow(size_t(width), size_t(height), &pixels) &&
-           !__builtin_mul_overflow(pixels, size_t{3}, &bytes) &&
-           bytes <= size_t(PTRDIFF_MAX);
+           !__builtin_mul_overflow(pixels, size_t{3}, &bytes) && bytes <= size_t(PTRDIFF_MAX);
 }
 
 std::unique_ptr<uint8_t[]> CFrameSource::AllocateFrame(int32_t width, int32_t height,
@@ -44,6 +43,14 @@ std::unique_ptr<uint8_t[]> CFrameSource::AllocateFrame(int32_t width, int32_t he
 }
 
 Status CFrameSource::LoadPicture(const std::string& fileName) {
+    return Open(fileName, false);
+}
+
+Status CFrameSource::ReadPictureSize(const std::string& fileName) {
+    return Open(fileName, true);
+}
+
+Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
     constexpr Status kRefused{StatusCode::Refused};
     constexpr Status kNotAPicture{StatusCode::NotAPicture};
     if (fileName.empty()) {
@@ -59,6 +66,7 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
     }
     IMediaDetector& detector = *m_pDetector;
     detector.SetUpright(!m_bStoredOrientation);
+    detector.SetSizeFromHeader(sizeOnly);
     if (!detector.PutFilename(fileName)) {
         m_services.ShowMessage("Couldn't load the file!");
         return kRefused;
@@ -94,6 +102,7 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
     const bool still = mediaType.still;
     const int64_t statedFrames = mediaType.statedFrames;
     const ClipTiming timing{mediaType.frameRate, mediaType.duration};
+    const bool sizeFromHeader = sizeOnly && mediaType.sizeFromHeader;
     // A negative height marks a top-down picture; INT32_MIN has no positive counterpart.
     const int32_t height = mediaType.height == INT32_MIN ? INT32_MAX
                            : mediaType.height < 0        ? -mediaType.height
@@ -119,26 +128,30 @@ Status CFrameSource::LoadPicture(const std::string& fileName) {
     if (!CheckMemoryFits(2 * uint64_t(frameBytes) + pixels * m_nViewBytesPerPixel, m_services)) {
         return kRefused;
     }
-
+    // A size the header gave, for a caller that wants no more, keeps neither picture nor pixels.
     std::unique_ptr<IDecodedPicture> picture;
-    switch (detector.GetPicture(0.0, width, height, byteCount, picture)) {
-        case PictureStatus::Ok:
-            break;
-        case PictureStatus::NoMemory:
-            FatalLowMemory(m_services);
-        case PictureStatus::Failed:
+    std::unique_ptr<uint8_t[]> frame;
+    if (!sizeFromHeader) {
+        switch (detector.GetPicture(0.0, width, height, byteCount, picture)) {
+            case PictureStatus::Ok:
+                break;
+            case PictureStatus::NoMemory:
+                FatalLowMemory(m_services);
+            case PictureStatus::Failed:
+                m_services.ShowMessage("Error while retreiving BitmapBits.");
+                return kRefused;
+            case PictureStatus::UnexpectedDepth:
+                m_services.ShowMessage("Unexpected image colour depth.");
+                return kRefused;
+        }
+        frame = AllocateFrame(width, height, m_services);
+        if (!picture->WriteFrame(frame.get())) {
             m_services.ShowMessage("Error while retreiving BitmapBits.");
             return kRefused;
-        case PictureStatus::UnexpectedDepth:
-            m_services.ShowMessage("Unexpected image colour depth.");
-            return kRefused;
-    }
-    std::unique_ptr<uint8_t[]> frame = AllocateFrame(width, height, m_services);
-    if (!picture->WriteFrame(frame.get())) {
-        m_services.ShowMessage("Error while retreiving BitmapBits.");
-        return kRefused;
+        }
     }
     m_pDecoded = std::move(picture);
+    m_bSizeOnly = sizeFromHeader;
     m_nDecodedWidth = width;
     m_nDecodedHeight = height;
     m_bStill = still;
@@ -167,7 +180,7 @@ void CFrameSource::Reload() {
 }
 
 bool CFrameSource::DoubleSize() {
-    if (!m_pPixels) {
+    if (!m_pPixels && !m_bSizeOnly) {
         return false;
     }
     size_t bytes = 0;
@@ -181,6 +194,11 @@ bool CFrameSource::DoubleSize() {
     if (!CheckMemoryFits(uint64_t(bytes) + pixels * m_nViewBytesPerPixel, m_services,
                          "The enlarged picture needs")) {
         return false;
+    }
+    if (m_bSizeOnly) {
+        m_nWidth *= 2;
+        m_nHeight *= 2;
+        return true;
     }
     std::unique_ptr<uint8_t[]> doubled = AllocateFrame(m_nWidth * 2, m_nHeight * 2, m_services);
     DoublePixels(m_pPixels.get(), m_nWidth, m_nHeight, doubled.get());
@@ -197,6 +215,11 @@ bool CFrameSource::Crop(const FrameRect& rect) {
                          "The cropped picture needs")) {
         return false;
     }
+    if (m_bSizeOnly) {
+        m_nWidth = r.Width();
+        m_nHeight = r.Height();
+        return true;
+    }
     std::unique_ptr<uint8_t[]> block = CopyFrameRect(m_pPixels.get(), m_nWidth, r);
     if (!block) {
         FatalLowMemory(m_services);
@@ -205,8 +228,8 @@ bool CFrameSource::Crop(const FrameRect& rect) {
     return true;
 }
 
-void CFrameSource::ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width,
-                                 int32_t height) {
+void CFrameSource::ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width, int32_t height) {
+    m_bSizeOnly = false;
     m_pPixels = std::move(pixels);
     m_nWidth = width;
     m_nHeight = height;

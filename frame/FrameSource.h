@@ -34,6 +34,13 @@ public:
     // The same, saying how it ended: Ok, NotAPicture (the first stream holds no video picture;
     // nothing was shown) or Refused (a message said why).
     Status LoadPicture(const std::string& fileName);
+    // What LoadPicture gives of the frame but its pixels, for a caller that wants the size: the
+    // same size, still or clip, stated count and timing, and the same refusals (the limits, the
+    // memory the frame would need). A still whose header states its size and turn is not
+    // decoded at all; then the frame holds no pixels (HasFrame() is false) and DoubleSize and
+    // Crop change its size alone, with their own checks and messages. Anything else is loaded
+    // as LoadPicture loads it.
+    Status ReadPictureSize(const std::string& fileName);
 
     // Later loads give pictures as the file stores them, ignoring its orientation.
     void SetStoredOrientation(bool stored) { m_bStoredOrientation = stored; }
@@ -81,9 +88,7 @@ public:
     static std::unique_ptr<uint8_t[]> AllocateFrame(int32_t width, int32_t height,
                                                     IUserServices& services);
     // Display rows are 3 x width rounded up to a multiple of 4: 3W + (W mod 4).
-    static int64_t DisplayStride(int32_t width) {
-        return int64_t{3} * width + width % 4;
-    }
+    static int64_t DisplayStride(int32_t width) { return int64_t{3} * width + width % 4; }
 
 private:
     IUserServices& m_services;
@@ -102,6 +107,10 @@ private:
     std::unique_ptr<IDecodedPicture> m_pDecoded;
     std::unique_ptr<IMediaDetector> m_pDetector;
     bool m_bStoredOrientation = false;
+    // The frame is a size without pixels (ReadPictureSize).
+    bool m_bSizeOnly = false;
+
+    Status Open(const std::string& fileName, bool sizeOnly);
     uint32_t m_nViewBytesPerPixel = 0;
 };
 

@@ -70,6 +70,7 @@ public:
         type.height = int32_t(height);
         type.still = true;
         type.statedFrames = 1;
+        type.sizeFromHeader = m_bSizeFromHeader;
         return true;
     }
 

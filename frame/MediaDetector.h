@@ -30,6 +30,9 @@ struct MediaType {
     // what it does not state.
     double frameRate = 0;
     double duration = 0;
+    // The size (and the turn) come from the file's header alone: no picture was decoded for
+    // them, so nothing yet says the picture itself can be decoded.
+    bool sizeFromHeader = false;
 };
 
 // How a picture retrieval ended.
@@ -62,6 +65,12 @@ public:
     // PutFilename on; the default is upright.
     virtual void SetUpright(bool upright) { m_bUpright = upright; }
 
+    // Whether GetStreamMediaType may state a still picture's size from the file's header alone,
+    // where the header states it and how the picture is turned, instead of decoding it (for a
+    // caller that wants the size only). Applies from the next PutFilename on; the default is
+    // to decode where the media type needs it.
+    void SetSizeFromHeader(bool fromHeader) { m_bSizeFromHeader = fromHeader; }
+
     // The picture at that time, scaled to that size, kept as what the frame is built from.
     // byteCount is what the size query reported. This one retrieves the bitmap into a block of
     // byteCount bytes and keeps it; a detector that can hand over its decoded picture itself
@@ -71,6 +80,7 @@ public:
 
 protected:
     bool m_bUpright = true;
+    bool m_bSizeFromHeader = false;
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<IMediaDetector>()>;

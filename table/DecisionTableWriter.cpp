@@ -140,6 +140,7 @@ public:
 
     // 0, or the errno value of the failure.
     int Run() {
+        m_bOutOfMemory = false;
         if (m_nChunks == 0) {
             return 0;
         }
@@ -150,6 +151,7 @@ public:
             std::unique_ptr<uint8_t[]> buffer = AllocateBytes(slotBytes);
             if (!buffer) {
                 if (s == 0) {
+                    m_bOutOfMemory = true;
                     return ENOMEM;
                 }
                 break;  // fewer chunks in flight, or none formatted ahead
@@ -159,6 +161,9 @@ public:
         m_nThreads = std::min(m_nThreads, int(m_slots.size()) - 1);
         return m_nThreads > 0 ? RunThreaded() : RunInline();
     }
+
+    // The last Run failed for want of memory of its own (no chunk buffer), not in the file.
+    bool OutOfMemory() const { return m_bOutOfMemory; }
 
 private:
     struct Slot {
@@ -267,6 +272,7 @@ private:
     const int64_t m_nChunkPixels;
     const int64_t m_nChunks;
     int m_nThreads = 0;
+    bool m_bOutOfMemory = false;
     std::vector<Slot> m_slots;
 
     std::mutex m_mutex;
@@ -316,7 +322,8 @@ std::string CDecisionTableWriter::HeaderLine() const {
         case TableFormat::Arff:
             header = "@RELATION imbrica\n\n";
             for (int j = 0; j < m_nAttributes; ++j) {
-                header += "@ATTRIBUTE " + std::string(kAttributeSlotInfo[size_t(m_nSlot[j])].cliName) +
+                header += "@ATTRIBUTE " +
+                          std::string(kAttributeSlotInfo[size_t(m_nSlot[j])].cliName) +
                           " NUMERIC\n";
             }
             return header + "@ATTRIBUTE decision {0,1}\n\n@DATA\n";
@@ -355,7 +362,12 @@ Status CDecisionTableWriter::Write(const std::string& fileName, IProgress& progr
     const std::string header = HeaderLine();
     int error = file.Write(header.data(), header.size()) ? 0 : file.Error();
     if (error == 0) {
-        error = ChunkPipeline(*this, file, progress, options).Run();
+        ChunkPipeline pipeline(*this, file, progress, options);
+        error = pipeline.Run();
+        if (pipeline.OutOfMemory()) {
+            file.Abandon();
+            return {StatusCode::LowMemory};
+        }
     }
     if (error == 0 && !file.Commit()) {
         error = file.Error();

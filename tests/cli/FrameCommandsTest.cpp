@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
 // A JPEG stored 32 x 24 whose EXIF orientation 6 turns it 90 degrees: the frame options act on
 // the turned frame, or with --stored-orientation on the picture as stored.
 TEST(FrameOrientationTest, FrameOptionsActOnTheUprightFrame) {
-    const std::string input = std::string(IMBRICA_TEST_DATA) + "/upright/exif_orientation_6_32x24.jpg";
+    const std::string input =
+        std::string(IMBRICA_TEST_DATA) + "/upright/exif_orientation_6_32x24.jpg";
     const struct {
         std::vector<std::string> options;
         const char* expected;
@@ -80,6 +82,60 @@ TEST(FrameOrientationTest, FrameOptionsActOnTheUprightFrame) {
     EXPECT_EQ(stored.exitCode, 1);
     EXPECT_NE(stored.err.find("does not lie inside the 32 x 24 frame"), std::string::npos)
         << stored.err;
+}
+
+// info reads a still's size from its header where it states it, and must give the size the
+// frame has when the picture is decoded: every still fixture, upright and as stored, against
+// the frame render writes.
+TEST(InfoSizeTest, StillsGiveTheSizeOfTheDecodedFrame) {
+    const std::string data = IMBRICA_TEST_DATA;
+    int compared = 0;
+    for (const std::string folder : {data, data + "/upright"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string extension = entry.path().extension().string();
+            if (extension != ".jpg" && extension != ".png" && extension != ".bmp" &&
+                extension != ".ppm") {
+                continue;
+            }
+            const std::string input = entry.path().string();
+            for (const std::vector<std::string>& options :
+                 {std::vector<std::string>{}, {"--stored-orientation"}}) {
+                TempDir dir;
+                std::vector<std::string> render{"render", input, dir.File("frame.ppm")};
+                render.insert(render.end(), options.begin(), options.end());
+                if (RunCli(render).exitCode != 0) {
+                    continue;  // no frame to compare with
+                }
+                const std::string ppm = ReadFile(dir.File("frame.ppm"));
+                std::vector<std::string> info{"info", input};
+                info.insert(info.end(), options.begin(), options.end());
+                const CliResult result = RunCli(info);
+                EXPECT_EQ(result.out, ppm.substr(3, ppm.find('\n', 3) - 3) + "\n")
+                    << input << " " << ::testing::PrintToString(options);
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 20);
+}
+
+// Nothing past the header is read: a picture whose data is cut short still has its size, and
+// a large one costs a small part of its bytes.
+TEST(InfoSizeTest, ReadsTheHeaderAloneOfAStill) {
+    const CliResult truncated =
+        RunCli({"info", std::string(IMBRICA_TEST_DATA) + "/truncated_inside_image_data.png"});
+    EXPECT_EQ(truncated.exitCode, 0) << truncated.err;
+    EXPECT_EQ(truncated.out, "4001 2999\n");
+
+    TempDir dir;
+    const std::string large = dir.File("large.ppm");
+    WritePpm(large, 2000, 1500, GradientFrame(2000, 1500));
+    const CliResult result = RunCli({"info", large, "--double", "--crop", "0,0,4000,100"});
+    EXPECT_EQ(result.out, "4000 100\n") << result.err;
+    if (result.bytesRead < 0) {
+        GTEST_SKIP() << "the system does not tell the bytes a process read";
+    }
+    EXPECT_LT(result.bytesRead, 2 * 1024 * 1024) << "of a 9 MB picture";
 }
 
 TEST_F(FrameCommandsTest, RenderRgbWritesTheFrameAsPpm) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -216,6 +217,123 @@ INSTANTIATE_TEST_SUITE_P(
         DeclaredCase{"pam", Bytes("P7\nWIDTH 60000\nHEIGHT 60000\nDEPTH 3\nMAXVAL 255\nENDHDR\n"),
                      true, 60000, 60000},
         DeclaredCase{"riff_is_no_still_image", Bytes("RIFF0000AVI LIST0000hdrl"), false, 0, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A JPEG: its start, an APP1 EXIF segment of the TIFF bytes (none when empty), then a frame
+// header of 32 x 24.
+std::vector<uint8_t> JpegWithExif(const std::vector<uint8_t>& tiff) {
+    std::vector<uint8_t> jpeg = {0xff, 0xd8};
+    if (!tiff.empty()) {
+        const size_t length = 8 + tiff.size();
+        jpeg.insert(jpeg.end(),
+                    {0xff, 0xe1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0});
+        jpeg.insert(jpeg.end(), tiff.begin(), tiff.end());
+    }
+    jpeg.insert(jpeg.end(), {0xff, 0xc0, 0, 11, 8, 0, 24, 0, 32, 3});
+    return jpeg;
+}
+
+// TIFF bytes of one directory of (tag, type, value) entries, big-endian ("MM") or not; each
+// entry counts 1, its value a SHORT (type 3) or LONG (type 4).
+std::vector<uint8_t> Tiff(bool bigEndian, std::vector<std::array<uint32_t, 3>> entries) {
+    std::vector<uint8_t> t;
+    const auto put = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            t.push_back(uint8_t(v >> (8 * (bigEndian ? bytes - 1 - i : i))));
+        }
+    };
+    t.push_back(bigEndian ? 'M' : 'I');
+    t.push_back(bigEndian ? 'M' : 'I');
+    put(42, 2);
+    put(8, 4);
+    put(uint32_t(entries.size()), 2);
+    for (const auto& [tag, type, value] : entries) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        if (type == 3) {
+            put(value, 2);
+            put(0, 2);
+        } else {
+            put(value, 4);
+        }
+    }
+    put(0, 4);  // no next directory
+    return t;
+}
+
+struct TurnCase {
+    const char* name;
+    std::vector<uint8_t> head;
+    bool known;
+    bool transposed;
+};
+
+void PrintTo(const TurnCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DeclaredTurnTest : public ::testing::TestWithParam<TurnCase> {};
+
+// What a header settles of how the decoders turn the picture; where it cannot say for sure,
+// the picture is decoded instead.
+TEST_P(DeclaredTurnTest, SettlesTheTurnFromTheHeaderOrSaysItCannot) {
+    const TurnCase& c = GetParam();
+    bool transposed = !c.transposed;
+    ASSERT_EQ(ReadDeclaredTransposition(c.head.data(), c.head.size(), transposed), c.known);
+    if (c.known) {
+        EXPECT_EQ(transposed, c.transposed);
+    }
+}
+
+constexpr uint32_t kOrientation = 0x0112, kExifDirectory = 0x8769;
+const std::vector<uint8_t> kIdat = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0, 0, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Headers, DeclaredTurnTest,
+    ::testing::Values(
+        TurnCase{"jpeg_without_exif", JpegWithExif({}), true, false},
+        TurnCase{"jpeg_big_endian_6", JpegWithExif(Tiff(true, {{kOrientation, 3, 6}})), true,
+                 true},
+        TurnCase{"jpeg_little_endian_5", JpegWithExif(Tiff(false, {{0x010f, 2, 0}, {kOrientation, 3, 5}})),
+                 true, true},
+        TurnCase{"jpeg_little_endian_3", JpegWithExif(Tiff(false, {{kOrientation, 3, 3}})), true,
+                 false},
+        TurnCase{"jpeg_long_8", JpegWithExif(Tiff(true, {{kOrientation, 4, 8}})), true, true},
+        TurnCase{"jpeg_exif_without_orientation", JpegWithExif(Tiff(true, {{0x010f, 2, 0}})), true,
+                 false},
+        TurnCase{"jpeg_orientation_of_another_type",
+                 JpegWithExif(Tiff(true, {{kOrientation, 5, 6}})), false, false},
+        // A nested directory whose entries lie past the segment.
+        TurnCase{"jpeg_nested_directory_out_of_bounds",
+                 JpegWithExif(Tiff(true, {{kOrientation, 3, 1}, {kExifDirectory, 4, 4000}})),
+                 false, false},
+        TurnCase{"jpeg_two_exif_segments",
+                 [] {
+                     std::vector<uint8_t> one = JpegWithExif(Tiff(true, {{kOrientation, 3, 1}}));
+                     const std::vector<uint8_t> two = JpegWithExif(Tiff(true, {{kOrientation, 3, 6}}));
+                     one.insert(one.end() - 10, two.begin() + 2, two.end() - 10);
+                     return one;
+                 }(),
+                 false, false},
+        TurnCase{"jpeg_exif_cut_short",
+                 [] {
+                     std::vector<uint8_t> j = JpegWithExif(Tiff(true, {{kOrientation, 3, 6}}));
+                     return std::vector<uint8_t>(j.begin(), j.begin() + 20);
+                 }(),
+                 false, false},
+        TurnCase{"png_without_exif",
+                 Concat({kPngStart, {0, 0, 0, 32, 0, 0, 0, 24, 8, 2, 0, 0, 0, 0, 0, 0, 0}, kIdat}),
+                 true, false},
+        TurnCase{"png_with_exif_chunk",
+                 Concat({kPngStart,
+                         {0, 0, 0, 32, 0, 0, 0, 24, 8, 2, 0, 0, 0, 0, 0, 0, 0},
+                         {0, 0, 0, 0, 'e', 'X', 'I', 'f', 0, 0, 0, 0},
+                         kIdat}),
+                 false, false},
+        TurnCase{"bmp", BmpInfo(5, -3), true, false},
+        TurnCase{"ppm", Bytes("P6\n5 3\n255\n"), true, false},
+        TurnCase{"riff", Bytes("RIFF0000WEBPVP8 "), false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
