@@ -271,7 +271,12 @@ int ReserveLength(int fd, uint64_t length) {
         return 0;
     }
     if (g_fallocateAllowed.load()) {
-        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length)) == 0) {
+        int reserved = 0;
+        do {
+            // A signal handled meanwhile (Python's SIGINT) interrupts a large reservation.
+            reserved = fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(length));
+        } while (reserved != 0 && errno == EINTR);
+        if (reserved == 0) {
             return 0;
         }
         if (errno != EOPNOTSUPP && errno != ENOSYS) {
