@@ -3,21 +3,19 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <functional>
-#include <vector>
 
 #include "colour/BlockPool.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ConversionSettings.h"
 #include "colour/StoreDecision.h"
+#include "colour/StoreTrial.h"
 
 namespace imbrica {
 
 namespace {
 
 std::atomic<ConversionPath> g_requestedPath{ConversionPath::Auto};
-std::atomic<StoreSetting> g_storeSetting{StoreSetting::Measured};
 
 // On the AVX2 path the HSI and HSL saturations read their tables with gathers, which beat
 // their divisions; the HSV saturation's division is as fast as its gather (bench/ColourBench).
@@ -78,26 +76,16 @@ struct OnePassKernels {
 OnePassKernels OnePassKernelsFor(ConversionPath path, ChannelOrder order) {
     if (path == ConversionPath::Avx2) {
         return {Avx2AllAttributesKernel(order, StoreKind::Plain),
-                Avx2AllAttributesKernel(order, StoreKind::Streamed), 0};
+                Avx2AllAttributesKernel(order, StoreKind::Streamed), kAvx2OnePassStores};
     }
     if (path == ConversionPath::Avx512) {
         return {Avx512AllAttributesKernel(order, StoreKind::Plain),
-                Avx512AllAttributesKernel(order, StoreKind::Streamed), 1};
+                Avx512AllAttributesKernel(order, StoreKind::Streamed), kAvx512OnePassStores};
     }
     return {};
 }
 
-int64_t Nanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 }  // namespace
-
-void SetConversionStores(StoreSetting setting) {
-    g_storeSetting = setting;
-}
 
 bool Avx2Available() {
     static const bool available = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -177,26 +165,11 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
     const ConversionPath path = ConversionPathInUse();
     const OnePassKernels onePass = OnePassKernelsFor(path, order);
     const int64_t blocks = ProgressBlockCount(pixelCount);
-    const int threads = ConversionThreads();
-    StoreKind stores = StoreKind::Plain;
-    bool measure = false;
-    switch (g_storeSetting.load()) {
-        case StoreSetting::Streamed:
-            stores = StoreKind::Streamed;
-            break;
-        case StoreSetting::Measured:
-            // Measured on whole planes only: scratch rows stay in the cache.
-            measure = onePass.plain && pixelCount >= kMeasuredStorePixels &&
-                      std::all_of(planes, planes + 9, [](const uint8_t* p) { return p; }) &&
-                      !DecidedStores(onePass.family, threads, stores);
-            break;
-        default:
-            break;
-    }
-    const AllAttributesKernel chosen =
-        stores == StoreKind::Streamed ? onePass.streamed : onePass.plain;
-    // While measuring, block j takes plain stores when j is even, streamed when odd.
-    std::vector<int64_t> blockTimes(measure ? size_t(blocks) : 0);
+    // Measured on whole planes only, and streamed into whole planes only: scratch rows stay in
+    // the cache.
+    const bool wholePlanes = std::all_of(planes, planes + 9, [](const uint8_t* p) { return p; });
+    CStoreTrial stores(onePass.family, onePass.plain && wholePlanes ? blocks : 0,
+                       9 * int64_t(pixelCount));
     CorePool().Run(
         blocks,
         [&](int64_t j) {
@@ -215,20 +188,17 @@ void RunAllConversions(const uint8_t* pixels, uint8_t* const planes[9], int32_t 
                             : onePass.plain ? unwanted + slot * kScratchStride
                                             : nullptr;
             }
-            if (measure) {
-                const int64_t start = Nanoseconds();
-                (j % 2 == 0 ? onePass.plain : onePass.streamed)(pixels + 3 * first, out, count);
-                blockTimes[size_t(j)] = Nanoseconds() - start;
-            } else if (chosen) {
-                chosen(pixels + 3 * first, out, count);
-            } else {
+            if (!onePass.plain) {
                 AllInTurn(path, pixels + 3 * first, order, out, count);
+                return;
             }
+            stores.Run(j, [&](StoreKind kind) {
+                (kind == StoreKind::Streamed && wholePlanes ? onePass.streamed : onePass.plain)(
+                    pixels + 3 * first, out, count);
+            });
         },
         blockDone);
-    if (measure) {
-        RecordStores(onePass.family, threads, FasterStores(blockTimes));
-    }
+    stores.Finish();
 }
 
 }  // namespace imbrica

@@ -18,8 +18,9 @@ void SetConversionPath(ConversionPath path);
 // The path the conversions take now: never Auto.
 ConversionPath ConversionPathInUse();
 
-// How the one-pass kernels write their planes: Measured takes the kind measured faster on this
-// processor at the thread count in use (colour/StoreDecision.h); the others force one kind.
+// How the one-pass kernels write their planes and the block mosaic its rows: Measured takes the
+// kind measured faster on this processor at the thread count in use (colour/StoreDecision.h);
+// the others force one kind.
 enum class StoreSetting { Measured, Plain, Streamed };
 void SetConversionStores(StoreSetting setting);
 

@@ -8,11 +8,12 @@ namespace imbrica {
 
 namespace {
 
-constexpr int kFamilies = 2;
+constexpr int kFamilies = 3;
 constexpr int kThreadCounts = 257;  // 1 .. 256, more counted as 256
 
 // 0: not decided; otherwise 1 + the StoreKind.
 std::atomic<uint8_t> g_decisions[kFamilies][kThreadCounts];
+std::atomic<StoreSetting> g_setting{StoreSetting::Measured};
 
 std::atomic<uint8_t>& Decision(int family, int threads) {
     return g_decisions[std::clamp(family, 0, kFamilies - 1)]
@@ -29,6 +30,14 @@ int64_t Median(std::vector<int64_t> values) {
 }
 
 }  // namespace
+
+void SetConversionStores(StoreSetting setting) {
+    g_setting = setting;
+}
+
+StoreSetting CurrentStoreSetting() {
+    return g_setting;
+}
 
 bool DecidedStores(int family, int threads, StoreKind& stores) {
     const uint8_t decision = Decision(family, threads).load(std::memory_order_relaxed);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vexel/MosaicKernels.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include "colour/BlockPool.h"
+#include "colour/StoreTrial.h"
 #include "frame/Allocate.h"
 #include "vexel/ByteRows.h"
 
@@ -187,10 +190,25 @@ void AggregateRun(const uint8_t* const* rows, int32_t H, size_t x0, int32_t bloc
     }
 }
 
-// Bands firstBand .. endBand - 1 of the grid.
+// n bytes from `from` to `to` past the caches: plain stores up to the first 16-byte boundary of
+// the destination and after the last, streamed ones between them. The caller fences.
+inline void StreamBytes(uint8_t* to, const uint8_t* from, size_t n) {
+    const size_t head = std::min(n, size_t(-reinterpret_cast<uintptr_t>(to) & 15));
+    std::memcpy(to, from, head);
+    size_t i = head;
+    for (; i + 16 <= n; i += 16) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+    }
+    std::memcpy(to + i, from + i, n - i);
+}
+
+// Bands firstBand .. endBand - 1 of the grid, each band's rows written with the store kind the
+// trial gives it.
 template <int C, int W>
 void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
-                   int32_t aggregate, MedianScratch* scratch, int32_t firstBand, int32_t endBand) {
+                   int32_t aggregate, MedianScratch* scratch, int32_t firstBand, int32_t endBand,
+                   CStoreTrial& stores) {
     const int32_t H = grid.blockHeight;
     const size_t stride = size_t(width) * C;
     constexpr int32_t blocksPerRun = kRunBytes / (W * C);
@@ -201,19 +219,29 @@ void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const 
         for (int32_t r = 0; r < H; ++r) {
             rows[r] = source + (top + size_t(r)) * stride;
         }
-        for (int32_t first = 0; first < grid.columns; first += blocksPerRun) {
-            const int32_t count = std::min(blocksPerRun, grid.columns - first);
-            const size_t x0 = size_t(grid.BlockLeft(first)) * C;
-            AggregateRun<C, W>(rows, H, x0, count, aggregate, scratch, out);
-            for (int32_t r = 0; r < H; ++r) {
-                std::memcpy(result + (top + size_t(r)) * stride + x0, out, size_t(count) * W * C);
+        stores.Run(band, [&](StoreKind kind) {
+            for (int32_t first = 0; first < grid.columns; first += blocksPerRun) {
+                const int32_t count = std::min(blocksPerRun, grid.columns - first);
+                const size_t x0 = size_t(grid.BlockLeft(first)) * C;
+                AggregateRun<C, W>(rows, H, x0, count, aggregate, scratch, out);
+                for (int32_t r = 0; r < H; ++r) {
+                    uint8_t* to = result + (top + size_t(r)) * stride + x0;
+                    if (kind == StoreKind::Streamed) {
+                        StreamBytes(to, out, size_t(count) * W * C);
+                    } else {
+                        std::memcpy(to, out, size_t(count) * W * C);
+                    }
+                }
             }
-        }
+            if (kind == StoreKind::Streamed) {
+                _mm_sfence();  // the streamed rows reach memory before another thread reads them
+            }
+        });
     }
 }
 
 using MosaicKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, int32_t,
-                              MedianScratch*, int32_t, int32_t);
+                              MedianScratch*, int32_t, int32_t, CStoreTrial&);
 
 // One kernel per block width 1 to 16.
 template <int C, size_t... Widths>
@@ -306,16 +334,19 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
             extraScratch = NewMedianScratches(kept.memory, needed);
             kept.count = extraScratch ? needed : 0;
         }
-        if (!extraScratch) {
-            kernel(source, result, width, grid, aggregate, scratch, 0, grid.bands);
-            return;
-        }
     }
-    ForEachRange(grid.bands, bandBytes, [&](int64_t first, int64_t end, int thread) {
-        MedianScratch* own =
-            thread == 0 || extraScratch == nullptr ? scratch : extraScratch + (thread - 1);
-        kernel(source, result, width, grid, aggregate, own, int32_t(first), int32_t(end));
-    });
+    CStoreTrial stores(kMosaicStores, grid.bands, int64_t(grid.bands) * bandBytes);
+    if (aggregate == 3 && threads > 1 && !extraScratch) {
+        kernel(source, result, width, grid, aggregate, scratch, 0, grid.bands, stores);
+    } else {
+        ForEachRange(grid.bands, bandBytes, [&](int64_t first, int64_t end, int thread) {
+            MedianScratch* own =
+                thread == 0 || extraScratch == nullptr ? scratch : extraScratch + (thread - 1);
+            kernel(source, result, width, grid, aggregate, own, int32_t(first), int32_t(end),
+                   stores);
+        });
+    }
+    stores.Finish();
 }
 
 }  // namespace imbrica

@@ -7,8 +7,10 @@
 #include <tuple>
 #include <vector>
 
-#include "PlainVexel.h"
 #include "BlockTestEngine.h"
+#include "PlainVexel.h"
+#include "colour/BlockPool.h"
+#include "colour/StoreDecision.h"
 #include "vexel/MosaicKernels.h"
 
 namespace imbrica {
@@ -348,6 +350,36 @@ TEST_P(MosaicMatchesPlain, EveryAggregateShiftAndSource) {
 INSTANTIATE_TEST_SUITE_P(BlockSizes, MosaicMatchesPlain,
                          ::testing::Combine(::testing::Range(1, 17), ::testing::Range(1, 17)));
 
+// A photograph-sized colour mosaic is large enough for its rows' store kind to be measured: with
+// plain stores, streamed ones, and the measurement (both kinds on alternate bands), every byte is
+// the plain algorithm's, inside the blocks and out. The odd width leaves rows that start off a
+// 16-byte boundary, and the shift a strip outside the blocks.
+TEST(MosaicStores, EveryStoreKindWritesThePlainBytes) {
+    constexpr int32_t kWidth = 4001, kHeight = 3000;
+    const plain::Grid g{2, 2, 1, 1};
+    const BlockGrid grid =
+        BlockGrid::Of(kWidth, kHeight, g.blockHeight, g.blockWidth, g.shiftY, g.shiftX);
+    const std::vector<uint8_t> source = RandomImage(kWidth, kHeight, 3, 2027);
+    for (int32_t aggregate : {kAverage, kMedian}) {
+        std::vector<uint8_t> expected(source.size(), 7);
+        plain::Mosaic(source.data(), expected.data(), kWidth, kHeight, 3, g, aggregate);
+        for (const StoreSetting setting :
+             {StoreSetting::Plain, StoreSetting::Streamed, StoreSetting::Measured}) {
+            ForgetStoreDecisions();
+            SetConversionStores(setting);
+            std::vector<uint8_t> result(source.size(), 7);
+            MedianScratch scratch{};
+            MosaicBlocks(source.data(), result.data(), kWidth, 3, grid, aggregate, &scratch);
+            SetConversionStores(StoreSetting::Measured);
+            EXPECT_TRUE(result == expected)
+                << "aggregate " << aggregate << ", setting " << int(setting);
+        }
+    }
+    StoreKind decided;
+    EXPECT_TRUE(DecidedStores(kMosaicStores, CorePool().ThreadCount(), decided))
+        << "the measured mosaic records a decision";
+    ForgetStoreDecisions();
+}
 
 // A Build copies only the strips outside the blocks into its fresh result and leaves the blocks
 // to the computation: whatever the fresh buffer held before (here, most likely, the freed result
@@ -373,17 +405,16 @@ TEST(MosaicEdges, BuildWritesEveryPixelOfAFreshResult) {
                 }
                 CVexelEngine engine;
                 const MosaicRequest request{block, aggregate};
-                ASSERT_TRUE((channels == 3 ? engine.BuildRgbMosaic(image.data(), width, height,
-                                                                   request)
-                                           : engine.BuildMosaic(image.data(), width, height,
-                                                                request))
+                ASSERT_TRUE((channels == 3
+                                 ? engine.BuildRgbMosaic(image.data(), width, height, request)
+                                 : engine.BuildMosaic(image.data(), width, height, request))
                                 .Ok());
                 std::vector<uint8_t> expected = image;
                 plain::Mosaic(image.data(), expected.data(), width, height, channels, grid,
                               aggregate);
-                EXPECT_EQ(std::vector<uint8_t>(engine.GetResult(),
-                                               engine.GetResult() + image.size()),
-                          expected)
+                EXPECT_EQ(
+                    std::vector<uint8_t>(engine.GetResult(), engine.GetResult() + image.size()),
+                    expected)
                     << bh << "x" << bw << " from " << sy << "," << sx << ", " << channels
                     << " channels, aggregate " << aggregate;
             }
