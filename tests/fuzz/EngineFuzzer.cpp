@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Runs the block kernels, the shift union, K-means, the new vexel and the entropy image on
-// frames of random size (1 x 1 to 300 x 300) with random parameters, each checked byte for byte
-// against the plain step-by-step versions the tests use as their oracle; the attribute images
-// of the same frame are computed too. Any difference aborts.
+// Runs the block kernels, the shift union, the measures of every threshold, K-means, the new vexel
+// and the entropy image on frames of random size (1 x 1 to 300 x 300) with random parameters, each
+// checked byte for byte against the plain step-by-step versions the tests use as their oracle; the
+// attribute images of the same frame are computed too. Any difference aborts.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <algorithm>
 #include <vector>
 
 #include "FuzzInput.h"
@@ -17,6 +17,7 @@
 #include "vexel/BlockGrid.h"
 #include "vexel/EntropyImage.h"
 #include "vexel/KMeansBins.h"
+#include "vexel/MeasureSweep.h"
 #include "vexel/MosaicKernels.h"
 #include "vexel/NewVexelClassify.h"
 #include "vexel/PlainKMeans.h"
@@ -78,6 +79,36 @@ void CheckApproximations(const uint8_t* plane, int32_t width, int32_t height, co
     }
 }
 
+// The sweep's row at the threshold against one measurement, for the grid and for all shifts,
+// and every row's lower <= dark <= upper, rising with the threshold.
+void CheckSweep(const uint8_t* plane, int32_t width, int32_t height, const plain::Grid& g,
+                uint8_t threshold) {
+    for (bool allShifts : {false, true}) {
+        const ApproximationMeasureRequest request{plane,         width,        height,
+                                                  g.blockHeight, g.blockWidth, g.shiftY,
+                                                  g.shiftX,      threshold,    allShifts};
+        MeasureSweep sweep;
+        ApproximationMeasures one;
+        if (SweepMeasures(request, sweep) != MeasureStatus::Ok ||
+            MeasureApproximation(request, one) != MeasureStatus::Ok) {
+            return;  // no working memory
+        }
+        const ApproximationMeasures& row = sweep[threshold];
+        if (row.pixels != one.pixels || row.dark != one.dark || row.lower != one.lower ||
+            row.upper != one.upper) {
+            Fail("sweep row differs from the measurement at its threshold");
+        }
+        for (size_t t = 0; t < sweep.size(); ++t) {
+            const ApproximationMeasures& m = sweep[t];
+            const ApproximationMeasures& before = sweep[t == 0 ? 0 : t - 1];
+            if (m.lower > m.dark || m.dark > m.upper || m.upper > m.pixels ||
+                m.lower < before.lower || m.upper < before.upper) {
+                Fail("sweep rows out of order");
+            }
+        }
+    }
+}
+
 void CheckKMeans(const uint8_t* plane, size_t n, int32_t bins) {
     n = std::min(n, kKMeansPixels);
     const test::PlainKMeansResult expected = test::PlainKMeans(plane, n, bins, kIterationCap);
@@ -115,7 +146,8 @@ void CheckNewVexel(const AttributeSlots& slots, int32_t width, int32_t height,
         bool inside = true;
         for (size_t k = 0; k < size_t(kAttributeRowCount); ++k) {
             if (const uint8_t* p = selection.pixels[k]) {
-                inside = inside && selection.ranges[k].nLow <= p[i] && p[i] < selection.ranges[k].nHigh;
+                inside =
+                    inside && selection.ranges[k].nLow <= p[i] && p[i] < selection.ranges[k].nHigh;
             }
         }
         if (image[i] != (inside ? 0 : 255)) {
@@ -173,6 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> planeCopy(plane, plane + n);
     CheckMosaic(planeCopy, width, height, 1, grid, aggregate, fill);
     CheckApproximations(plane, width, height, grid, threshold, kind, fill);
+    CheckSweep(plane, width, height, grid, threshold);
     CheckKMeans(plane, n, bins);
     CheckNewVexel(slots, width, height, in);
     return 0;
