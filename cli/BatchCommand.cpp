@@ -315,6 +315,7 @@ private:
         for (const char* report : {"failures.tsv", "stats.csv", ".imbrica-batch.json"}) {
             outputs.push_back(m_options.outDir + "/" + report);
         }
+        outputs.push_back(JournalPath(m_options.outDir + "/.imbrica-batch.json"));
         std::vector<std::string> inputs;
         for (const BatchInput& input : m_inputs) {
             inputs.push_back(input.given);

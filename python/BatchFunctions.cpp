@@ -251,6 +251,10 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def("stats_text", &StatsText, "pictures"_a,
               "stats.csv of [(input, frame, [(name, value)])], in their order.");
     rules.def(
+        "journal_path",
+        [](const std::string& manifestPath) { return py::bytes(cli::JournalPath(manifestPath)); },
+        "manifest_path"_a, "Where the journal of the manifest at manifest_path is kept.");
+    rules.def(
         "output_over_input",
         [](const std::vector<std::string>& outputs, const std::vector<std::string>& inputs) {
             PathsArg(outputs, "outputs");

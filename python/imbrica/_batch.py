@@ -60,6 +60,11 @@ def output_name(path, common, clip_frame, frame, extension):
                                           frame, extension))
 
 
+def journal_path(manifest_path):
+    """Where the journal of the manifest at manifest_path is kept."""
+    return os.fsdecode(_rules.journal_path(os.fsencode(manifest_path)))
+
+
 def output_over_input(outputs, inputs):
     """The refusal naming the input of the first output that is the same file as an input (hard
     and symbolic links count), or ""."""

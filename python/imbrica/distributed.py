@@ -239,6 +239,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     outputs = [os.path.join(out_dir, p["output"]) for p in pictures if p["output"]]
     outputs += [os.path.join(out_dir, name) for name in ("failures.tsv", "stats.csv",
                                                          _batch.MANIFEST)]
+    outputs.append(_batch.journal_path(os.path.join(out_dir, _batch.MANIFEST)))
     refusal = _batch.output_over_input(outputs, list(dict.fromkeys(p["given"] for p in pictures)))
     if refusal:
         raise ValueError("batch: " + refusal)

@@ -224,21 +224,51 @@ INSTANTIATE_TEST_SUITE_P(
         OverInputCase{"BatchOverASymbolicLink", {"batch", "--do", "render"}, Alias::SymbolicLink}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A list of inputs kept where the batch writes its failures.tsv is an input too.
-TEST(BatchListOverInputTest, ReportOverTheListOfInputsIsRefused) {
+// The batch's reports are outputs too: one that would go over an input, or over the list the
+// inputs were read from, is refused before any work.
+struct ReportCase {
+    const char* name;
+    const char* command;  // the batch's --do and the command's options
+    const char* report;   // the input's name, where that report is written
+    bool asList;          // the list of inputs rather than an input
+};
+
+class BatchReportOverInputTest : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(BatchReportOverInputTest, IsRefused) {
+    const ReportCase& c = GetParam();
     TempDir dir;
     const std::string picture = dir.File("photo.ppm");
     WriteGreyPpm(picture, 4, 3, [](int x, int y) { return x + y; });
-    const std::string list = dir.File("failures.tsv");
-    std::ofstream(list) << picture << "\n";
-    const CliResult result =
-        RunCli({"batch", "--do", "table", "--from-list", list, "--out-dir", dir.Path()});
+    const std::string clash = dir.File(c.report);
+    std::vector<std::string> args{"batch", "--out-dir", dir.Path(), "--do"};
+    for (const std::string& word : Words(c.command)) {
+        args.push_back(word);
+    }
+    if (c.asList) {
+        std::ofstream(clash) << picture << "\n";
+        args.insert(args.end(), {"--from-list", clash});
+    } else {
+        fs::copy_file(picture, clash);
+        args.insert(args.end(), {picture, clash});
+    }
+    const std::string kept = ReadFile(clash);
+    const std::vector<std::string> before = FilesBelow(dir.Path());
+    const CliResult result = RunCli(args);
     EXPECT_EQ(result.exitCode, 2) << result.err;
-    EXPECT_NE(result.err.find("The output is the input file: " + list + ".\n"), std::string::npos)
+    EXPECT_NE(result.err.find("The output is the input file: " + clash + ".\n"), std::string::npos)
         << result.err;
-    EXPECT_EQ(ReadFile(list), picture + "\n");
-    EXPECT_EQ(FilesBelow(dir.Path()), (std::vector<std::string>{"failures.tsv", "photo.ppm"}));
+    EXPECT_TRUE(ReadFile(clash) == kept);
+    EXPECT_EQ(FilesBelow(dir.Path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, BatchReportOverInputTest,
+    ::testing::Values(ReportCase{"FailuresOverTheList", "table", "failures.tsv", true},
+                      ReportCase{"StatsOverAnInput", "stats --source 3", "stats.csv", false},
+                      ReportCase{"JournalOverAnInput", "table", ".imbrica-batch.json-journal",
+                                 false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 class ReplacementTest : public PictureOutputTest {};
 
