@@ -21,7 +21,7 @@ trap 'rm -rf "$scratch"' EXIT
 # Undefined behaviour is a fault with a stack trace, as a sanitizer report is.
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan.supp:print_suppressions=0}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../lsan.supp:print_suppressions=0}
 
 mkdir -p "$scratch/seeds/load" "$scratch/seeds/command_line"
 /usr/bin/python3 "$here/make_seeds.py" "$scratch/seeds/load"
