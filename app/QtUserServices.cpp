@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "app/DesktopSettings.h"
@@ -50,6 +51,18 @@ void QtUserServices::ShowMessageBox(const std::string& text, const std::string& 
     QMessageBox box(ToQtIcon(icon), caption, QString::fromStdString(text), QMessageBox::Ok,
                     ownedByMainWindow ? MainWindow() : nullptr);
     box.exec();
+}
+
+bool QtUserServices::AskLoadAnyway(const std::string& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Imbrica"), QString::fromStdString(text),
+                    QMessageBox::NoButton, MainWindow());
+    QPushButton* loadAnyway = box.addButton(QStringLiteral("Load anyway"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    // Keeping the previous picture is the safe answer to Enter and Escape alike.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == loadAnyway;
 }
 
 std::string QtUserServices::ChooseFile(FileChooserMode mode) {

@@ -11,7 +11,8 @@ class QWidget;
 
 namespace imbrica {
 
-// The desktop's message boxes (OK only), file choosers, wait cursor and program end.
+// The desktop's message boxes (OK only, but for the question about a damaged picture), file
+// choosers, wait cursor and program end.
 class QtUserServices : public IUserServices {
 public:
     // The window that owned message boxes and the choosers belong to; by default the
@@ -23,6 +24,8 @@ public:
 
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
+    // The damage named, "Load anyway" or "Cancel" (the default).
+    bool AskLoadAnyway(const std::string& text) override;
     // Each chooser opens in the folder it was last left in, in this run or an earlier one;
     // before that, in the folder of the last file chosen with the other one in this run, or
     // in the working folder.

@@ -58,6 +58,9 @@ bool CBatchClipFrames::OpenClip(const std::string& path) {
     try {
         CFrameSource source(services);
         source.SetStoredOrientation(m_bStoredOrientation);
+        // Frame 0 is only looked at for its size here: whether its damage is taken is for the
+        // command that loads it to decide.
+        source.SetAcceptDamaged(true);
         // The picture file is loaded upright as it stands: it must fit the decoders that way.
         if (!source.LoadPicture(path).Ok() || source.IsStill() ||
             !PictureFitsDecoder(source.Width(), source.Height())) {

@@ -47,6 +47,9 @@ void FrameOptions::Register(CLI::App& command) {
     command.add_flag("--stored-orientation", m_bStoredOrientation,
                      "load the pixels as the file stores them, ignoring its EXIF orientation "
                      "or display rotation");
+    command.add_flag("--accept-damaged", m_bAcceptDamaged,
+                     "use what the decoder could make of a damaged picture, with a warning, "
+                     "instead of refusing it");
 }
 
 std::vector<FrameStep> FrameOptions::Steps() const {
@@ -67,6 +70,7 @@ std::vector<FrameStep> FrameOptions::Steps() const {
 bool FrameOptions::Prepare(CFrameSource& source, CliServices& services, const std::string& input,
                            bool sizeOnly) const {
     source.SetStoredOrientation(m_bStoredOrientation);
+    source.SetAcceptDamaged(m_bAcceptDamaged);
     const Status loaded = sizeOnly && m_nFrame == 0
                               ? source.ReadPictureSize(input)
                               : LoadFrameAt(source, services, input, m_nFrame);

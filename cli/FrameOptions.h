@@ -21,8 +21,8 @@ struct FrameStep {
 // Parses "L,T,R,B"; false when it is not four integers.
 bool ParseCrop(const std::string& text, FrameRect& rect);
 
-// --frame, and --double and --crop of one subcommand, kept in the order given, and
-// --stored-orientation.
+// --frame, and --double and --crop of one subcommand, kept in the order given,
+// --stored-orientation and --accept-damaged.
 class FrameOptions {
 public:
     void Register(CLI::App& command);
@@ -42,6 +42,7 @@ private:
     CLI::Option* m_pCrop = nullptr;
     int m_nDoubles = 0;
     bool m_bStoredOrientation = false;
+    bool m_bAcceptDamaged = false;
     int64_t m_nFrame = 0;
     std::vector<std::string> m_crops;
 };

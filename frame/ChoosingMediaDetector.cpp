@@ -40,6 +40,7 @@ public:
                              std::unique_ptr<IDecodedPicture>& picture) override {
         return m_pCurrent->GetPicture(streamTime, width, height, byteCount, picture);
     }
+    const DetectorReport& Report() const override { return m_pCurrent->Report(); }
 
 private:
     std::unique_ptr<IMediaDetector> m_pFfmpeg;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -29,6 +30,8 @@ const char* const CFfmpegInput::kAllowedFormats =
     "avi,mov,mpeg,mpegvideo,mpegts,matroska,"
     "wav,mp3,flac,ogg,aac,aiff";
 
+const char* const CFfmpegInput::kNotDecodableReason = "not a picture or video that can be decoded";
+
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
@@ -38,7 +41,12 @@ constexpr size_t kHeadBytes = 256 * 1024;
 int ReadFile(void* opaque, uint8_t* buffer, int size) {
     auto& reader = *static_cast<CFfmpegInput::Reader*>(opaque);
     const int64_t left = reader.budget - reader.bytesRead;
-    if (left <= 0 || std::chrono::steady_clock::now() > reader.deadline) {
+    if (left <= 0) {
+        reader.budgetSpent = true;
+        return AVERROR_EOF;
+    }
+    if (std::chrono::steady_clock::now() > reader.deadline) {
+        reader.deadlinePassed = true;
         return AVERROR_EOF;
     }
     size = int(std::min<int64_t>(size, left));
@@ -65,6 +73,10 @@ int64_t SeekFile(void* opaque, int64_t offset, int whence) {
     }
     const off_t position = lseek(file, off_t(offset), whence & ~AVSEEK_FORCE);
     return position < 0 ? AVERROR(errno) : int64_t(position);
+}
+
+std::string SystemReason(int error) {
+    return std::error_code(error, std::generic_category()).message();
 }
 
 // A demuxer that wants another file (a playlist entry, a reference, a side file) gets none.
@@ -101,6 +113,22 @@ void CFfmpegInput::Close() {
     m_bDeclaredTransposed = false;
 }
 
+bool CFfmpegInput::Fail(int error, std::string reason) {
+    m_nSystemError = error;
+    m_strFailureReason = std::move(reason);
+    return false;
+}
+
+std::string CFfmpegInput::ReadBoundReason() const {
+    if (m_reader.budgetSpent) {
+        return "no picture in the first " + std::to_string(kScanBytes / 1'000'000) + " MB";
+    }
+    if (m_reader.deadlinePassed) {
+        return "no picture in the first " + std::to_string(kScanSeconds) + " seconds of reading";
+    }
+    return {};
+}
+
 bool CFfmpegInput::IsStillImage() const {
     return m_pFormat && IsPicturePipe(m_pFormat->iformat);
 }
@@ -129,14 +157,20 @@ bool CFfmpegInput::DeclaredTransposition(int32_t stream, bool& transposed) const
 
 bool CFfmpegInput::Open(const std::string& path) {
     Close();
+    m_nSystemError = 0;
+    m_strFailureReason.clear();
     if (path.empty() || path.find('\0') != std::string::npos) {
-        return false;
+        return Fail(ENOENT, SystemReason(ENOENT));
     }
-    m_reader.file = OpenRegularFile(path, m_nFileSize);
+    int error = 0;
+    std::string reason;
+    m_reader.file = OpenRegularFile(path, m_nFileSize, error, reason);
     if (m_reader.file < 0) {
-        return false;
+        return Fail(error, reason);
     }
     m_reader.bytesRead = 0;
+    m_reader.budgetSpent = false;
+    m_reader.deadlinePassed = false;
     m_reader.budget = kScanBytes;
     m_reader.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kScanSeconds);
 
@@ -151,7 +185,7 @@ bool CFfmpegInput::Open(const std::string& path) {
             av_free(buffer);
         }
         Close();
-        return false;
+        return Fail(ENOMEM, SystemReason(ENOMEM));
     }
     m_pFormat->pb = m_pIo;
     m_pFormat->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -166,6 +200,11 @@ bool CFfmpegInput::Open(const std::string& path) {
     av_dict_set_int(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
     av_dict_set_int(&options, "max_probe_packets", kProbePackets, 0);
     av_dict_set(&options, "enable_drefs", "0", 0);
+    // Nothing here reads a clip's duration, and estimating it from the time stamps reads the
+    // end of a transport stream again and again (up to its whole length) and then the streams'
+    // start a second time: a stream behind a few megabytes of junk would spend the read bound
+    // three times over before its first picture.
+    av_dict_set(&options, "skip_estimate_duration_from_pts", "1", 0);
     // The empty name gives the probe no file-name extension: the content alone decides, and
     // no demuxer can read a name pattern out of it.
     // A JPEG's probe only scores high once the buffer holds its end marker, so a photo of a
@@ -182,8 +221,15 @@ bool CFfmpegInput::Open(const std::string& path) {
     if (opened < 0) {
         // avformat_open_input frees the context on failure; the I/O context stays ours.
         m_pFormat = nullptr;
+        const std::string bound = ReadBoundReason();
+        const int64_t size = m_nFileSize;
         Close();
-        return false;
+        if (opened == AVERROR(ENOMEM)) {
+            return Fail(ENOMEM, SystemReason(ENOMEM));
+        }
+        return Fail(0, size == 0        ? "the file is empty"
+                       : !bound.empty() ? bound
+                                        : kNotDecodableReason);
     }
 
     const unsigned streams = m_pFormat->nb_streams;
@@ -222,8 +268,9 @@ bool CFfmpegInput::Open(const std::string& path) {
         av_dict_free(&perStream);
     }
     if (probed < 0 && m_pFormat->nb_streams == 0) {
+        const std::string bound = ReadBoundReason();
         Close();
-        return false;
+        return Fail(0, bound.empty() ? kNotDecodableReason : bound);
     }
     // Streams found while probing declare what probing found.
     for (unsigned i = streams; i < m_pFormat->nb_streams; ++i) {

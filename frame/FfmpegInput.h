@@ -41,6 +41,9 @@ public:
     // The file holds one still image (a picture pipe), not a stream of pictures.
     bool IsStillImage() const;
 
+    // The reason for a file that no allowed demuxer understands.
+    static const char* const kNotDecodableReason;
+
     // Formats FFmpeg may use, as a format_whitelist.
     static const char* const kAllowedFormats;
 
@@ -51,6 +54,15 @@ public:
     // What FFmpeg has read of the file since it was opened, seeks included.
     int64_t BytesRead() const { return m_reader.bytesRead; }
 
+    // Why the last Open failed: the system's error (0 when none says it) and the reason in
+    // words, the system's message for an error ("No such file or directory", "a FIFO, not a
+    // regular file", "not a picture or video that can be decoded").
+    int SystemError() const { return m_nSystemError; }
+    const std::string& FailureReason() const { return m_strFailureReason; }
+    // Why nothing more could be read, when the bound on reading ended it ("no picture in the
+    // first 64 MB"); empty while the bound has not been reached.
+    std::string ReadBoundReason() const;
+
     // The file as FFmpeg reads it: reads end (as at the end of the file) once the byte budget
     // is spent or the deadline has passed, so no scan of a huge or hostile file runs long.
     struct Reader {
@@ -58,15 +70,21 @@ public:
         int64_t bytesRead = 0;
         int64_t budget = 0;
         std::chrono::steady_clock::time_point deadline;
+        // A read was cut short by the budget or by the deadline.
+        bool budgetSpent = false;
+        bool deadlinePassed = false;
     };
 
 private:
     void Close();
+    bool Fail(int error, std::string reason);
 
     Reader m_reader;
     int64_t m_nFileSize = 0;
     AVIOContext* m_pIo = nullptr;
     AVFormatContext* m_pFormat = nullptr;
+    int m_nSystemError = 0;
+    std::string m_strFailureReason;
     std::vector<int64_t> m_declaredWidths;
     std::vector<int64_t> m_declaredHeights;
     bool m_bTranspositionDeclared = false;  // for stream 0 of a still image

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <cstring>
-#include <mutex>
+#include <system_error>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -11,6 +11,7 @@ extern "C" {
 
 #include "frame/BitmapPicture.h"
 #include "frame/ClipTiming.h"
+#include "frame/FfmpegDecodeLog.h"
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegOrient.h"
 #include "frame/FfmpegPicture.h"
@@ -56,7 +57,13 @@ public:
         m_bDecoded = false;
         m_bPacketsRead = false;
         m_strFileName = fileName;
-        return m_input.Open(fileName);
+        m_report = DetectorReport{};
+        if (!m_input.Open(fileName)) {
+            m_report.systemError = m_input.SystemError();
+            m_report.reason = m_input.FailureReason();
+            return false;
+        }
+        return true;
     }
 
     bool GetOutputStreams(int32_t& count) override {
@@ -137,6 +144,7 @@ public:
             }
         }
         if (!FitsInt32(width) || !FitsInt32(height)) {
+            NoteFailure();
             return false;
         }
         type.formatType = FormatType::VideoInfo;
@@ -187,7 +195,11 @@ public:
         if (!GetBitmapBitsSize(streamTime, width, height, expected) || byteCount != expected) {
             return PictureStatus::Failed;
         }
-        return TakePicture(width, height, picture);
+        const PictureStatus status = TakePicture(width, height, picture);
+        if (status == PictureStatus::Failed) {
+            NoteFailure();
+        }
+        return status;
     }
 
 private:
@@ -244,6 +256,25 @@ private:
         return status;
     }
 
+    // Why the first picture could not be had: the decoder's complaints (the data is damaged),
+    // its lack of memory, the bound on reading, or a stream that holds nothing to decode.
+    void NoteFailure() {
+        if (m_report.damage.empty() && m_report.reason.empty() && m_report.systemError == 0) {
+            if (m_trouble.noMemory) {
+                m_report.systemError = ENOMEM;
+                m_report.reason = std::error_code(ENOMEM, std::generic_category()).message();
+            } else if (m_trouble.unsupported) {
+                m_report.reason = "the decoder cannot decode it: " + m_trouble.failure;
+            } else if (!m_trouble.failure.empty()) {
+                m_report.damage = m_trouble.failure;
+            } else if (const std::string bound = m_input.ReadBoundReason(); !bound.empty()) {
+                m_report.reason = bound;
+            } else {
+                m_report.reason = CFfmpegInput::kNotDecodableReason;
+            }
+        }
+    }
+
     // Decodes the current stream's first picture once. Decoding reads packets on from the
     // start; a second stream's picture needs the file opened afresh.
     const AVFrame* FirstPicture() {
@@ -253,7 +284,9 @@ private:
                 return nullptr;
             }
             m_bPacketsRead = true;
-            m_pPicture = DecodeFirstPicture(m_input.Format(), m_nCurrentStream);
+            m_trouble = DecodeTrouble{};
+            m_pPicture = DecodeFirstPicture(m_input.Format(), m_nCurrentStream, &m_trouble);
+            m_report.damage = m_trouble.damage;
         }
         return m_pPicture.get();
     }
@@ -264,14 +297,15 @@ private:
     bool m_bDecoded = false;
     bool m_bPacketsRead = false;
     FramePointer m_pPicture;
+    DecodeTrouble m_trouble;
 };
 
 }  // namespace
 
 std::unique_ptr<IMediaDetector> CreateFfmpegMediaDetector() {
-    // The user sees the load's own messages; FFmpeg's diagnostics would only be noise.
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
+    // The user sees the load's own messages; FFmpeg's diagnostics go to the decode logs, which
+    // name the damage of a picture.
+    CDecodeLog::InstallCallback();
     return std::make_unique<CFfmpegMediaDetector>();
 }
 

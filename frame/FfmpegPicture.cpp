@@ -16,6 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "frame/FfmpegDecodeLog.h"
 #include "frame/FfmpegLimits.h"
 #include "frame/FrameThreads.h"
 
@@ -63,7 +64,46 @@ int BgrScalerFlags() {
     return SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
 }
 
-FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
+std::string PictureFlagsDamage(const AVFrame& picture) {
+    static constexpr struct {
+        int flag;
+        const char* words;
+    } kErrors[] = {
+        {FF_DECODE_ERROR_INVALID_BITSTREAM, "its data is invalid"},
+        {FF_DECODE_ERROR_MISSING_REFERENCE, "a picture it refers to is missing"},
+        {FF_DECODE_ERROR_CONCEALMENT_ACTIVE, "parts of it were concealed"},
+        {FF_DECODE_ERROR_DECODE_SLICES, "slices of it could not be decoded"},
+    };
+    std::string text;
+    for (const auto& e : kErrors) {
+        if (picture.decode_error_flags & e.flag) {
+            text += (text.empty() ? "" : ", ") + std::string(e.words);
+        }
+    }
+    if (text.empty() && (picture.flags & AV_FRAME_FLAG_CORRUPT)) {
+        text = "the decoder marks it corrupt";
+    }
+    return text;
+}
+
+namespace {
+
+// The picture's damage: its flags' and the decoder's complaints while it was decoded.
+void NoteDamage(const AVFrame& picture, const CDecodeLog& log, DecodeTrouble* trouble) {
+    if (!trouble) {
+        return;
+    }
+    std::string damage = PictureFlagsDamage(picture);
+    if (log.DecoderErred() || !damage.empty()) {
+        const std::string said = log.Text();
+        damage += damage.empty() || said.empty() ? said : " (" + said + ")";
+    }
+    trouble->damage = damage;
+}
+
+}  // namespace
+
+FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTrouble* trouble) {
     if (!format || stream < 0 || unsigned(stream) >= format->nb_streams) {
         return nullptr;
     }
@@ -80,6 +120,16 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
+    // The decoder runs on this thread alone, so what it logs here is about this picture.
+    CDecodeLog log(codec.get(), format);
+    // What the last packet the decoder refused whole was refused for.
+    std::string refusal;
+    bool refusedUnsupported = false;
+    auto note = [&](int result) {
+        if (trouble && result == AVERROR(ENOMEM)) {
+            trouble->noMemory = true;
+        }
+    };
     for (int64_t read = 0; read < kMaxPacketsToFirstPicture; ++read) {
         if (av_read_frame(format, packet.get()) < 0) {
             break;
@@ -88,9 +138,18 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
             // A packet the decoder refuses is passed over: a later one may still decode.
             const int sent = avcodec_send_packet(codec.get(), packet.get());
             av_packet_unref(packet.get());
+            note(sent);
             if ((sent >= 0 || sent == AVERROR(EAGAIN)) &&
                 avcodec_receive_frame(codec.get(), picture.get()) == 0) {
+                NoteDamage(*picture, log, trouble);
                 return picture;
+            }
+            if (sent < 0 && sent != AVERROR(EAGAIN)) {
+                if (const std::string said = log.Text(); !said.empty()) {
+                    refusal = said;
+                    refusedUnsupported = log.Unsupported() || sent == AVERROR_PATCHWELCOME;
+                }
+                log.Forget();
             }
         } else {
             av_packet_unref(packet.get());
@@ -100,12 +159,20 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream) {
     for (;;) {
         const int received = avcodec_receive_frame(codec.get(), picture.get());
         if (received == 0) {
+            NoteDamage(*picture, log, trouble);
             return picture;
         }
+        note(received);
         if (received == AVERROR_EOF || received == AVERROR(EAGAIN)) {
-            return nullptr;
+            break;
         }
     }
+    if (trouble) {
+        const std::string said = log.Text();
+        trouble->failure = said.empty() ? refusal : said;
+        trouble->unsupported = said.empty() ? refusedUnsupported : log.Unsupported();
+    }
+    return nullptr;
 }
 
 bool CanConvertToBgr(const AVFrame& picture) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct AVFormatContext;
 struct AVFrame;
@@ -32,12 +33,28 @@ using PacketPointer = std::unique_ptr<AVPacket, PacketDeleter>;
 // limit, one thread); null when FFmpeg has none or it cannot be opened.
 CodecPointer OpenVideoDecoder(const AVStream& stream);
 
+// What a decode found wrong, in the decoder's words: the damage of the picture it gave (errors
+// it logged decoding it, its error flags), or, when it gave none, what it complained of. Empty
+// when it found nothing; unsupported when it said the data uses what it cannot decode rather
+// than that the data is broken; noMemory when the decoder ran out of memory.
+struct DecodeTrouble {
+    std::string damage;
+    std::string failure;
+    bool unsupported = false;
+    bool noMemory = false;
+};
+
+// The damage a decoded picture's own flags report (concealed errors, missing slices or
+// references, a frame marked corrupt), in words; empty for a clean picture.
+std::string PictureFlagsDamage(const AVFrame& picture);
+
 // The first picture that a video stream shows, whatever its start time: packets of the other
 // streams are skipped, undecodable packets passed over, and at the end of the file the decoder
 // is drained (a decoder that holds one frame back gives a single-picture stream's only frame
 // only then). The decoder may allocate no picture above the size limit. Null when no picture
-// comes within the packet bound.
-FramePointer DecodeFirstPicture(AVFormatContext* format, int stream);
+// comes within the packet bound. trouble, when given, receives what went wrong.
+FramePointer DecodeFirstPicture(AVFormatContext* format, int stream,
+                                DecodeTrouble* trouble = nullptr);
 
 // Writes the picture scaled to width x height as rows top row first, `stride` bytes apart,
 // width x 3 bytes each, pixels blue, green, red, in one pass on several threads (the bytes are

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/FrameSource.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
 #include "frame/Allocate.h"
+#include "frame/LoadReasons.h"
 #include "frame/MemoryFit.h"
 #include "frame/PictureLimits.h"
 #include "frame/PixelDouble.h"
@@ -65,11 +67,18 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
         }
     }
     IMediaDetector& detector = *m_pDetector;
+    // A refusal with the detector's reason under the message, and its errno in the status;
+    // damaged data that gave no picture is refused as damaged.
+    auto refuse = [&](const char* message) {
+        const DetectorReport& report = detector.Report();
+        m_services.ShowMessage(WithReason(message, report, fileName));
+        return Status{report.damage.empty() ? StatusCode::Refused : StatusCode::Damaged, 0,
+                      report.systemError};
+    };
     detector.SetUpright(!m_bStoredOrientation);
     detector.SetSizeFromHeader(sizeOnly);
     if (!detector.PutFilename(fileName)) {
-        m_services.ShowMessage("Couldn't load the file!");
-        return kRefused;
+        return refuse("Couldn't load the file!");
     }
     int32_t streams = 0;
     if (!detector.GetOutputStreams(streams)) {
@@ -91,8 +100,7 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
     }
     MediaType mediaType;
     if (!detector.GetStreamMediaType(mediaType)) {
-        m_services.ShowMessage("Couldn't get stream media type!");
-        return kRefused;
+        return refuse("Couldn't get stream media type!");
     }
     if (mediaType.formatType != FormatType::VideoInfo) {
         detector.FreeMediaType(mediaType);
@@ -126,7 +134,7 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
     FrameBytes(width, height, frameBytes);
     const uint64_t pixels = uint64_t(width) * uint64_t(height);
     if (!CheckMemoryFits(2 * uint64_t(frameBytes) + pixels * m_nViewBytesPerPixel, m_services)) {
-        return kRefused;
+        return Status{StatusCode::Refused, 0, ENOMEM};
     }
     // A size the header gave, for a caller that wants no more, keeps neither picture nor pixels.
     std::unique_ptr<IDecodedPicture> picture;
@@ -138,11 +146,19 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
             case PictureStatus::NoMemory:
                 FatalLowMemory(m_services);
             case PictureStatus::Failed:
-                m_services.ShowMessage("Error while retreiving BitmapBits.");
-                return kRefused;
+                return refuse("Error while retreiving BitmapBits.");
             case PictureStatus::UnexpectedDepth:
                 m_services.ShowMessage("Unexpected image colour depth.");
                 return kRefused;
+        }
+        // What the decoder could make of damaged data is taken only when the user says so.
+        if (const std::string& damage = detector.Report().damage; !damage.empty()) {
+            const std::string text = DamagedPictureText(fileName, damage);
+            if (m_bAcceptDamaged) {
+                m_services.ShowWarning(text);
+            } else if (!m_services.AskLoadAnyway(text)) {
+                return Status{StatusCode::Damaged};
+            }
         }
         frame = AllocateFrame(width, height, m_services);
         if (!picture->WriteFrame(frame.get())) {

@@ -32,7 +32,10 @@ public:
     // get, is refused with a message before anything large is allocated.
     int Load(const std::string& fileName) { return LoadPicture(fileName).Ok() ? 1 : 0; }
     // The same, saying how it ended: Ok, NotAPicture (the first stream holds no video picture;
-    // nothing was shown) or Refused (a message said why).
+    // nothing was shown), Refused (a message said why; systemError holds the errno behind it
+    // when one is known) or Damaged (the decoder reported damage and the user did not choose
+    // "Load anyway", or nothing could be decoded of the damaged data). The system's messages carry
+    // the reason on their next line.
     Status LoadPicture(const std::string& fileName);
     // What LoadPicture gives of the frame but its pixels, for a caller that wants the size: the
     // same size, still or clip, stated count and timing, and the same refusals (the limits, the
@@ -41,6 +44,11 @@ public:
     // Crop change its size alone, with their own checks and messages. Anything else is loaded
     // as LoadPicture loads it.
     Status ReadPictureSize(const std::string& fileName);
+
+    // Later loads take a damaged picture as the decoder gave it, with a warning naming the
+    // damage, instead of asking.
+    void SetAcceptDamaged(bool accept) { m_bAcceptDamaged = accept; }
+    bool AcceptDamaged() const { return m_bAcceptDamaged; }
 
     // Later loads give pictures as the file stores them, ignoring its orientation.
     void SetStoredOrientation(bool stored) { m_bStoredOrientation = stored; }
@@ -107,6 +115,7 @@ private:
     std::unique_ptr<IDecodedPicture> m_pDecoded;
     std::unique_ptr<IMediaDetector> m_pDetector;
     bool m_bStoredOrientation = false;
+    bool m_bAcceptDamaged = false;
     // The frame is a size without pixels (ReadPictureSize).
     bool m_bSizeOnly = false;
 

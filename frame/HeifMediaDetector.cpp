@@ -23,7 +23,13 @@ class CHeifMediaDetector : public IMediaDetector {
 public:
     bool PutFilename(const std::string& fileName) override {
         m_bStreamChosen = false;
-        return m_input.Open(fileName);
+        m_report = DetectorReport{};
+        if (!m_input.Open(fileName)) {
+            // A HEIF header libheif cannot read is damaged: the file was chosen by its brand.
+            m_report.damage = m_input.ErrorText();
+            return false;
+        }
+        return true;
     }
 
     bool GetOutputStreams(int32_t& count) override {
@@ -122,6 +128,7 @@ private:
         std::unique_ptr<IDecodedPicture> decoded;
         const PictureStatus status = CHeifPicture::Decode(m_input, decoded);
         if (status != PictureStatus::Ok) {
+            m_report.damage = status == PictureStatus::Failed ? m_input.ErrorText() : "";
             return status;
         }
         if (decoded->Width() != width || decoded->Height() != height) {

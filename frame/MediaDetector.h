@@ -38,6 +38,20 @@ struct MediaType {
 // How a picture retrieval ended.
 enum class PictureStatus { Ok, Failed, UnexpectedDepth, NoMemory };
 
+// What a detector says about the file it opened last, for the lines under the load's messages.
+// Any decoder reports through it; PutFilename starts it afresh.
+struct DetectorReport {
+    // The system's error behind a file that cannot be opened or read (ENOENT, EACCES, EISDIR,
+    // ENOMEM for a decoder out of memory); 0 when there is none.
+    int systemError = 0;
+    // Why the last operation that failed did, in words, when no system error says it ("not a
+    // picture or video that can be decoded", "no picture in the first 64 MB").
+    std::string reason;
+    // The decoder's complaints about the picture: set with a picture it delivered damaged, or
+    // with a retrieval that failed because the data is damaged.
+    std::string damage;
+};
+
 // Opens a media file and delivers the picture at stream time 0 of its current stream as a
 // 24-bit bitmap: a 40-byte header whose first 32-bit little-endian word is its own size, then
 // the rows bottom row first, blue-green-red, without padding. Every operation returns false on
@@ -78,9 +92,14 @@ public:
     virtual PictureStatus GetPicture(double streamTime, int32_t width, int32_t height,
                                      int64_t byteCount, std::unique_ptr<IDecodedPicture>& picture);
 
+    // What the detector says about the file it opened last (a detector that hands the work to
+    // another gives that one's).
+    virtual const DetectorReport& Report() const { return m_report; }
+
 protected:
     bool m_bUpright = true;
     bool m_bSizeFromHeader = false;
+    DetectorReport m_report;
 };
 
 using MediaDetectorFactory = std::function<std::unique_ptr<IMediaDetector>()>;

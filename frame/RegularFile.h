@@ -11,4 +11,9 @@ namespace imbrica {
 // the file's length. The descriptor (close-on-exec, blocking reads), or -1 on failure.
 int OpenRegularFile(const std::string& path, int64_t& size);
 
+// The same, saying why it failed: the system's error (EISDIR for a folder) with its message
+// as the reason, or, for a file of another kind, error 0 and the reason in words ("a FIFO, not
+// a regular file").
+int OpenRegularFile(const std::string& path, int64_t& size, int& error, std::string& reason);
+
 }  // namespace imbrica

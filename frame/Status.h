@@ -18,7 +18,8 @@ enum class StatusCode : int32_t {
     FatalLowMemory,
     // The new vexel has no snapping mode ("Upper", "Lower" or "Decision") to work with.
     NoSnapMode,
-    // The table file cannot be created ("Cannot open file!", titled with its name).
+    // The table file cannot be created ("Cannot open file!" and the system's reason, titled
+    // with its name).
     CannotOpenFile,
     // The table file failed after it was created ("Cannot write file!" and the system's
     // reason); any file of that name keeps its old content.
@@ -29,6 +30,9 @@ enum class StatusCode : int32_t {
     // Refused with a message of its own, already shown (a decoder's complaint, a frame index
     // past the clip, a picture too large for the memory there is).
     Refused,
+    // The decoder reported damage in the picture and the user did not take it as it is; the
+    // message ("The picture in <file> is damaged: <reason>.") was shown.
+    Damaged,
 };
 
 struct Status {
@@ -36,7 +40,9 @@ struct Status {
     // K-means bins that ended without a member, each worth one "Empty cluster in KMeans(..)!"
     // before the code's own message; the bins are still usable, so this alone is no failure.
     int32_t emptyClusters = 0;
-    // The errno value behind CannotOpenFile and CannotWriteFile.
+    // The errno value behind CannotOpenFile and CannotWriteFile, and behind a refused load
+    // when one is known (ENOENT, EACCES, EISDIR; ENOMEM for a picture that does not fit the
+    // memory there is).
     int32_t systemError = 0;
 
     bool Ok() const { return code == StatusCode::Ok; }

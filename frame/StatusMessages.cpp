@@ -31,12 +31,14 @@ std::string StatusText(const Status& status, const std::string& fileName) {
         case StatusCode::NoSnapMode:
             return "Not even one box for new vexel checked!";
         case StatusCode::CannotOpenFile:
-            return "Cannot open file!";
+            return status.systemError != 0 ? "Cannot open file!\n" + ReasonOf(status.systemError)
+                                           : "Cannot open file!";
         case StatusCode::CannotWriteFile:
             return "Cannot write file!\n" + ReasonOf(status.systemError);
         case StatusCode::NotAPicture:
             return NotAPictureText(fileName);
         case StatusCode::Refused:
+        case StatusCode::Damaged:
             return {};
     }
     return {};
@@ -63,6 +65,7 @@ std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& f
             messages.push_back({StatusText(status, fileName), {}, MessageIcon::None, true});
             break;
         case StatusCode::Refused:
+        case StatusCode::Damaged:
             break;  // its message was shown when it was refused
     }
     return messages;

@@ -31,6 +31,14 @@ public:
     // message box like any other where the front end does not keep warnings apart.
     virtual void ShowWarning(const std::string& text) { ShowMessage(text); }
 
+    // A message box about a damaged picture that offers to go on with what could be decoded:
+    // "Load anyway" (true) or "Cancel" (false), modal to the main window. A front end without a
+    // window to ask in shows the message and refuses.
+    virtual bool AskLoadAnyway(const std::string& text) {
+        ShowMessageBox(text, {}, MessageIcon::Error, true);
+        return false;
+    }
+
     // The open or save chooser; returns the chosen path, or an empty string when cancelled.
     virtual std::string ChooseFile(FileChooserMode mode) = 0;
     // The same with `suggestedName` (a file name without a folder) filled in for a save; the

@@ -51,14 +51,17 @@ void LoadFirst(CFrameSource& source, ModuleServices& services, const std::string
         py::gil_scoped_release unlocked;
         loaded = index == 0 ? source.LoadPicture(path) : LoadFrameAt(source, services, path, index);
     }
-    if (loaded.code == StatusCode::Refused) {
-        // A frame the clip does not have is an index out of range, not a file failure.
-        if (services.Messages().rfind("Frame ", 0) == 0) {
-            throw py::index_error(services.Messages());
-        }
-        throw FileFailure(0, services.Messages(), path);  // the decoders' own words
+    // A frame the clip does not have is an index out of range, not a file failure.
+    if (loaded.code == StatusCode::Refused && services.Messages().rfind("Frame ", 0) == 0) {
+        throw py::index_error(services.Messages());
     }
-    ThrowIfFailed(loaded, path);
+    ThrowIfLoadFailed(loaded, services, path);
+    // A damaged picture taken as it is: the warning names the damage.
+    for (const std::string& warning : services.Warnings()) {
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+            throw py::error_already_set();
+        }
+    }
     NoteLoadedFile(path);
 }
 
@@ -70,12 +73,14 @@ int64_t FrameIndexArg(int64_t value, const char* name) {
     return value;
 }
 
-py::array_t<uint8_t> Load(const std::string& path, int64_t frame, bool storedOrientation) {
+py::array_t<uint8_t> Load(const std::string& path, int64_t frame, bool storedOrientation,
+                          bool acceptDamaged) {
     PathArg(path, "path");
     FrameIndexArg(frame, "frame");
     ModuleServices services;
     CFrameSource source(services);
     source.SetStoredOrientation(storedOrientation);
+    source.SetAcceptDamaged(acceptDamaged);
     LoadFirst(source, services, path, frame);
     py::array_t<uint8_t> out(
         {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
@@ -94,9 +99,10 @@ py::array_t<uint8_t> Load(const std::string& path, int64_t frame, bool storedOri
 class FrameIterator {
 public:
     FrameIterator(const std::string& path, int64_t start, std::optional<int64_t> stop, int64_t step,
-                  bool storedOrientation)
+                  bool storedOrientation, bool acceptDamaged)
         : m_strPath(path), m_nStop(stop ? *stop : kNoStop) {
         m_source.SetStoredOrientation(storedOrientation);
+        m_source.SetAcceptDamaged(acceptDamaged);
         LoadFirst(m_source, m_services, path, 0);
         m_nNext = start;
         m_nStep = step;
@@ -231,7 +237,7 @@ private:
 
 std::unique_ptr<FrameIterator> Frames(const std::string& path, int64_t start,
                                       std::optional<int64_t> stop, int64_t step,
-                                      bool storedOrientation) {
+                                      bool storedOrientation, bool acceptDamaged) {
     PathArg(path, "path");
     FrameIndexArg(start, "start");
     if (stop) {
@@ -240,14 +246,17 @@ std::unique_ptr<FrameIterator> Frames(const std::string& path, int64_t start,
     if (step < 1) {
         throw py::value_error("step must be 1 or more, got " + std::to_string(step));
     }
-    return std::make_unique<FrameIterator>(path, start, stop, step, storedOrientation);
+    return std::make_unique<FrameIterator>(path, start, stop, step, storedOrientation,
+                                           acceptDamaged);
 }
 
-py::dict Info(const std::string& path, bool countFrames, bool storedOrientation) {
+py::dict Info(const std::string& path, bool countFrames, bool storedOrientation,
+              bool acceptDamaged) {
     PathArg(path, "path");
     ModuleServices services;
     CFrameSource source(services);
     source.SetStoredOrientation(storedOrientation);
+    source.SetAcceptDamaged(acceptDamaged);
     LoadFirst(source, services, path, 0);
     py::dict info;
     info["width"] = source.Width();
@@ -333,20 +342,25 @@ py::array_t<uint8_t> Double(const py::handle& frameArg) {
 void RegisterClipFunctions(py::module_& m) {
     using namespace pybind11::literals;
     m.def("load", &Load, "path"_a, "frame"_a = 0, "stored_orientation"_a = false,
+          "accept_damaged"_a = false,
           R"(Loads a picture of a media file as the window shows it.
 
 frame: the picture's index in a clip (0-based, presentation order), as imbrica-cli's
 --frame; a still has only frame 0. Returns an (H, W, 3) uint8 array, RGB, rows top first:
 the picture upright as the file's orientation asks, or as stored with
 stored_orientation=True; every frame of a clip has frame 0's size and turn. Raises
-IndexError for a frame the file does not have, ValueError for a negative one, OSError with
-the system's message when no picture can be read, MemoryError when it does not fit in
-memory.)");
+IndexError for a frame the file does not have, ValueError for a negative one, OSError when
+no picture can be read, with the system's message and the reason on its next line
+(FileNotFoundError, PermissionError and IsADirectoryError with their errno and the file
+name), DamagedPictureError (an OSError) when the decoder reports frame 0 damaged, and
+MemoryError when it does not fit in memory. With accept_damaged=True a damaged frame 0 is
+taken as the decoder gave it, with a RuntimeWarning that names the damage; frames(), info()
+take accept_damaged too.)");
     py::class_<FrameIterator>(m, "FrameIterator", "The frames of a clip, from imbrica.frames().")
         .def("__iter__", [](FrameIterator& it) -> FrameIterator& { return it; })
         .def("__next__", &FrameIterator::Next);
     m.def("frames", &Frames, "path"_a, "start"_a = 0, "stop"_a = py::none(), "step"_a = 1,
-          "stored_orientation"_a = false,
+          "stored_orientation"_a = false, "accept_damaged"_a = false,
           R"(The frames start, start + step, ... below stop (None: to the end) of a clip.
 
 An iterator of (index, frame) pairs, each frame as load(path, frame=index) gives it. The
@@ -357,6 +371,7 @@ ends at the clip's last frame. A still gives only frame 0.
 ...     print(index, imbrica.measures(imbrica.attributes(frame)[2]))
 )");
     m.def("info", &Info, "path"_a, "count_frames"_a = false, "stored_orientation"_a = false,
+          "accept_damaged"_a = false,
           R"(The size and timing of a media file, as imbrica-cli info prints them.
 
 Returns a dict: width and height of frame 0 (upright unless stored_orientation), still

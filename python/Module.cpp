@@ -8,9 +8,8 @@
 
 #include <dlfcn.h>
 
-#include <cerrno>
-#include <string>
 #include <new>
+#include <string>
 
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
@@ -21,17 +20,33 @@ using namespace pybind11::literals;
 
 namespace {
 
+// imbrica.DamagedPictureError, made when the module is.
+PyObject* g_pDamagedPictureError = nullptr;
+
+// OSError(errno, message, filename), from which Python picks the subclass (FileNotFoundError,
+// PermissionError, ...); without an errno (a file that is no picture, damaged data) the
+// message alone, with the file's name as its filename.
+void SetFileError(PyObject* type, const imbrica::python::FileFailure& e) {
+    py::object error;
+    if (e.Error() != 0) {
+        error = py::reinterpret_borrow<py::object>(type)(e.Error(), e.what(), e.FileName());
+    } else {
+        error = py::reinterpret_borrow<py::object>(type)(e.what());
+        error.attr("filename") = e.FileName();
+    }
+    PyErr_SetObject(type, error.ptr());
+}
+
 void TranslateExceptions(std::exception_ptr failure) {
     using namespace imbrica::python;
     try {
         if (failure) {
             std::rethrow_exception(failure);
         }
+    } catch (const DamagedPicture& e) {
+        SetFileError(g_pDamagedPictureError, e);
     } catch (const FileFailure& e) {
-        // OSError(errno, message, filename): Python picks the subclass (FileNotFoundError,
-        // PermissionError, ...) from the errno value.
-        py::object args = py::make_tuple(e.Error() != 0 ? e.Error() : EIO, e.what(), e.FileName());
-        PyErr_SetObject(PyExc_OSError, args.ptr());
+        SetFileError(PyExc_OSError, e);
     } catch (const OutOfMemory& e) {
         PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
@@ -61,6 +76,12 @@ PYBIND11_MODULE(imbrica, m) {
         "Every array is uint8 with rows top first; colour images are (H, W, 3) RGB. Each "
         "result holds exactly the bytes imbrica-cli writes for the same input and options, "
         "the strips outside every block included.";
+    static py::exception<imbrica::python::DamagedPicture> damaged(m, "DamagedPictureError",
+                                                                  PyExc_OSError);
+    damaged.doc() =
+        "The decoder reported the picture damaged (cut short, corrupt data): an OSError whose "
+        "filename is the file. load(..., accept_damaged=True) takes what could be decoded.";
+    g_pDamagedPictureError = damaged.ptr();
     py::register_exception_translator(TranslateExceptions);
     RegisterClipFunctions(m);
     RegisterFrameFunctions(m);

@@ -2,6 +2,7 @@
 #include "python/ModuleServices.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "frame/StatusMessages.h"
@@ -16,8 +17,28 @@ void ModuleServices::ShowMessageBox(const std::string& text, const std::string& 
     m_strMessages += title.empty() || title == "Fatal error" ? text : title + ": " + text;
 }
 
+void ModuleServices::ShowWarning(const std::string& text) {
+    m_warnings.push_back(text);
+}
+
 void ModuleServices::EndProgram(int) {
     throw OutOfMemory(m_strMessages.empty() ? "Low memory!" : m_strMessages);
+}
+
+void ThrowIfLoadFailed(const Status& status, const ModuleServices& services,
+                       const std::string& fileName) {
+    switch (status.code) {
+        case StatusCode::Damaged:
+            throw DamagedPicture(0, services.Messages(), fileName);
+        case StatusCode::Refused:
+            if (status.systemError == ENOMEM) {
+                throw OutOfMemory(services.Messages());
+            }
+            // The decoders' own words, with the reason on the next line.
+            throw FileFailure(status.systemError, services.Messages(), fileName);
+        default:
+            ThrowIfFailed(status, fileName);
+    }
 }
 
 void ThrowIfFailed(const Status& status, const std::string& fileName) {
@@ -28,14 +49,10 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
         case StatusCode::FatalLowMemory:
             throw OutOfMemory(StatusText(status));
         case StatusCode::CannotOpenFile:
-        case StatusCode::CannotWriteFile:
-        {
+        case StatusCode::CannotWriteFile: {
             // One line: "Cannot write file! No space left on device".
             std::string text = StatusText(status);
             std::replace(text.begin(), text.end(), '\n', ' ');
-            if (status.code == StatusCode::CannotOpenFile && status.systemError != 0) {
-                text += " " + std::error_code(status.systemError, std::generic_category()).message();
-            }
             throw FileFailure(status.systemError, text, fileName);
         }
         case StatusCode::NoSnapMode:
@@ -43,8 +60,9 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
         case StatusCode::NotAPicture:
             throw FileFailure(0, StatusText(status, fileName), fileName);
         case StatusCode::Refused:
+        case StatusCode::Damaged:
             // The refusal's own words went to the services; the caller raises them.
-            throw FileFailure(0, "Refused", fileName);
+            throw FileFailure(status.systemError, "Refused", fileName);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frame/Status.h"
 #include "frame/UserServices.h"
@@ -17,13 +18,17 @@ class ModuleServices : public WindowlessServices {
 public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
+    // Kept apart, for the caller to raise as Python warnings.
+    void ShowWarning(const std::string& text) override;
     [[noreturn]] void EndProgram(int exitCode) override;
 
-    // The messages shown so far, one per line; empty when none.
+    // The messages shown so far, one per line; empty when none. Warnings are kept apart.
     const std::string& Messages() const { return m_strMessages; }
+    const std::vector<std::string>& Warnings() const { return m_warnings; }
 
 private:
     std::string m_strMessages;
+    std::vector<std::string> m_warnings;
 };
 
 // Memory the computation could not go on without ("Low memory!"): MemoryError.
@@ -45,6 +50,19 @@ private:
     int m_nError;
     std::string m_strFileName;
 };
+
+// A picture the decoder reported damaged, refused: imbrica.DamagedPictureError, an OSError
+// with the file's name.
+class DamagedPicture : public FileFailure {
+public:
+    using FileFailure::FileFailure;
+};
+
+// Throws the exception a failed load stands for, in the words the services kept: OSError
+// (FileNotFoundError, PermissionError, IsADirectoryError by its errno),
+// DamagedPictureError, or MemoryError for a picture that does not fit the memory there is.
+void ThrowIfLoadFailed(const Status& status, const ModuleServices& services,
+                       const std::string& fileName);
 
 // Throws the exception a failed status stands for; returns for Ok (empty K-means bins are no
 // failure).

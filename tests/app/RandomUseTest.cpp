@@ -51,7 +51,7 @@ constexpr size_t kShownActions = 60;
 constexpr int kCroppableSide = 10;
 
 // A picture file and what loading it gives: its size, or the one message of a refused load
-// (empty: refused without a message).
+// (empty: refused without a message; NAME stands for the file's path).
 struct PictureFile {
     const char* name;
     int width;
@@ -85,12 +85,19 @@ const PictureFile kPictures[] = {
 };
 
 const PictureFile kBadFiles[] = {
-    {"garbage_bytes.avi", 0, 0, "Couldn't load the file!"},
-    {"empty.jpg", 0, 0, "Couldn't load the file!"},
-    {"truncated_inside_header.avi", 0, 0, "Couldn't load the file!"},
-    {"truncated_inside_header.tif", 0, 0, "Couldn't get stream media type!"},
-    {"truncated_before_scan.jpg", 0, 0, "Error while retreiving BitmapBits."},
-    {"truncated_inside_image_data.png", 0, 0, "Error while retreiving BitmapBits."},
+    {"garbage_bytes.avi", 0, 0,
+     "Couldn't load the file!\nnot a picture or video that can be decoded"},
+    {"empty.jpg", 0, 0, "Couldn't load the file!\nthe file is empty"},
+    {"truncated_inside_header.avi", 0, 0,
+     "Couldn't load the file!\nnot a picture or video that can be decoded"},
+    {"truncated_inside_header.tif", 0, 0,
+     "Couldn't get stream media type!\nThe picture in NAME is damaged: IFD offset is greater "
+     "than image size."},
+    {"truncated_before_scan.jpg", 0, 0,
+     "Error while retreiving BitmapBits.\nThe picture in NAME is damaged: No JPEG data found in "
+     "image."},
+    {"truncated_inside_image_data.png", 0, 0,
+     "Error while retreiving BitmapBits.\nThe picture in NAME is damaged: chunk too big."},
     {"oversize_declared_60000x60000.bmp", 0, 0,
      "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
      "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
@@ -101,8 +108,8 @@ const PictureFile kBadFiles[] = {
      "multiple of 64."},
     {"audio_only.wav", 0, 0, ""},
     {"audio_first_stream.mkv", 0, 0, ""},
-    {"no such file.jpg", 0, 0, "Couldn't load the file!"},
-    {"", 0, 0, "Couldn't load the file!"},  // the fixture folder itself
+    {"no such file.jpg", 0, 0, "Couldn't load the file!\nNo such file or directory"},
+    {"", 0, 0, "Couldn't load the file!\nIs a directory"},  // the fixture folder itself
 };
 
 QString DataPath(const char* name) {
@@ -1245,7 +1252,12 @@ private:
         m_services.chooserAnswers.push_back(path.toStdString());
         Command(1001);
         if (file.message[0]) {
-            m_expected.push_back(file.message);
+            // NAME: the file's path, as a damage message names it.
+            std::string message = file.message;
+            if (const size_t at = message.find("NAME"); at != std::string::npos) {
+                message.replace(at, 4, path.toStdString());
+            }
+            m_expected.push_back(message);
         }
         if (file.width == 0) {
             return;  // refused: nothing changes
@@ -1703,7 +1715,8 @@ private:
         m_services.chooserAnswers.push_back(name.toStdString());
         Command(1091);
         if (missing) {
-            m_expected.push_back("Cannot open file! [" + name.toStdString() + "]");
+            m_expected.push_back("Cannot open file!\nNo such file or directory [" +
+                                 name.toStdString() + "]");
             return;
         }
         QFile file(name);

@@ -192,7 +192,7 @@ void SaveTableTest::missingFolderIsReported() {
     t.Save(fileName);
     QCOMPARE(t.w.services.messages.size(), size_t(1));
     const test::ShownMessage& shown = t.w.services.messages.front();
-    QCOMPARE(shown.text, std::string("Cannot open file!"));
+    QCOMPARE(shown.text, std::string("Cannot open file!\nNo such file or directory"));
     QCOMPARE(shown.title, fileName.toStdString());
     QCOMPARE(shown.icon, MessageIcon::Error);
     QVERIFY(!shown.owned);

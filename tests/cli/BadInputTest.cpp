@@ -18,6 +18,7 @@ constexpr const char* kFifo = "@fifo";             // a named pipe: never opened
 constexpr const char* kOutput = "@output";         // a file that does not exist yet
 constexpr const char* kNoFolder = "@nofolder";     // a path inside a folder that does not exist
 constexpr const char* kFolderPpm = "@folder.ppm";  // a folder whose name ends in .ppm
+constexpr const char* kNotAPicture = "@notes.jpg";  // text named as a picture
 
 struct BadInput {
     const char* name;
@@ -37,6 +38,7 @@ protected:
         mkdir(dir.File("folder").c_str(), 0700);
         mkdir(dir.File("folder.ppm").c_str(), 0700);
         mkfifo(dir.File("fifo").c_str(), 0600);
+        std::ofstream(dir.File("notes.jpg")) << "no picture here\n";
     }
 
     std::string Resolve(const std::string& arg) const {
@@ -52,6 +54,8 @@ protected:
             return dir.File("missing/out.ppm");
         if (arg == kFolderPpm)
             return dir.File("folder.ppm");
+        if (arg == kNotAPicture)
+            return dir.File("notes.jpg");
         return arg;
     }
 
@@ -299,7 +303,10 @@ INSTANTIATE_TEST_SUITE_P(
                  2,
                  "--view upper: needs --source"},
         // Failures print the program's own message and exit with 1.
-        BadInput{"MissingFile", {"info", "/nonexistent/picture.jpg"}, 1, "Couldn't load the file!"},
+        BadInput{"MissingFile",
+                 {"info", "/nonexistent/picture.jpg"},
+                 1,
+                 "Couldn't load the file!\nNo such file or directory\n"},
         BadInput{"FlagWithAValueAfterDashDashIsAFileName",
                  {"info", "--", "--double=true"},
                  1,
@@ -311,17 +318,37 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"StatsOfAMissingFile",
                  {"stats", "/nonexistent/picture.ppm", "--source", "3"},
                  1,
-                 "Couldn't load the file!"},
-        BadInput{"FolderAsInput", {"info", kFolder}, 1, "Couldn't load the file!"},
-        BadInput{"PipeAsInput", {"info", kFifo}, 1, "Couldn't load the file!"},
-        BadInput{"DeviceAsInput", {"info", "/dev/zero"}, 1, "Couldn't load the file!"},
+                 "Couldn't load the file!\nNo such file or directory\n"},
+        BadInput{"FolderAsInput",
+                 {"info", kFolder},
+                 1,
+                 "Couldn't load the file!\nIs a directory\n"},
+        BadInput{"PipeAsInput",
+                 {"info", kFifo},
+                 1,
+                 "Couldn't load the file!\na FIFO, not a regular file\n"},
+        BadInput{"DeviceAsInput",
+                 {"info", "/dev/zero"},
+                 1,
+                 "Couldn't load the file!\na character device, not a regular file\n"},
+        BadInput{"NoPictureInIt",
+                 {"info", kNotAPicture},
+                 1,
+                 "Couldn't load the file!\nnot a picture or video that can be decoded\n"},
         BadInput{"CropOutsideTheFrame",
                  {"info", kPicture, "--crop", "0,0,7,4"},
                  1,
                  "does not lie inside"},
         BadInput{"RenderIntoMissingFolder", {"render", kPicture, kNoFolder}, 1, "Cannot write"},
         BadInput{"RenderOverAFolder", {"render", kPicture, kFolderPpm}, 1, "Cannot write"},
-        BadInput{"TableIntoMissingFolder", {"table", kPicture, kNoFolder}, 1, "Cannot open file!"},
+        BadInput{"TableIntoMissingFolder",
+                 {"table", kPicture, kNoFolder},
+                 1,
+                 "Cannot open file!\nNo such file or directory\n"},
+        BadInput{"TableOverAFolder",
+                 {"table", kPicture, kFolder},
+                 1,
+                 "Cannot open file!\nIs a directory\n"},
         BadInput{"TableOfACropOutsideTheFrame",
                  {"table", kPicture, kOutput, "--crop", "0,0,9,9"},
                  1,

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -88,7 +89,12 @@ struct FailureCase {
     const char* name;
     std::string (*arrange)(const Scene&);  // returns the name to load
     const char* message;
+    // The reason on the message's next line, NAME standing for the name loaded; none for
+    // the refusals that carry their reason in their own words.
+    const char* reason = nullptr;
 };
+
+constexpr const char* kNotDecodable = "not a picture or video that can be decoded";
 
 void PrintTo(const FailureCase& c, std::ostream* os) {
     *os << c.name;
@@ -101,20 +107,26 @@ std::string HlsPlaylist(const std::string& target) {
 }
 
 const FailureCase kFailures[] = {
-    {"missing_file", [](const Scene& s) { return s.dir.File("missing.jpg"); }, kCannotLoad},
-    {"directory", [](const Scene& s) { return s.dir.Path(); }, kCannotLoad},
-    {"fifo", [](const Scene& s) { return s.fifo.Path(); }, kCannotLoad},
-    {"character_device", [](const Scene&) { return std::string("/dev/zero"); }, kCannotLoad},
-    {"empty_file", [](const Scene&) { return Fixture("empty.jpg"); }, kCannotLoad},
-    {"garbage_bytes", [](const Scene&) { return Fixture("garbage_bytes.avi"); }, kCannotLoad},
+    {"missing_file", [](const Scene& s) { return s.dir.File("missing.jpg"); }, kCannotLoad,
+     "No such file or directory"},
+    {"directory", [](const Scene& s) { return s.dir.Path(); }, kCannotLoad, "Is a directory"},
+    {"fifo", [](const Scene& s) { return s.fifo.Path(); }, kCannotLoad,
+     "a FIFO, not a regular file"},
+    {"character_device", [](const Scene&) { return std::string("/dev/zero"); }, kCannotLoad,
+     "a character device, not a regular file"},
+    {"empty_file", [](const Scene&) { return Fixture("empty.jpg"); }, kCannotLoad,
+     "the file is empty"},
+    {"garbage_bytes", [](const Scene&) { return Fixture("garbage_bytes.avi"); }, kCannotLoad,
+     kNotDecodable},
     {"avi_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.avi"); },
-     kCannotLoad},
+     kCannotLoad, kNotDecodable},
     {"tiff_cut_inside_header", [](const Scene&) { return Fixture("truncated_inside_header.tif"); },
-     kNoMediaType},
+     kNoMediaType, "The picture in NAME is damaged: IFD offset is greater than image size."},
     {"jpeg_cut_before_scan", [](const Scene&) { return Fixture("truncated_before_scan.jpg"); },
-     kRetrievalFailed},
+     kRetrievalFailed, "The picture in NAME is damaged: No JPEG data found in image."},
     {"png_cut_inside_image_data",
-     [](const Scene&) { return Fixture("truncated_inside_image_data.png"); }, kRetrievalFailed},
+     [](const Scene&) { return Fixture("truncated_inside_image_data.png"); }, kRetrievalFailed,
+     "The picture in NAME is damaged: chunk too big."},
     {"bmp_declaring_60000x60000",
      [](const Scene&) { return Fixture("oversize_declared_60000x60000.bmp"); }, kTooLarge},
     {"png_declaring_60000x60000",
@@ -123,36 +135,39 @@ const FailureCase kFailures[] = {
      [](const Scene&) { return Fixture("oversize_declared_60000x60000.jpg"); }, kTooLarge},
     // FFmpeg's WebP decoder takes no animation.
     {"webp_animated", [](const Scene&) { return Fixture("upright/webp_animated_32x24.webp"); },
-     kNoMediaType},
+     kNoMediaType,
+     "the decoder cannot decode it: skipping unsupported chunk: ANIM; skipping unsupported "
+     "chunk: ANMF; image data not found"},
     {"hls_playlist",
      [](const Scene& s) {
          WriteText(s.dir.File("playlist.m3u8"), HlsPlaylist(s.fifo.Path()));
          return s.dir.File("playlist.m3u8");
      },
-     kCannotLoad},
+     kCannotLoad, kNotDecodable},
     {"hls_playlist_named_avi",
      [](const Scene& s) {
          WriteText(s.dir.File("clip.avi"), HlsPlaylist(s.fifo.Path()));
          return s.dir.File("clip.avi");
      },
-     kCannotLoad},
+     kCannotLoad, kNotDecodable},
     {"ffconcat_script",
      [](const Scene& s) {
          WriteText(s.dir.File("list.ffconcat"),
                    "ffconcat version 1.0\nfile '" + s.fifo.Path() + "'\n");
          return s.dir.File("list.ffconcat");
      },
-     kCannotLoad},
+     kCannotLoad, kNotDecodable},
     {"concat_protocol_name",
      [](const Scene& s) { return "concat:" + s.fifo.Path() + "|" + Fixture("png_5x3.png"); },
-     kCannotLoad},
-    {"file_url_name", [](const Scene&) { return "file:" + Fixture("png_5x3.png"); }, kCannotLoad},
+     kCannotLoad, "No such file or directory"},
+    {"file_url_name", [](const Scene&) { return "file:" + Fixture("png_5x3.png"); }, kCannotLoad,
+     "No such file or directory"},
     {"image_sequence_pattern",
      [](const Scene& s) {
          WriteText(s.dir.File("img001.png"), ReadFile(Fixture("png_5x3.png")));
          return s.dir.File("img%03d.png");
      },
-     kCannotLoad},
+     kCannotLoad, "No such file or directory"},
 };
 
 class MediaLoadFailureTest : public ::testing::TestWithParam<FailureCase> {};
@@ -167,8 +182,27 @@ TEST_P(MediaLoadFailureTest, ShowsTheStepsMessageAndKeepsThePreviousPicture) {
     ASSERT_EQ(source.Load(Fixture("png_5x3.png")), 1);
     const std::vector<uint8_t> before(source.Pixels(), source.Pixels() + 5 * 3 * 3);
 
-    EXPECT_EQ(source.LoadPicture(c.arrange(Scene{dir, fifo})).code, StatusCode::Refused);
-    EXPECT_THAT(services.Texts(), ElementsAre(c.message));
+    const std::string name = c.arrange(Scene{dir, fifo});
+    const Status loaded = source.LoadPicture(name);
+    std::string expected = c.message;
+    if (c.reason) {
+        std::string reason = c.reason;
+        if (const size_t at = reason.find("NAME"); at != std::string::npos) {
+            reason.replace(at, 4, name);
+        }
+        expected += "\n" + reason;
+    }
+    EXPECT_THAT(services.Texts(), ElementsAre(expected));
+    // Damaged data is refused as such; the system's errors come with their errno.
+    const bool damaged = expected.find(" is damaged: ") != std::string::npos;
+    EXPECT_EQ(loaded.code, damaged ? StatusCode::Damaged : StatusCode::Refused);
+    const std::pair<const char*, int> errors[] = {{"No such file or directory", ENOENT},
+                                                  {"Is a directory", EISDIR}};
+    int error = 0;
+    for (const auto& [words, value] : errors) {
+        error = c.reason && std::string(c.reason) == words ? value : error;
+    }
+    EXPECT_EQ(loaded.systemError, error);
     // Not even the FIFO that is itself the named file: it is refused before it is opened.
     EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened";
     ASSERT_EQ(source.Width(), 5);
@@ -231,7 +265,9 @@ TEST(MediaLoadSwappedName, SymlinkSwappedToAFifoIsNeverOpened) {
             ++loaded;
             EXPECT_EQ(source.Width(), 5);
         } else {
-            EXPECT_THAT(services.Texts(), ElementsAre(kCannotLoad));
+            ASSERT_EQ(services.messages.size(), 1u);
+            EXPECT_EQ(services.Texts()[0].rfind(std::string(kCannotLoad) + "\n", 0), 0u)
+                << services.Texts()[0];
         }
     }
     stopSwapping = true;

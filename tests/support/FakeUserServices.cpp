@@ -4,8 +4,14 @@
 namespace imbrica::test {
 
 void FakeUserServices::ShowMessageBox(const std::string& text, const std::string& title,
-                                   MessageIcon icon, bool ownedByMainWindow) {
+                                      MessageIcon icon, bool ownedByMainWindow) {
     messages.push_back({text, title, icon, ownedByMainWindow});
+}
+
+bool FakeUserServices::AskLoadAnyway(const std::string& text) {
+    loadAnywayQuestions.push_back(text);
+    messages.push_back({text, {}, MessageIcon::Warning, true});
+    return loadAnyway;
 }
 
 std::string FakeUserServices::ChooseFile(FileChooserMode mode) {
@@ -18,7 +24,9 @@ std::string FakeUserServices::ChooseFile(FileChooserMode mode) {
     return answer;
 }
 
-void FakeUserServices::EndProgram(int exitCode) { throw ProgramEnded{exitCode}; }
+void FakeUserServices::EndProgram(int exitCode) {
+    throw ProgramEnded{exitCode};
+}
 
 std::vector<std::string> FakeUserServices::Texts() const {
     std::vector<std::string> texts;

@@ -27,6 +27,8 @@ class FakeUserServices : public IUserServices {
 public:
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
+    // Records the question as a message (Warning icon) and answers loadAnyway.
+    bool AskLoadAnyway(const std::string& text) override;
     std::string ChooseFile(FileChooserMode mode) override;
     std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override {
         chooserSuggestions.push_back(suggestedName);
@@ -39,6 +41,9 @@ public:
     std::vector<std::string> Texts() const;
 
     std::vector<ShownMessage> messages;
+    // The questions about damaged pictures asked so far, and the answer given to each.
+    std::vector<std::string> loadAnywayQuestions;
+    bool loadAnyway = false;
     std::deque<std::string> chooserAnswers;
     std::vector<FileChooserMode> chooserModes;
     std::vector<std::string> chooserSuggestions;  // the names offered by ChooseFileNamed

@@ -189,6 +189,7 @@ TEST(DecisionTableStatusTest, SummaryThenTheFileNameOnTheNextLine) {
 struct OpenFailure {
     const char* name;
     const char* relativeName;  // inside the test folder
+    const char* reason;        // the system's, on the message's next line
 };
 
 class OpenFailureTest : public TableFileTest, public ::testing::WithParamInterface<OpenFailure> {};
@@ -199,7 +200,7 @@ TEST_P(OpenFailureTest, CannotOpenFileTitledWithTheName) {
     EXPECT_FALSE(WriteTable(SelectionOf({{1, 10, 5, {10}}}), 1, file));
     ASSERT_EQ(services.messages.size(), 1u);
     const ShownMessage& m = services.messages[0];
-    EXPECT_EQ(m.text, "Cannot open file!");
+    EXPECT_EQ(m.text, std::string("Cannot open file!\n") + GetParam().reason);
     EXPECT_EQ(m.title, file);
     EXPECT_EQ(m.icon, MessageIcon::Error);
     EXPECT_FALSE(m.owned);
@@ -209,9 +210,11 @@ TEST_P(OpenFailureTest, CannotOpenFileTitledWithTheName) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, OpenFailureTest,
-                         ::testing::Values(OpenFailure{"FolderThatDoesNotExist", "missing/t.tab"},
-                                           OpenFailure{"NameOfAFolder", "folder"},
-                                           OpenFailure{"FolderNamedWithASlash", "folder/"}),
+                         ::testing::Values(OpenFailure{"FolderThatDoesNotExist", "missing/t.tab",
+                                                       "No such file or directory"},
+                                           OpenFailure{"NameOfAFolder", "folder", "Is a directory"},
+                                           OpenFailure{"FolderNamedWithASlash", "folder/",
+                                                       "Is a directory"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A table of about 20 KB: more than a disk of 8 KB holds.
@@ -290,9 +293,8 @@ TEST_P(TableFormatTest, WorkedExampleInEachFormat) {
     const std::vector<PickedRow> rows = {{9, 150, 50, {150, 150, 250}}, {1, 10, 5, {10, 20, 5}}};
     const std::string file = dir.File("table.out");
     RecordingProgress progress(log);
-    ASSERT_TRUE(CDecisionTableWriter(SelectionOf(rows), 3, GetParam().format)
-                    .Write(file, progress)
-                    .Ok());
+    ASSERT_TRUE(
+        CDecisionTableWriter(SelectionOf(rows), 3, GetParam().format).Write(file, progress).Ok());
     EXPECT_EQ(ReadFile(file), GetParam().expected);
 }
 
@@ -342,7 +344,8 @@ TEST(TableFormatTest, FormatOfTheNameIgnoresCase) {
     EXPECT_EQ(TableFormatOfName("a.csv"), TableFormat::Csv);
     EXPECT_EQ(TableFormatOfName("A.CSV"), TableFormat::Csv);
     EXPECT_EQ(TableFormatOfName("/x.y/b.Arff"), TableFormat::Arff);
-    for (const char* name : {"t.tab", "t.trn", "t.tst", "t.txt", "csv", "t.csv.tab", "/dev/stdout"}) {
+    for (const char* name :
+         {"t.tab", "t.trn", "t.tst", "t.txt", "csv", "t.csv.tab", "/dev/stdout"}) {
         EXPECT_EQ(TableFormatOfName(name), TableFormat::Text) << name;
     }
 }

@@ -161,7 +161,7 @@ TEST_F(EngineTableTest, FolderThatDoesNotExistIsCannotOpenFileTitledWithTheName)
     EXPECT_EQ(*log, expected);
     const std::vector<StatusMessage> messages = MessagesOf(status, file);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "Cannot open file!");
+    EXPECT_EQ(messages[0].text, "Cannot open file!\nNo such file or directory");
     EXPECT_EQ(messages[0].title, file);
     EXPECT_EQ(messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(messages[0].ownedByMainWindow);

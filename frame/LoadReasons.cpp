@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "frame/LoadReasons.h"
+
+#include <system_error>
+
+namespace imbrica {
+
+std::string DamagedPictureText(const std::string& fileName, const std::string& damage) {
+    return "The picture in " + fileName + " is damaged: " + damage + ".";
+}
+
+std::string WithReason(const std::string& message, const DetectorReport& report,
+                       const std::string& fileName) {
+    std::string reason = report.reason;
+    if (!report.damage.empty()) {
+        reason = DamagedPictureText(fileName, report.damage);
+    } else if (reason.empty() && report.systemError != 0) {
+        reason = std::error_code(report.systemError, std::generic_category()).message();
+    }
+    return reason.empty() ? message : message + "\n" + reason;
+}
+
+}  // namespace imbrica
