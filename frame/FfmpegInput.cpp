@@ -200,11 +200,6 @@ bool CFfmpegInput::Open(const std::string& path) {
     av_dict_set_int(&options, "analyzeduration", kAnalyzeMicroseconds, 0);
     av_dict_set_int(&options, "max_probe_packets", kProbePackets, 0);
     av_dict_set(&options, "enable_drefs", "0", 0);
-    // Nothing here reads a clip's duration, and estimating it from the time stamps reads the
-    // end of a transport stream again and again (up to its whole length) and then the streams'
-    // start a second time: a stream behind a few megabytes of junk would spend the read bound
-    // three times over before its first picture.
-    av_dict_set(&options, "skip_estimate_duration_from_pts", "1", 0);
     // The empty name gives the probe no file-name extension: the content alone decides, and
     // no demuxer can read a name pattern out of it.
     // A JPEG's probe only scores high once the buffer holds its end marker, so a photo of a
@@ -227,9 +222,12 @@ bool CFfmpegInput::Open(const std::string& path) {
         if (opened == AVERROR(ENOMEM)) {
             return Fail(ENOMEM, SystemReason(ENOMEM));
         }
-        return Fail(0, size == 0        ? "the file is empty"
-                       : !bound.empty() ? bound
-                                        : kNotDecodableReason);
+        // The format is looked for in the file's first kProbeBytes only.
+        const std::string unknown = size > kProbeBytes
+                                        ? "no picture or video that can be decoded in the first " +
+                                              std::to_string(kProbeBytes / 1'000'000) + " MB"
+                                        : std::string(kNotDecodableReason);
+        return Fail(0, size == 0 ? "the file is empty" : !bound.empty() ? bound : unknown);
     }
 
     const unsigned streams = m_pFormat->nb_streams;
@@ -255,6 +253,14 @@ bool CFfmpegInput::Open(const std::string& path) {
         return true;
     }
 
+    // A length estimated from the time stamps reads the end of the file again and again, up to
+    // its whole length, and then the streams' start a second time. A file whose header read
+    // spent the whole probe without finding a stream (a transport stream behind megabytes of
+    // junk) would spend the read bound three times over before its first picture: its length
+    // is left unstated.
+    if (streams == 0 && m_reader.bytesRead >= kProbeBytes) {
+        m_pFormat->skip_estimate_duration_from_pts = 1;
+    }
     // Program streams announce their streams, and elementary streams their picture size, only
     // to stream-info probing. Its decoders may allocate no picture above the size limit.
     std::vector<AVDictionary*> codecOptions(streams, nullptr);
