@@ -6,7 +6,13 @@
 namespace imbrica {
 
 std::string DamagedPictureText(const std::string& fileName, const std::string& damage) {
-    return "The picture in " + fileName + " is damaged: " + damage + ".";
+    // A decoder's words may end a line or a sentence of their own.
+    size_t end = damage.size();
+    while (end > 0 &&
+           (damage[end - 1] == '\n' || damage[end - 1] == ' ' || damage[end - 1] == '.')) {
+        --end;
+    }
+    return "The picture in " + fileName + " is damaged: " + damage.substr(0, end) + ".";
 }
 
 std::string WithReason(const std::string& message, const DetectorReport& report,

@@ -94,8 +94,9 @@ TEST_F(BatchTest, TablesMirrorTheInputsAndMatchTheTableCommand) {
         ASSERT_EQ(RunCli(table).exitCode, 0);
         expected[std::string(name) + ".tab"] = ReadFile(out.File("expected.tab"));
     }
-    expected["failures.tsv"] =
-        "input\tframe\tmessage\n" + Corpus("sub/broken.avi") + "\t0\tCouldn't load the file! not a picture or video that can be decoded\n";
+    expected["failures.tsv"] = "input\tframe\tmessage\n" + Corpus("sub/broken.avi") +
+                               "\t0\tCouldn't load the file! not a picture or video that can be "
+                               "decoded\n";
     EXPECT_EQ(files, expected);
 }
 

@@ -227,22 +227,33 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
 
     struct Refusal {
         std::string file;
-        std::string message;
+        std::string message;  // the whole message, or its start for a damaged file
+        StatusCode code;
     };
     const Refusal refusals[] = {
-        {truncated, "Couldn't load the file!"},
+        {truncated,
+         "Couldn't load the file!\nThe picture in " + truncated +
+             " is damaged: Invalid input: Unexpected end of file",
+         StatusCode::Damaged},
         {oversized,
          "The picture is too large to load: 60000 x 60000 pixels. Pictures can be decoded while "
          "(width + 128) x (height + 128) stays below 268435456, the width rounded up to a "
-         "multiple of 64."},
+         "multiple of 64.",
+         StatusCode::Refused},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.file);
         FakeUserServices services;
         CFrameSource source(services);
         ASSERT_EQ(source.Load(Fixture("png_5x3.png")), 1);
-        EXPECT_EQ(source.LoadPicture(r.file).code, StatusCode::Refused);
-        EXPECT_EQ(services.Texts(), std::vector<std::string>{r.message});
+        EXPECT_EQ(source.LoadPicture(r.file).code, r.code);
+        ASSERT_EQ(services.messages.size(), 1u);
+        if (r.code == StatusCode::Damaged) {
+            EXPECT_EQ(services.Texts()[0].rfind(r.message, 0), 0u) << services.Texts()[0];
+            EXPECT_EQ(services.Texts()[0].back(), '.');
+        } else {
+            EXPECT_EQ(services.Texts()[0], r.message);
+        }
         EXPECT_EQ(source.Width(), 5);
         EXPECT_EQ(source.DecodedWidth(), 5);
     }

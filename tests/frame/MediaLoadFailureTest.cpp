@@ -18,6 +18,7 @@
 
 #include "frame/FrameSource.h"
 #include "support/FakeUserServices.h"
+#include "support/KeptFrame.h"
 #include "support/RunCli.h"
 
 // Files the loader must refuse, each with the message of the step that failed, the frame and
@@ -205,13 +206,8 @@ TEST_P(MediaLoadFailureTest, ShowsTheStepsMessageAndKeepsThePreviousPicture) {
     EXPECT_EQ(loaded.systemError, error);
     // Not even the FIFO that is itself the named file: it is refused before it is opened.
     EXPECT_FALSE(fifo.Opened()) << "the FIFO was opened";
-    ASSERT_EQ(source.Width(), 5);
-    ASSERT_EQ(source.Height(), 3);
-    EXPECT_EQ(std::vector<uint8_t>(source.Pixels(), source.Pixels() + 45), before);
     // "Reload Image" after the failed load rebuilds the previous picture.
-    source.Reload();
-    ASSERT_EQ(source.Width(), 5);
-    EXPECT_EQ(std::vector<uint8_t>(source.Pixels(), source.Pixels() + 45), before);
+    ExpectFrameKept(source, 5, 3, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Refused, MediaLoadFailureTest, ::testing::ValuesIn(kFailures),

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/RunCli.h"
+
+// A picture the decoder reports damaged fails the command, and the batch counts it as failed,
+// unless --accept-damaged takes what could be decoded with a warning; an input that cannot be
+// read says why on the line under the message.
+
+namespace imbrica::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+// The sample photograph cut to its first 30000 bytes: the lower rows are missing.
+std::string CutPhoto(const TempDir& dir) {
+    const std::string path = dir.File("cut.jpg");
+    std::ofstream(path, std::ios::binary) << ReadFile(IMBRICA_SAMPLE_PICTURE).substr(0, 30000);
+    return path;
+}
+
+std::string DamageLine(const std::string& path) {
+    return "The picture in " + path + " is damaged: ";
+}
+
+TEST(DamagedInputTest, IsRefusedWithExitCode1) {
+    TempDir dir;
+    const std::string cut = CutPhoto(dir);
+    const CliResult r = RunCli({"stats", cut, "--source", "3"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_THAT(r.err, StartsWith("imbrica-cli: " + DamageLine(cut))) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("EOI missing"));
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+TEST(DamagedInputTest, AcceptDamagedWarnsAndGoesOn) {
+    TempDir dir;
+    const std::string cut = CutPhoto(dir);
+    const CliResult r = RunCli({"stats", cut, "--source", "3", "--accept-damaged"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    // One warning line, in the form every warning has.
+    EXPECT_THAT(r.err, StartsWith("imbrica-cli: warning: " + DamageLine(cut))) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    // The picture has the whole photograph's size: what was cut is filled in by the decoder.
+    const std::string whole = RunCli({"stats", IMBRICA_SAMPLE_PICTURE, "--source", "3"}).out;
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), whole.substr(0, whole.find('\n')));
+    EXPECT_NE(r.out, whole);
+}
+
+TEST(DamagedInputTest, BatchListsItAmongTheFailuresUnlessAccepted) {
+    TempDir dir;
+    const std::string cut = CutPhoto(dir);
+    const std::string good = std::string(IMBRICA_TEST_DATA) + "/png_5x3.png";
+    for (bool accept : {false, true}) {
+        const std::string out = dir.File(accept ? "accepted" : "refused");
+        std::vector<std::string> args{"batch",    "--do", "stats", "--out-dir", out,
+                                      "--source", "3",    good,    cut};
+        if (accept) {
+            args.push_back("--accept-damaged");
+        }
+        const CliResult r = RunCli(args);
+        EXPECT_EQ(r.exitCode, accept ? 0 : 1) << r.err;
+        const std::string failures = ReadFile(out + "/failures.tsv");
+        if (accept) {
+            EXPECT_EQ(failures, "input\tframe\tmessage\n");
+            EXPECT_THAT(ReadFile(out + "/stats.csv"), HasSubstr(cut));
+        } else {
+            EXPECT_THAT(failures,
+                        StartsWith("input\tframe\tmessage\n" + cut + "\t0\t" + DamageLine(cut)));
+            EXPECT_EQ(std::count(failures.begin(), failures.end(), '\n'), 2) << failures;
+        }
+    }
+}
+
+TEST(UnreadableInputTest, SaysPermissionDenied) {
+    TempDir dir;
+    const std::string path = dir.File("locked.png");
+    std::ofstream(path, std::ios::binary)
+        << ReadFile(std::string(IMBRICA_TEST_DATA) + "/png_5x3.png");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // Root reads a file whatever its mode: it runs the command as nobody instead.
+    CliResult r;
+    if (geteuid() == 0) {
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        r = RunProgram("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", IMBRICA_CLI,
+                                   "info", path});
+        if (r.exitCode == 127 || r.err.find("setpriv:") != std::string::npos) {
+            GTEST_SKIP() << "running as root, and setpriv cannot drop to nobody: " << r.err;
+        }
+    } else {
+        r = RunCli({"info", path});
+    }
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err, "imbrica-cli: Couldn't load the file!\nPermission denied\n");
+}
+
+}  // namespace
+}  // namespace imbrica::test
