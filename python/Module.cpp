@@ -2,12 +2,14 @@
 // The imbrica module: the core's computations on numpy arrays. Arrays are uint8, rows top
 // first, colour RGB; every result holds the bytes imbrica-cli writes for the same input and
 // options. The interpreter lock is released while the core computes.
+#include <pybind11/eval.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <new>
 #include <string>
 
@@ -24,18 +26,22 @@ namespace {
 PyObject* g_pDamagedPictureError = nullptr;
 
 // OSError(errno, message, filename), from which Python picks the subclass (FileNotFoundError,
-// PermissionError, ...); without an errno (a file that is no picture, damaged data) the
-// message alone, with the file's name as its filename.
-void SetFileError(PyObject* type, const imbrica::python::FileFailure& e) {
-    py::object error;
-    if (e.Error() != 0) {
-        error = py::reinterpret_borrow<py::object>(type)(e.Error(), e.what(), e.FileName());
-    } else {
-        error = py::reinterpret_borrow<py::object>(type)(e.what());
-        error.attr("filename") = e.FileName();
-    }
-    PyErr_SetObject(type, error.ptr());
+// PermissionError, ...); EIO for a file that is no picture, which no errno describes.
+void SetFileError(const imbrica::python::FileFailure& e) {
+    py::object args = py::make_tuple(e.Error() != 0 ? e.Error() : EIO, e.what(), e.FileName());
+    PyErr_SetObject(PyExc_OSError, args.ptr());
 }
+
+// DamagedPictureError(None, message, filename): the file was read, its data is broken, and no
+// errno says so. Its text is the message alone.
+constexpr const char* kDamagedPictureError = R"(
+class DamagedPictureError(OSError):
+    """The decoder reported the picture damaged (cut short, corrupt data): an OSError whose
+    filename is the file. load(..., accept_damaged=True) takes what could be decoded."""
+
+    def __str__(self):
+        return self.strerror if self.errno is None and self.strerror else super().__str__()
+)";
 
 void TranslateExceptions(std::exception_ptr failure) {
     using namespace imbrica::python;
@@ -44,9 +50,10 @@ void TranslateExceptions(std::exception_ptr failure) {
             std::rethrow_exception(failure);
         }
     } catch (const DamagedPicture& e) {
-        SetFileError(g_pDamagedPictureError, e);
+        py::object args = py::make_tuple(py::none(), e.what(), e.FileName());
+        PyErr_SetObject(g_pDamagedPictureError, args.ptr());
     } catch (const FileFailure& e) {
-        SetFileError(PyExc_OSError, e);
+        SetFileError(e);
     } catch (const OutOfMemory& e) {
         PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
@@ -76,12 +83,13 @@ PYBIND11_MODULE(imbrica, m) {
         "Every array is uint8 with rows top first; colour images are (H, W, 3) RGB. Each "
         "result holds exactly the bytes imbrica-cli writes for the same input and options, "
         "the strips outside every block included.";
-    static py::exception<imbrica::python::DamagedPicture> damaged(m, "DamagedPictureError",
-                                                                  PyExc_OSError);
-    damaged.doc() =
-        "The decoder reported the picture damaged (cut short, corrupt data): an OSError whose "
-        "filename is the file. load(..., accept_damaged=True) takes what could be decoded.";
-    g_pDamagedPictureError = damaged.ptr();
+    py::dict scope;
+    scope["__builtins__"] = py::module_::import("builtins");
+    scope["__name__"] = "imbrica";
+    py::exec(kDamagedPictureError, scope);
+    py::object damaged = scope["DamagedPictureError"];
+    m.attr("DamagedPictureError") = damaged;
+    g_pDamagedPictureError = damaged.release().ptr();  // lives as long as the process
     py::register_exception_translator(TranslateExceptions);
     RegisterClipFunctions(m);
     RegisterFrameFunctions(m);

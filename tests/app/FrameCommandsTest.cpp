@@ -3,11 +3,16 @@
 #include <QAbstractButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <cerrno>
 
 #include "AppTestSupport.h"
 #include "app/DialogTemplate.h"
 #include "app/ImageView.h"
+#include "app/QtUserServices.h"
 
 using namespace imbrica;
 
@@ -36,6 +41,11 @@ private slots:
     void loadSetsTheFrameViewControls();
     void cancelledChooserChangesNothing();
     void failedLoadKeepsPictureAndControls();
+    void failedLoadSaysWhy();
+    void damagedPictureAsksWhetherToLoadIt_data();
+    void damagedPictureAsksWhetherToLoadIt();
+    void loadAnywayQuestionOffersBothAnswers_data();
+    void loadAnywayQuestionOffersBothAnswers();
     void createTableEnablesColourModelsAndNewVexel();
     void frameChangeAfterCreateTableDisablesThem_data();
     void frameChangeAfterCreateTableDisablesThem();
@@ -110,6 +120,84 @@ void FrameCommandsTest::failedLoadKeepsPictureAndControls() {
     QCOMPARE(w.dlg->DisplayBuffer(), buffer);
     QCOMPARE(w.dlg->ScreenImage(), shown);
     QCOMPARE(w.dlg->FrameSource()->Width(), 5);
+}
+
+void FrameCommandsTest::failedLoadSaysWhy() {
+    test::WindowFixture w(5, 3);
+    w.picture->failOpen = true;
+    w.picture->openError = EACCES;
+    w.Load("locked.jpg");
+    QCOMPARE(w.services.Texts(),
+             std::vector<std::string>{"Couldn't load the file!\nPermission denied"});
+}
+
+void FrameCommandsTest::damagedPictureAsksWhetherToLoadIt_data() {
+    QTest::addColumn<bool>("loadAnyway");
+    QTest::newRow("Cancel keeps the frame") << false;
+    QTest::newRow("Load anyway loads what was decoded") << true;
+}
+
+void FrameCommandsTest::damagedPictureAsksWhetherToLoadIt() {
+    QFETCH(bool, loadAnyway);
+    test::WindowFixture w(5, 3);
+    w.Load("good.jpg");
+    const auto states = test::ControlStates(*w.dlg);
+    const QImage shown = w.dlg->ScreenImage();
+    w.SetPicture(7, 4);
+    w.picture->damage = "overread 8; EOI missing, emulating";
+    w.services.loadAnyway = loadAnyway;
+    w.Load("cut.jpg");
+    // The question is the one message.
+    const std::string question = "The picture in cut.jpg is damaged: overread 8; EOI missing, "
+                                 "emulating.";
+    QCOMPARE(w.services.loadAnywayQuestions, std::vector<std::string>{question});
+    QCOMPARE(w.services.Texts(), std::vector<std::string>{question});
+    if (loadAnyway) {
+        QCOMPARE(w.dlg->FrameSource()->Width(), 7);
+        QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(7, 4));
+    } else {
+        QCOMPARE(w.dlg->FrameSource()->Width(), 5);
+        QVERIFY(test::ControlStates(*w.dlg) == states);
+        QCOMPARE(w.dlg->ScreenImage(), shown);
+        QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(5, 3));
+    }
+}
+
+void FrameCommandsTest::loadAnywayQuestionOffersBothAnswers_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("loads");
+    QTest::newRow("Load anyway") << QStringLiteral("Load anyway") << true;
+    QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+    QTest::newRow("Escape") << QString() << false;
+}
+
+// The desktop's own box: the damage named, "Load anyway" and "Cancel", Escape cancelling.
+void FrameCommandsTest::loadAnywayQuestionOffersBothAnswers() {
+    QFETCH(QString, answer);
+    QFETCH(bool, loads);
+    QtUserServices services;
+    QString text;
+    QStringList buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            return;
+        }
+        text = box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            buttons << button->text().remove(QLatin1Char('&'));
+            if (!answer.isEmpty() && button->text().remove(QLatin1Char('&')) == answer) {
+                button->click();
+            }
+        }
+        if (answer.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(services.AskLoadAnyway("The picture in cut.jpg is damaged: overread 8."), loads);
+    QCOMPARE(text, QStringLiteral("The picture in cut.jpg is damaged: overread 8."));
+    buttons.sort();
+    QCOMPARE(buttons, (QStringList{QStringLiteral("Cancel"), QStringLiteral("Load anyway")}));
 }
 
 void FrameCommandsTest::createTableEnablesColourModelsAndNewVexel() {

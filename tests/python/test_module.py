@@ -2,10 +2,13 @@
 """The imbrica module against imbrica-cli: every function gives the bytes the command line
 writes for the same input and options, and bad arguments raise the documented errors."""
 import csv
+import errno
 import io
 import os
 import shutil
 import subprocess
+import sys
+import tempfile
 import threading
 
 import numpy as np
@@ -413,3 +416,126 @@ def test_every_function_is_documented():
     for name in ["load", "attributes", "mosaic", "approximation", "new_vexel", "kmeans_bins",
                  "table", "write_table", "stats", "measures", "histogram"]:
         assert len(getattr(imbrica, name).__doc__) > 100, name
+
+
+def cut_photo(folder):
+    """The sample photograph cut to its first 30000 bytes: its lower rows are missing."""
+    path = os.path.join(str(folder), "cut.jpg")
+    with open(SAMPLE, "rb") as whole, open(path, "wb") as cut:
+        cut.write(whole.read()[:30000])
+    return path
+
+
+def test_a_damaged_picture_is_a_damaged_picture_error(tmp_path):
+    path = cut_photo(tmp_path)
+    with pytest.raises(imbrica.DamagedPictureError) as raised:
+        imbrica.load(path)
+    assert isinstance(raised.value, OSError)
+    assert raised.value.filename == path and raised.value.errno is None
+    assert str(raised.value).startswith("The picture in %s is damaged: " % path)
+    assert str(raised.value) == raised.value.strerror
+
+
+def test_accept_damaged_loads_what_was_decoded_with_a_warning(tmp_path):
+    path = cut_photo(tmp_path)
+    with pytest.warns(RuntimeWarning) as caught:
+        frame = imbrica.load(path, accept_damaged=True)
+    assert [str(w.message) for w in caught if "damaged" in str(w.message)] == [
+        str(w.message) for w in caught]
+    assert len(caught) == 1 and str(caught[0].message).startswith("The picture in " + path)
+    assert frame.shape == imbrica.load(SAMPLE).shape
+
+
+def _fifo(folder):
+    path = os.path.join(str(folder), "pipe.jpg")
+    os.mkfifo(path)
+    return path
+
+
+def _text(folder):
+    path = os.path.join(str(folder), "notes.jpg")
+    with open(path, "w") as notes:
+        notes.write("no picture here\n")
+    return path
+
+
+# A path that cannot be loaded, the exception it raises (exactly that class), its errno (EIO
+# where no errno describes it) and the reason under "Couldn't load the file!".
+BAD_PATHS = [
+    (lambda d: os.path.join(str(d), "missing.jpg"), FileNotFoundError, errno.ENOENT,
+     "No such file or directory"),
+    (lambda d: str(d), IsADirectoryError, errno.EISDIR, "Is a directory"),
+    (_fifo, OSError, errno.EIO, "a FIFO, not a regular file"),
+    (_text, OSError, errno.EIO, "not a picture or video that can be decoded"),
+]
+
+
+@pytest.mark.parametrize("arrange, error, number, reason", BAD_PATHS)
+def test_a_path_that_cannot_be_loaded_says_why(tmp_path, arrange, error, number, reason):
+    path = arrange(tmp_path)
+    with pytest.raises(OSError) as raised:
+        imbrica.load(path)
+    assert type(raised.value) is error
+    assert raised.value.errno == number
+    assert raised.value.filename == path
+    assert "Couldn't load the file!\n" + reason in str(raised.value)
+
+
+def _run_as_nobody_if_root(code, *args):
+    """Runs code in a fresh interpreter; as nobody when the tests run as root, who reads any
+    file whatever its mode."""
+    command = [sys.executable, "-c", code, *args]
+    if os.geteuid() == 0:
+        if shutil.which("setpriv") is None:
+            pytest.skip("running as root without setpriv to drop to nobody")
+        command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", *command]
+    return subprocess.run(command, capture_output=True, text=True)
+
+
+LOAD_AND_NAME_THE_ERROR = """
+import errno, sys, imbrica
+try:
+    imbrica.load(sys.argv[1])
+except OSError as e:
+    print(type(e).__name__, errno.errorcode.get(e.errno), e.filename == sys.argv[1])
+"""
+
+
+def test_an_unreadable_file_is_a_permission_error():
+    folder = tempfile.mkdtemp()
+    try:
+        os.chmod(folder, 0o755)
+        path = os.path.join(folder, "locked.png")
+        shutil.copy(os.path.join(DATA, "png_5x3.png"), path)
+        os.chmod(path, 0)
+        run = _run_as_nobody_if_root(LOAD_AND_NAME_THE_ERROR, path)
+        assert run.stdout == "PermissionError EACCES True\n", run.stderr
+    finally:
+        shutil.rmtree(folder)
+
+
+LOAD_UNDER_A_CAP = """
+import resource, sys, imbrica
+
+def virtual_bytes():
+    with open("/proc/self/status") as status:
+        for line in status:
+            if line.startswith("VmSize:"):
+                return int(line.split()[1]) * 1024
+
+# A little more address space than the interpreter holds: far less than the picture needs.
+cap = virtual_bytes() + 48 * 2**20
+resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+try:
+    imbrica.load(sys.argv[1])
+    print("loaded")
+except MemoryError as e:
+    print("MemoryError", e)
+"""
+
+
+def test_a_picture_past_the_memory_limit_is_a_memory_error():
+    picture = os.path.join(DATA, "red_top_row_4001x2999.png")
+    run = subprocess.run([sys.executable, "-c", LOAD_UNDER_A_CAP, picture], capture_output=True,
+                         text=True)
+    assert run.stdout.startswith("MemoryError This picture needs about "), run.stdout + run.stderr

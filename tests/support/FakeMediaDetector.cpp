@@ -8,6 +8,8 @@ namespace imbrica::test {
 
 bool FakeMediaDetector::PutFilename(const std::string& fileName) {
     openedNames.push_back(fileName);
+    m_report = DetectorReport{};
+    m_report.systemError = m_picture->failOpen ? m_picture->openError : 0;
     return !m_picture->failOpen;
 }
 
@@ -16,7 +18,9 @@ bool FakeMediaDetector::GetOutputStreams(int32_t& count) {
     return !m_picture->failStreams;
 }
 
-bool FakeMediaDetector::PutCurrentStream(int32_t) { return !m_picture->failPutStream; }
+bool FakeMediaDetector::PutCurrentStream(int32_t) {
+    return !m_picture->failPutStream;
+}
 
 bool FakeMediaDetector::GetStreamType(MajorType& type) {
     type = m_picture->majorType;
@@ -45,6 +49,7 @@ bool FakeMediaDetector::GetBitmapBits(double, uint8_t* buffer, int64_t bufferSiz
     buffer[0] = 40;
     const size_t rows = std::min(m_picture->bottomUpRows.size(), size_t(bufferSize - 40));
     std::memcpy(buffer + 40, m_picture->bottomUpRows.data(), rows);
+    m_report.damage = m_picture->damage;
     return true;
 }
 

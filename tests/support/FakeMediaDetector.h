@@ -22,11 +22,15 @@ struct FakePicture {
     bool failOpen = false, failStreams = false, failPutStream = false, failStreamType = false,
          failMediaType = false, failSizeQuery = false, failRetrieval = false;
     int64_t extraBytes = 0;  // padding the detector adds to the byte count
+    // What the detector reports: the errno behind a failed open, the damage of the picture.
+    int openError = 0;
+    std::string damage;
 };
 
 class FakeMediaDetector : public IMediaDetector {
 public:
-    explicit FakeMediaDetector(std::shared_ptr<FakePicture> picture) : m_picture(std::move(picture)) {}
+    explicit FakeMediaDetector(std::shared_ptr<FakePicture> picture)
+        : m_picture(std::move(picture)) {}
 
     bool PutFilename(const std::string& fileName) override;
     bool GetOutputStreams(int32_t& count) override;
