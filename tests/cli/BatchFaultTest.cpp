@@ -285,34 +285,45 @@ std::vector<std::string> ScratchFolders(const std::string& tmp) {
 }
 
 // A batch killed with SIGKILL while two of its commands wait to write their outputs (named
-// pipes at the outputs' names, which nobody reads) and two pictures have just finished: the
-// waiting commands end with it, the finished pictures are on record, and the next run does
-// only the other two and removes the scratch folder the killed run left.
+// pipes at the outputs' names, which nobody reads) and the other pictures have just finished
+// (more than the journal takes before the manifest is saved whole): the waiting commands end
+// with it, the finished pictures are on record, and the next run does only the other two and
+// removes the scratch folder the killed run left.
 TEST(BatchFaultTest, AKilledBatchTakesItsCommandsAlongAndLosesNoFinishedPicture) {
     if (!fs::exists("/proc/self/task/" + std::to_string(getpid()) + "/children")) {
         GTEST_SKIP() << "the kernel does not list a process's children in /proc";
     }
+    constexpr int kFinished = 70;
     TempDir in;
-    WriteSmallPicture(in.File("a.ppm"), 1);
-    WriteSmallPicture(in.File("b.ppm"), 2);
-    WriteSmallPicture(in.File("c.ppm"), 3);
-    WriteSmallPicture(in.File("d.ppm"), 4);
+    std::vector<std::string> names{"c", "d"};  // the two that wait
+    for (int i = 0; i < kFinished; ++i) {
+        names.push_back("p" + std::to_string(i));
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        WriteSmallPicture(in.File(names[i] + ".ppm"), int(i));
+    }
     TempDir tmp;
     TempDir out;
     ASSERT_EQ(mkfifo(out.File("c.tab").c_str(), 0600), 0);
     ASSERT_EQ(mkfifo(out.File("d.tab").c_str(), 0600), 0);
-    std::vector<std::string> args{
-        "--do",           "table",          "--jobs",         "4",
-        in.File("a.ppm"), in.File("b.ppm"), in.File("c.ppm"), in.File("d.ppm")};
+    std::vector<std::string> args{"--do", "table", "--jobs", "4", in.Path()};
     args.insert(args.end(), kRows.begin(), kRows.end());
     std::vector<std::string> all{"batch", "--out-dir", out.Path(), "--progress=lines"};
     all.insert(all.end(), args.begin(), args.end());
     const pid_t batch = StartCli(all, {"TMPDIR=" + tmp.Path()});
-    // Until the two outputs are there and their commands reaped, the other two still waiting.
+    // Until the other outputs are there and their commands reaped, the two still waiting.
+    auto finished = [&] {
+        for (size_t i = 2; i < names.size(); ++i) {
+            if (!fs::exists(out.File(names[i] + ".tab"))) {
+                return false;
+            }
+        }
+        return true;
+    };
     std::map<pid_t, std::string> waiting;
-    for (int wait = 0; wait < 3000; ++wait) {
+    for (int wait = 0; wait < 6000; ++wait) {
         waiting = Children(batch);
-        if (fs::exists(out.File("a.tab")) && fs::exists(out.File("b.tab")) && waiting.size() == 2) {
+        if (waiting.size() == 2 && finished()) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -343,12 +354,12 @@ TEST(BatchFaultTest, AKilledBatchTakesItsCommandsAlongAndLosesNoFinishedPicture)
     setenv("TMPDIR", tmp.Path().c_str(), 1);
     const CliResult resumed = Batch(out.Path(), args);
     unsetenv("TMPDIR");
-    EXPECT_EQ(LastLine(resumed.err), "2 done, 2 skipped, 0 failed") << resumed.err;
+    EXPECT_EQ(LastLine(resumed.err), "2 done, " + std::to_string(kFinished) + " skipped, 0 failed")
+        << resumed.err;
     EXPECT_TRUE(ScratchFolders(tmp.Path()).empty());
     TempDir scratch;
-    for (const char* name : {"a", "b", "c", "d"}) {
-        EXPECT_EQ(ReadFile(out.File(std::string(name) + ".tab")),
-                  TableOf(in.File(std::string(name) + ".ppm"), scratch))
+    for (const std::string& name : {names[0], names[1], names[2], names.back()}) {
+        EXPECT_EQ(ReadFile(out.File(name + ".tab")), TableOf(in.File(name + ".ppm"), scratch))
             << name;
     }
 }
