@@ -83,6 +83,7 @@ PYBIND11_MODULE(imbrica, m) {
         "Every array is uint8 with rows top first; colour images are (H, W, 3) RGB. Each "
         "result holds exactly the bytes imbrica-cli writes for the same input and options, "
         "the strips outside every block included.";
+    m.attr("__version__") = IMBRICA_VERSION;
     py::dict scope;
     scope["__builtins__"] = py::module_::import("builtins");
     scope["__name__"] = "imbrica";

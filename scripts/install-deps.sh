@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   pybind11-dev python3-dev python3-numpy python3-pytest
+  python3-venv python3-setuptools python3-wheel python3-build
   python3-distributed python3-dask python3-pandas
   clang libclang-rt-14-dev
   desktop-file-utils appstream dpkg-dev lintian

@@ -6,6 +6,7 @@ inputs, the frames of a clip, the output names and the manifest come from the ba
 
 import os
 import shutil
+import sysconfig
 
 from imbrica import _batch_rules as _rules
 
@@ -20,7 +21,8 @@ SCRATCH_PREFIXES = ("imbrica-batch-", "imbrica-frames-")
 
 
 def cli_path():
-    """imbrica-cli: $IMBRICA_CLI, else the one built beside this module, else on PATH."""
+    """imbrica-cli: $IMBRICA_CLI, else the one built beside this module, else the one a pip
+    install put beside this interpreter, else on PATH."""
     given = os.environ.get("IMBRICA_CLI")
     if given:
         return given
@@ -28,6 +30,9 @@ def cli_path():
     built = os.path.join(os.path.dirname(here), "bin", "imbrica-cli")
     if os.access(built, os.X_OK):
         return built
+    installed = os.path.join(sysconfig.get_path("scripts"), "imbrica-cli")
+    if os.access(installed, os.X_OK):
+        return installed
     return shutil.which("imbrica-cli") or "imbrica-cli"
 
 
