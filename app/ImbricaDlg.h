@@ -187,7 +187,8 @@ public:
     void ReportFrame(const QString& what);
     // File > Save View As: the shown picture at frame size, as PNG, PPM or PGM.
     void OnSaveViewAs();
-    // A message box, and true, when a save would go over the loaded file (a link to it counts).
+    // A message box, and true, when a save would go over the loaded file, or the one chosen last
+    // (a link to either counts).
     bool RefuseSaveOverLoadedFile(const std::string& fileName);
     // Crops the frame to the shown selection, as the double-click inside it does; false when
     // nothing was cropped.
@@ -443,6 +444,8 @@ private:
     int32_t m_bImageReady = 0;
     std::unique_ptr<CFrameSource> m_pFrameSource;
     std::string m_strFileName;
+    // The file the frame was last loaded from: m_strFileName names a failed load's file too.
+    std::string m_strShownFile;
     std::map<int, QWidget*> m_controls;
     int32_t m_nBlockHeight = 2;
     int32_t m_nBlockWidth = 2;

@@ -40,6 +40,7 @@ void CImbricaDlg::LoadFile(const std::string& fileName) {
     if (!m_pFrameSource->Load(m_strFileName)) {
         return;
     }
+    m_strShownFile = fileName;
     if (IsPlaying()) {
         OnPlayPause();
     }

@@ -30,7 +30,7 @@ void CImbricaDlg::OnSaveTable() {
 }
 
 bool CImbricaDlg::RefuseSaveOverLoadedFile(const std::string& fileName) {
-    const std::string refusal = OutputOverInput({fileName}, {m_strFileName});
+    const std::string refusal = OutputOverInput({fileName}, {m_strShownFile, m_strFileName});
     if (refusal.empty()) {
         return false;
     }

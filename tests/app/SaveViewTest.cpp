@@ -105,11 +105,14 @@ void SaveViewTest::refusedNamesWriteNothing() {
 void SaveViewTest::savesOverTheLoadedFileAreRefused_data() {
     QTest::addColumn<bool>("table");  // Save Table, else Save View As
     QTest::addColumn<QString>("alias");
+    QTest::addColumn<bool>("failedLoadAfter");  // another file chosen, which did not load
     for (const bool table : {true, false}) {
         const char* command = table ? "Save Table" : "Save View As";
-        QTest::addRow("%s over the file", command) << table << "";
-        QTest::addRow("%s to a hard link", command) << table << "hard";
-        QTest::addRow("%s to a symbolic link", command) << table << "symbolic";
+        QTest::addRow("%s over the file", command) << table << "" << false;
+        QTest::addRow("%s to a hard link", command) << table << "hard" << false;
+        QTest::addRow("%s to a symbolic link", command) << table << "symbolic" << false;
+        QTest::addRow("%s over the file shown after a failed load", command)
+            << table << "" << true;
     }
 }
 
@@ -118,6 +121,7 @@ void SaveViewTest::savesOverTheLoadedFileAreRefused_data() {
 void SaveViewTest::savesOverTheLoadedFileAreRefused() {
     QFETCH(bool, table);
     QFETCH(QString, alias);
+    QFETCH(bool, failedLoadAfter);
     QTemporaryDir dir;
     const QString loaded = dir.filePath("photo.png");
     QFile file(loaded);
@@ -134,6 +138,12 @@ void SaveViewTest::savesOverTheLoadedFileAreRefused() {
     w.Load(loaded.toStdString());
     test::Click(w.dlg->Button(1003));  // Create table
     test::Click(w.dlg->Button(1050));  // New vexel, where Save Table is enabled
+    if (failedLoadAfter) {
+        w.picture->failOpen = true;
+        w.Load(dir.filePath("other.png").toStdString());
+        w.picture->failOpen = false;
+        QVERIFY(!w.services.messages.empty());
+    }
     w.services.messages.clear();
     w.services.chooserAnswers.push_back(chosen.toStdString());
     if (table) {
