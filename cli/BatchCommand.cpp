@@ -38,10 +38,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kBatchScratchPrefix = "imbrica-batch-";
-// The Python runner's tasks take their clip frames into folders of this kind.
-constexpr const char* kFramesScratchPrefix = "imbrica-frames-";
-
 volatile sig_atomic_t g_stopSignal = 0;
 
 void StopOnSignal(int signal) {
@@ -103,7 +99,7 @@ public:
         }
         // Each picture's messages and measures come back through files in a private folder;
         // those that killed runs left behind go first.
-        RemoveStaleScratch({kBatchScratchPrefix, kFramesScratchPrefix});
+        RemoveStaleScratch(kScratchPrefixes);
         if (!m_scratch.Make(kBatchScratchPrefix)) {
             std::fprintf(stderr, "imbrica-cli: cannot make a scratch folder\n");
             return kExitFailure;
@@ -240,7 +236,7 @@ private:
             CommandArgs(picture, m_strScratch + "/probe-output", 0, false);
         const std::string out = m_strScratch + "/probe.out";
         const std::string err = m_strScratch + "/probe.err";
-        const pid_t pid = StartChild(m_strSelf, args, out, err, {});
+        const pid_t pid = StartChild(m_strSelf, args, out, err, {BatchParentEntry(getpid())});
         int status = 0;
         if (pid < 0 || waitpid(pid, &status, 0) != pid) {
             std::fprintf(stderr, "imbrica-cli: cannot run %s\n", m_strSelf.c_str());

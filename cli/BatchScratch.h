@@ -28,6 +28,14 @@ private:
     int m_nLock = -1;
 };
 
+// The prefixes of the private folders: the batch's own, a Dask task's (its clip frames) and the
+// Python runner's try of the options.
+inline constexpr const char* kBatchScratchPrefix = "imbrica-batch-";
+inline constexpr const char* kFramesScratchPrefix = "imbrica-frames-";
+inline constexpr const char* kProbeScratchPrefix = "imbrica-probe-";
+inline const std::vector<std::string> kScratchPrefixes{kBatchScratchPrefix, kFramesScratchPrefix,
+                                                       kProbeScratchPrefix};
+
 // The temporary folder: $TMPDIR, else /tmp.
 std::string TemporaryFolder();
 

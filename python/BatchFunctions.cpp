@@ -336,14 +336,14 @@ void RegisterBatchFunctions(py::module_& m) {
         "at the name; None, else why the output cannot be written inside out_dir.");
     rules.def(
         "remove_stale_scratch",
-        [](const std::vector<std::string>& prefixes) {
-            PathsArg(prefixes, "prefixes");
+        [] {
             py::gil_scoped_release unlocked;
-            return cli::RemoveStaleScratch(prefixes);
+            return cli::RemoveStaleScratch(cli::kScratchPrefixes);
         },
-        "prefixes"_a,
-        "Removes this user's folders PREFIX* in the temporary folder whose lock no live run "
-        "holds; how many.");
+        "Removes this user's private folders of batches, Dask tasks and probes in the temporary "
+        "folder whose lock no live run holds; how many.");
+    rules.attr("FRAMES_SCRATCH_PREFIX") = py::bytes(cli::kFramesScratchPrefix);
+    rules.attr("PROBE_SCRATCH_PREFIX") = py::bytes(cli::kProbeScratchPrefix);
     py::class_<Scratch>(rules, "Scratch",
                         "A private folder in the temporary folder, locked while it is in use.")
         .def(py::init<const std::string&>(), "prefix"_a)

@@ -16,8 +16,9 @@ PICTURE_EXTENSIONS = frozenset(_rules.picture_extensions())
 EXTENSIONS = {do: tuple(_rules.output_formats(do)) or ("",)
               for do in ("table", "render", "stats", "sweep")}
 MANIFEST = ".imbrica-batch.json"
-# The private folders of the batch's runs and of the runner's tasks, in the temporary folder.
-SCRATCH_PREFIXES = ("imbrica-batch-", "imbrica-frames-")
+# The prefixes of the private folders of the runner's tasks and of its try of the options.
+FRAMES_SCRATCH = os.fsdecode(_rules.FRAMES_SCRATCH_PREFIX)
+PROBE_SCRATCH = os.fsdecode(_rules.PROBE_SCRATCH_PREFIX)
 
 
 def cli_path():
@@ -202,7 +203,7 @@ def prepare_output(out_dir, name):
 
 def remove_stale_scratch():
     """Removes the private folders that killed runs left in the temporary folder."""
-    return _rules.remove_stale_scratch([os.fsencode(p) for p in SCRATCH_PREFIXES])
+    return _rules.remove_stale_scratch()
 
 
 class Scratch:

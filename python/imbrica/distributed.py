@@ -79,7 +79,7 @@ def _make_pictures(work, out_dir, cwd, host_threads):
     environment = dict(os.environ, IMBRICA_THREADS=str(threads))
     folder = cwd if os.path.isdir(cwd) else None
     results = []
-    with _batch.Scratch(_batch.SCRATCH_PREFIXES[1]) as scratch:
+    with _batch.Scratch(_batch.FRAMES_SCRATCH) as scratch:
         pictures = _clip_pictures(work, scratch, threads)
         for index, args, output_name, walk in work:
             if index in pictures:
@@ -120,9 +120,7 @@ def _clip_pictures(work, scratch, threads):
 
 def _probe(cli, command, options, extension):
     """The options on a tiny picture: a usage error shows before any work, as ValueError."""
-    import tempfile
-
-    with tempfile.TemporaryDirectory(prefix="imbrica-probe-") as scratch:
+    with _batch.Scratch(_batch.PROBE_SCRATCH) as scratch:
         picture = os.path.join(scratch, "probe.ppm")
         with open(picture, "wb") as file:
             file.write(_batch.PROBE_PICTURE)
