@@ -13,6 +13,7 @@ extern "C" {
 #include "frame/Allocate.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/FrameThreads.h"
+#include "frame/InterleaveBgr.h"
 
 namespace imbrica {
 
@@ -88,15 +89,6 @@ PictureStatus ReduceDeepPicture(CHeifInput& input, std::unique_ptr<uint8_t[]>& r
 }
 
 }  // namespace
-
-void InterleaveBgrRow(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint8_t* out,
-                      int32_t width) {
-    for (int32_t x = 0; x < width; ++x) {
-        out[3 * x] = blue[x];
-        out[3 * x + 1] = green[x];
-        out[3 * x + 2] = red[x];
-    }
-}
 
 CHeifPicture::CHeifPicture(HeifImagePointer planes, int32_t width, int32_t height)
     : m_pPlanes(std::move(planes)), m_nWidth(width), m_nHeight(height) {}

@@ -39,8 +39,4 @@ private:
     int32_t m_nHeight;
 };
 
-// One row of a frame from red, green and blue planes: out holds width blue-green-red pixels.
-void InterleaveBgrRow(const uint8_t* red, const uint8_t* green, const uint8_t* blue, uint8_t* out,
-                      int32_t width);
-
 }  // namespace imbrica
