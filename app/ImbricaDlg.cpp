@@ -133,13 +133,9 @@ void CImbricaDlg::ConnectHandlers() {
                     vertical ? OnVScroll(id, action) : OnHScroll(id, action);
                 });
     }
-    // Only the data exchange writes the threshold edit, and then no handler runs: every other
-    // change of its text is the user's.
-    connect(Edit(1016), &QLineEdit::textEdited, this, [this] {
-        if (!m_bExchanging) {
-            OnThresholdChange();
-        }
-    });
+    // The threshold and row edits are checked when their value is committed (Enter or the
+    // focus leaving them), never keystroke by keystroke.
+    Edit(1016)->installEventFilter(this);
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         Edit(AttributeRow(row).centreEdit)->installEventFilter(this);
         Edit(AttributeRow(row).widthEdit)->installEventFilter(this);
@@ -154,11 +150,14 @@ bool CImbricaDlg::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (event->type() == QEvent::FocusOut && !m_bExchanging) {
-        for (int row = 1; row <= kAttributeRowCount; ++row) {
-            for (int id : {AttributeRow(row).centreEdit, AttributeRow(row).widthEdit}) {
-                if (watched == Control(id)) {
-                    OnKillFocusRowEdit(id);
-                }
+        // An edit disabled under the focus is never checked: it shows its member again.
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        const int id = edit ? edit->objectName().mid(2).toInt() : 0;
+        if (edit && IsCommittedEdit(id) && watched == Control(id)) {
+            if (edit->isEnabled()) {
+                CommitEditById(id);
+            } else {
+                RevertEdit(id);
             }
         }
     }

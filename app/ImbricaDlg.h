@@ -16,16 +16,16 @@
 #include <vector>
 
 #include "app/MainMenu.h"
-#include "app/PlaybackClock.h"
 #include "app/PixelReadout.h"
+#include "app/PlaybackClock.h"
 #include "app/WindowFrame.h"
 #include "app/ZoomModel.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameRect.h"
 #include "frame/FrameSource.h"
 #include "frame/MediaDetector.h"
-#include "frame/UserServices.h"
 #include "frame/Progress.h"
+#include "frame/UserServices.h"
 #include "vexel/VexelEngine.h"
 
 class QAbstractButton;
@@ -143,7 +143,6 @@ public:
     void OnUpper();
     void OnLower();
     void OnBorder();
-    void OnThresholdChange();
     void OnNewVexel();
     void OnAttributeBox();
     void OnNewUpper();
@@ -154,6 +153,15 @@ public:
     void OnHScroll(int sliderId, int action);
     void OnVScroll(int sliderId, int action);
     void OnKillFocusRowEdit(int editId);
+    // The threshold edit's value committed (Enter, or the focus leaving it): checked, then
+    // the slider and the approximation follow it; a refused value gives way to the last one.
+    void OnThresholdChange();
+    // The threshold and row edits, whose typed values are checked only when committed.
+    static bool IsCommittedEdit(int editId);
+    // Enter or the focus leaving a committed edit.
+    void CommitEditById(int editId);
+    // Escape: the edit shows its last committed value again; false for other controls.
+    bool RevertEdit(int editId);
     // Keeps a shift below its block size after the size changed, then recomputes.
     void UpdateShiftLimit(bool horizontal);
     // The last step of a slider's move, once the member has changed: what it recomputes.
@@ -384,7 +392,6 @@ private:
     std::optional<FrameRect> SelectionCrop() const;
     // False, with the refusal shown and nothing changed, when the crop cannot fit memory.
     bool CropFrame(const FrameRect& crop, CSelectionMachine& machine);
-    void CommitEdit(QLineEdit* edit);
     // File > Open Recent from the remembered list.
     void RebuildRecentMenu(const QStringList& files);
     void RememberLoadedFile(const std::string& fileName);

@@ -62,7 +62,11 @@ bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
             return;
         }
         const std::optional<int64_t> value = ParseInteger(edit->text());
-        if (!value || *value < low || *value > high) {
+        const bool inRange = value && *value >= low && *value <= high;
+        if (!inRange && !edit->isEnabled()) {
+            return;  // a disabled edit takes no input and is never refused: its member stays
+        }
+        if (!inRange) {
             m_services.ShowMessage("Please enter an integer between " + std::to_string(low) +
                                        " and " + std::to_string(high) + ".",
                                    {}, MessageIcon::Warning);

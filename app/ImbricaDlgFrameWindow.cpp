@@ -106,25 +106,6 @@ void CImbricaDlg::AddStatusField(QWidget* field) {
     m_pStatusFields->layout()->addWidget(field);
 }
 
-void CImbricaDlg::CommitEdit(QLineEdit* edit) {
-    for (int row = 1; row <= kAttributeRowCount; ++row) {
-        for (int id : {AttributeRow(row).centreEdit, AttributeRow(row).widthEdit}) {
-            if (edit == Control(id)) {
-                OnKillFocusRowEdit(id);
-                return;
-            }
-        }
-    }
-    if (edit == Control(1016)) {
-        // The threshold takes effect: checked against its range, then the approximation
-        // shown follows it.
-        if (UpdateData(true)) {
-            Slider(1021)->setValue(m_nThreshold);
-            RecomputeApproximation();
-        }
-    }
-}
-
 void CImbricaDlg::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() & ~Qt::KeypadModifier) {
         QDialog::keyPressEvent(event);
@@ -142,15 +123,22 @@ void CImbricaDlg::keyPressEvent(QKeyEvent* event) {
                 }
             } else if (auto* edit = qobject_cast<QLineEdit*>(focus)) {
                 if (edit->isEnabled() && !edit->isReadOnly()) {
-                    CommitEdit(edit);
+                    CommitEditById(edit->objectName().mid(2).toInt());
                 }
             }
             return;
         }
-        case Qt::Key_Escape:
-            // Escape drops the selection; it does not close the window.
+        case Qt::Key_Escape: {
+            // In an edit Escape takes back what was typed; elsewhere it drops the selection.
+            // It never closes the window.
+            auto* edit = qobject_cast<QLineEdit*>(focusWidget());
+            if (edit && edit->isEnabled() && !edit->isReadOnly() &&
+                RevertEdit(edit->objectName().mid(2).toInt())) {
+                return;
+            }
             DiscardSelection();
             return;
+        }
         default:
             QDialog::keyPressEvent(event);
     }

@@ -195,10 +195,21 @@ void CImbricaDlg::UpdateShiftLimit(bool horizontal) {
     Recompute();
 }
 
+// Typing only edits the text: the threshold in use, its slider and the picture wait for the
+// value to be committed (Enter, or the focus leaving the edit).
 void CImbricaDlg::OnThresholdChange() {
-    DoDataExchange(true);
-    const QSignalBlocker blocker(Slider(1021));
-    Slider(1021)->setValue(m_nThreshold);
+    const uint8_t kept = m_nThreshold;
+    if (!DoDataExchange(true)) {
+        // The refused text gives way to the last value in use.
+        m_nThreshold = kept;
+        DoDataExchange(false);
+        return;
+    }
+    {
+        const QSignalBlocker blocker(Slider(1021));
+        Slider(1021)->setValue(m_nThreshold);
+    }
+    RecomputeApproximation();
 }
 
 void CImbricaDlg::OnKillFocusRowEdit(int editId) {
@@ -221,6 +232,48 @@ void CImbricaDlg::OnKillFocusRowEdit(int editId) {
         Recompute();
         return;
     }
+}
+
+bool CImbricaDlg::IsCommittedEdit(int editId) {
+    if (editId == 1016) {
+        return true;
+    }
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        if (editId == AttributeRow(row).centreEdit || editId == AttributeRow(row).widthEdit) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void CImbricaDlg::CommitEditById(int editId) {
+    if (editId == 1016) {
+        OnThresholdChange();
+    } else if (IsCommittedEdit(editId)) {
+        OnKillFocusRowEdit(editId);
+    }
+}
+
+bool CImbricaDlg::RevertEdit(int editId) {
+    QLineEdit* edit = Edit(editId);
+    if (!edit || !IsCommittedEdit(editId)) {
+        return false;
+    }
+    const int32_t committed = editId == 1016 ? int32_t{m_nThreshold} : [&] {
+        for (int row = 1; row <= kAttributeRowCount; ++row) {
+            if (editId == AttributeRow(row).centreEdit) {
+                return RowCentre(row);
+            }
+            if (editId == AttributeRow(row).widthEdit) {
+                return RowWidth(row);
+            }
+        }
+        return 0;
+    }();
+    const QSignalBlocker blocker(edit);
+    edit->setText(QString::number(committed));
+    edit->selectAll();
+    return true;
 }
 
 }  // namespace imbrica

@@ -216,7 +216,8 @@ struct Model {
     int slot = 0;           // the colour model of the attribute views
     int approximation = 0;  // 1022, 1023, 1024 or 0
     bool allShifts = false;
-    // The threshold of the approximation on screen: typing a threshold recomputes nothing.
+    // The threshold of the approximation on screen: typing a threshold recomputes nothing
+    // until the edit's value is committed.
     int approxThreshold = 128;
     // "Create table" and "x 2": on in the colour-frame views, off in the attribute views, kept
     // by the new vexel view.
@@ -230,7 +231,6 @@ struct Model {
     int blockHeight = 2, blockWidth = 2, shiftY = 0, shiftX = 0, threshold = 128, bins = 1;
     int centre[10], widthOfRow[10];
     std::map<int, std::string> texts;  // every edit's text
-    bool thresholdSelected = false;    // the threshold edit's text is all selected
 
     Model() {
         for (int row = 1; row <= 9; ++row) {
@@ -531,9 +531,8 @@ private:
                     }
                 }
             }
-            if (!slot && (!grey || pixels != Engine().GetShiftUnion() ||
-                          !IsButtonChecked(1036) || Engine().Width() != w ||
-                          Engine().Height() != h)) {
+            if (!slot && (!grey || pixels != Engine().GetShiftUnion() || !IsButtonChecked(1036) ||
+                          Engine().Width() != w || Engine().Height() != h)) {
                 problem << "a picture from an unknown buffer shown";
             }
         }
@@ -835,8 +834,7 @@ private:
         // Every frame change shows the frame whole: at 100% where the screen has room for it
         // (always on the large screen), else at the zoom that fits it. The run never zooms.
         const Zoom zoom = dlg.ZoomLevel();
-        if (m_smallScreen ? Zoom{1, 1} < zoom || zoom != dlg.FitZoomLevel()
-                          : zoom != Zoom{1, 1}) {
+        if (m_smallScreen ? Zoom{1, 1} < zoom || zoom != dlg.FitZoomLevel() : zoom != Zoom{1, 1}) {
             out << "the frame is shown at " << dlg.ZoomText(zoom).toStdString()
                 << ", not at the zoom that fits it";
             return out.str();
@@ -1405,12 +1403,12 @@ private:
                     continue;  // refused by the edit
                 }
                 TypedChange(id, selected ? std::string(1, c) : m.texts[id] + c);
-                selected = id == 1016 && m.thresholdSelected;
+                selected = false;
             }
         }
         m_dlg->Control(target)->setFocus(Qt::TabFocusReason);
         QWidget* focus = QApplication::focusWidget();
-        if (FindRowControl(id).row && !readOnly) {
+        if ((FindRowControl(id).row || id == 1016) && !readOnly) {
             // The edit lost the focus: its check.
             const int failed = KillFocus(id);
             QWidget* expected =
@@ -1427,24 +1425,17 @@ private:
         if (focus && focus != Neutral()) {
             const int holder = focus->objectName().mid(2).toInt();
             const RowControl rc = FindRowControl(holder);
-            if (rc.row && !rc.slider && !rc.box) {
+            if ((rc.row && !rc.slider && !rc.box) || holder == 1016) {
                 KillFocus(holder);
             }
         }
     }
 
-    // The user changed the text of an edit: the threshold edit checks every edit and moves its
-    // slider; the row edits wait for the focus to leave them.
-    void TypedChange(int id, const std::string& text) {
-        Model& m = m_model;
-        m.texts[id] = text;
-        if (id != 1016) {
-            return;
-        }
-        m.thresholdSelected = m.ReadTexts(m_expected) != 0;
-    }
+    // The user changed the text of an edit: every edit waits for its value to be committed.
+    void TypedChange(int id, const std::string& text) { m_model.texts[id] = text; }
 
-    // A row edit lost the focus: the edit that failed the check (0 when none).
+    // A threshold or row edit lost the focus: the edit that failed the check (0 when none).
+    // A refused value gives way to the last one; a threshold taken is shown at once.
     int KillFocus(int id) {
         Model& m = m_model;
         int& member = *m.MemberOf(id);
@@ -1453,6 +1444,8 @@ private:
         if (failed) {
             member = kept;
             m.WriteTexts();
+        } else if (id == 1016) {
+            m.approxThreshold = m.threshold;
         }
         return failed;
     }
@@ -1486,9 +1479,9 @@ private:
         }
         const Zoom zoom = m_dlg->ZoomLevel();
         const int w = m_model.width, h = m_model.height;
-        return QRect(QPoint(FramePixelAt(view.left(), w, zoom), FramePixelAt(view.top(), h, zoom)),
-                     QPoint(FramePixelAt(view.right(), w, zoom),
-                            FramePixelAt(view.bottom(), h, zoom)));
+        return QRect(
+            QPoint(FramePixelAt(view.left(), w, zoom), FramePixelAt(view.top(), h, zoom)),
+            QPoint(FramePixelAt(view.right(), w, zoom), FramePixelAt(view.bottom(), h, zoom)));
     }
 
     // A frame point over the shown picture, now and then a little beside it.
@@ -1791,7 +1784,7 @@ private:
     std::deque<std::string> m_log;
     std::string m_actionError;
     std::vector<uint8_t> m_loadedFrame;
-    QPoint m_mouse;  // in frame pixels
+    QPoint m_mouse;    // in frame pixels
     QPoint m_pointer;  // in the window
     int m_index = 0;
     bool m_active = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sliders and the editable edits: members, line-step limits, when the picture is
 // recomputed, the shift limit, the row edits' checks and the threshold edit.
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSlider>
@@ -133,7 +134,11 @@ private slots:
     void pageStepsSetTheMemberHomeAndEndDoNot();
     void rowEditsAreCheckedWhenTheyLoseTheFocus_data();
     void rowEditsAreCheckedWhenTheyLoseTheFocus();
-    void thresholdEditMovesTheSliderOnly();
+    void thresholdIsCheckedWhenCommitted_data();
+    void thresholdIsCheckedWhenCommitted();
+    void disabledThresholdIsNeverChecked();
+    void escapeTakesBackTheTypedText_data();
+    void escapeTakesBackTheTypedText();
 };
 
 void SlidersTest::smallerBlockLowersTheShift_data() {
@@ -382,22 +387,122 @@ void SlidersTest::rowEditsAreCheckedWhenTheyLoseTheFocus() {
     QCOMPARE(test::DisplayGrey(dlg), s.RowTwoImage(dlg.RowCentre(2), dlg.RowWidth(2)));
 }
 
-void SlidersTest::thresholdEditMovesTheSliderOnly() {
+void SlidersTest::thresholdIsCheckedWhenCommitted_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("byEnter");  // else the focus leaves for "Lower", which is clicked
+    QTest::addColumn<int>("kept");      // the threshold in use afterwards
+    QTest::newRow("300, Enter") << "300" << true << 128;
+    QTest::newRow("300, then Lower") << "300" << false << 128;
+    QTest::newRow("50, Enter") << "50" << true << 50;
+    QTest::newRow("50, then Lower") << "50" << false << 50;
+}
+
+void SlidersTest::thresholdIsCheckedWhenCommitted() {
+    QFETCH(QString, typed);
+    QFETCH(bool, byEnter);
+    QFETCH(int, kept);
     SliderWindow s(View::Approximation);
     CImbricaDlg& dlg = s.dlg();
-    const auto before = test::DisplayGrey(dlg);
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QLineEdit* edit = dlg.Edit(1016);
+    MoveFocus(edit);
     QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
-    Type(dlg.Edit(1016), "50");
-    QCOMPARE(int(dlg.Threshold()), 50);
-    QCOMPARE(dlg.Slider(1021)->value(), 50);
-    QCOMPARE(shown.count(), 0);
-    QCOMPARE(test::DisplayGrey(dlg), before);
+    Type(edit, typed);
+    // Every keystroke is only text: no message, and neither the slider (not even to the
+    // partial "30") nor the threshold nor the picture follows it.
     QVERIFY(s.w.services.messages.empty());
-    // The next slider step shows the approximation from the typed threshold.
-    QTest::keyClick(dlg.Slider(1021), Qt::Key_Right);
-    QCOMPARE(int(dlg.Threshold()), 51);
-    QCOMPARE(shown.count(), 1);
-    QCOMPARE(dlg.Edit(1016)->text(), QString("51"));
+    QCOMPARE(dlg.Slider(1021)->value(), 128);
+    QCOMPARE(int(dlg.Threshold()), 128);
+    QCOMPARE(shown.count(), 0);
+
+    if (byEnter) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(dlg.Button(1023), Qt::LeftButton);
+    }
+    const bool refused = kept != typed.toInt();
+    if (refused) {
+        QCOMPARE(s.w.services.Texts(),
+                 std::vector<std::string>{"Please enter an integer between 0 and 255."});
+    } else {
+        QVERIFY(s.w.services.messages.empty());
+    }
+    // The edit shows the value in use, which the slider and the picture follow.
+    QCOMPARE(int(dlg.Threshold()), kept);
+    QCOMPARE(edit->text(), QString::number(kept));
+    QCOMPARE(dlg.Slider(1021)->value(), kept);
+    QCOMPARE(dlg.IsButtonChecked(1023), !byEnter);
+    // A value taken shows the approximation at it; "Lower" shows its own picture.
+    QCOMPARE(shown.count(), (refused ? 0 : 1) + (byEnter ? 0 : 1));
+    // What is on screen was computed with the threshold in use.
+    const auto onScreen = test::DisplayGrey(dlg);
+    dlg.RecomputeApproximation();
+    QCOMPARE(test::DisplayGrey(dlg), onScreen);
+}
+
+void SlidersTest::disabledThresholdIsNeverChecked() {
+    SliderWindow s(View::Approximation);
+    CImbricaDlg& dlg = s.dlg();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    // "300" typed, then "New vexel" clicked: refused as the focus leaves, and the greyed edit
+    // shows the threshold in use.
+    MoveFocus(dlg.Edit(1016));
+    Type(dlg.Edit(1016), "300");
+    QTest::mouseClick(dlg.Button(1050), Qt::LeftButton);
+    QCOMPARE(s.w.services.messages.size(), size_t(1));
+    QCOMPARE(dlg.Edit(1016)->text(), QStringLiteral("128"));
+    QVERIFY(dlg.IsButtonChecked(1050));
+    QVERIFY(!dlg.Edit(1016)->isEnabled());
+    s.w.services.messages.clear();
+
+    // Whatever a disabled edit holds, a valid row value is taken without a word about it.
+    dlg.Edit(1016)->setText("300");
+    test::Click(dlg.Button(AttributeRow(2).checkBox));
+    QLineEdit* centre = dlg.Edit(AttributeRow(2).centreEdit);
+    MoveFocus(centre);
+    Type(centre, "100");
+    QTest::keyClick(centre, Qt::Key_Return);
+    QVERIFY(s.w.services.messages.empty());
+    QCOMPARE(dlg.RowCentre(2), 100);
+    QCOMPARE(centre->text(), QStringLiteral("100"));
+    QCOMPARE(int(dlg.Threshold()), 128);
+}
+
+void SlidersTest::escapeTakesBackTheTypedText_data() {
+    QTest::addColumn<bool>("threshold");  // else row 2's centre edit
+    QTest::newRow("threshold") << true;
+    QTest::newRow("row centre") << false;
+}
+
+void SlidersTest::escapeTakesBackTheTypedText() {
+    QFETCH(bool, threshold);
+    SliderWindow s(threshold ? View::Approximation : View::NewVexel);
+    CImbricaDlg& dlg = s.dlg();
+    dlg.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QLineEdit* edit = dlg.Edit(threshold ? 1016 : AttributeRow(2).centreEdit);
+    const QString committed = edit->text();
+    const auto before = test::DisplayGrey(dlg);
+    MoveFocus(edit);
+    Type(edit, "77");
+    QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(edit->text(), committed);
+    QVERIFY(edit->hasFocus());
+    QVERIFY(dlg.isVisible());
+    // Leaving the edit now commits the value it had: nothing changes.
+    MoveFocus(dlg.Control(1001));
+    QVERIFY(s.w.services.messages.empty());
+    QCOMPARE(edit->text(), committed);
+    if (threshold) {
+        QCOMPARE(int(dlg.Threshold()), committed.toInt());
+        QCOMPARE(dlg.Slider(1021)->value(), committed.toInt());
+    } else {
+        QCOMPARE(dlg.RowCentre(2), committed.toInt());
+    }
+    QCOMPARE(test::DisplayGrey(dlg), before);
 }
 
 QTEST_MAIN(SlidersTest)
