@@ -415,6 +415,8 @@ private:
     void CreateZoomActions();
     // Fits the window to the picture at the current zoom, within the screen.
     void FitWindowToShownPicture();
+    // The picture at `zoom` (its screen image made again), and the window fitted to it.
+    void FitWindowAtZoom(Zoom zoom);
     // Gives the image view the picture's size at the current zoom and the zoom entries their
     // state; the window keeps its size.
     void ShowPictureAtZoom();

@@ -3,8 +3,8 @@
 // and "Create table".
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QMoveEvent>
+#include <QScreen>
 #include <QScrollArea>
 
 #include "app/FrameBar.h"
@@ -149,14 +149,7 @@ void CImbricaDlg::moveEvent(QMoveEvent* event) {
 void CImbricaDlg::FitWindowToFrame() {
     // A frame shows whole: at 100% where the image area can grow to hold it, else at the zoom
     // that fits it.
-    const Zoom zoom = FitZoomLevel();
-    if (zoom != m_zoom) {
-        m_zoom = zoom;
-        if (m_bImageReady && m_pDisplayBuffer) {
-            RebuildBitmap(m_pDisplayBuffer.get());
-        }
-    }
-    FitWindowToShownPicture();
+    FitWindowAtZoom(FitZoomLevel());
 }
 
 void CImbricaDlg::OnCreateTable() {

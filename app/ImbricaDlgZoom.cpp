@@ -103,8 +103,7 @@ QSize CImbricaDlg::ShownSize() const {
 
 void CImbricaDlg::FitWindowToShownPicture() {
     const QSize shown = ShownSize();
-    const int scrollBar =
-        style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
     const FittedSizes fitted =
         FitWindowSizes(FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight), shown,
                        AvailableClientSize(), scrollBar);
@@ -165,9 +164,32 @@ void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
 
 void CImbricaDlg::OnZoomFit() {
     // The whole picture in the image area as it is now, without scroll bars.
+    const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
     const QSize room = m_pImageArea->maximumViewportSize();
-    SetZoom(
-        FitZoom(m_pFrameSource->Width(), m_pFrameSource->Height(), room.width(), room.height()));
+    const Zoom fit = FitZoom(frame.width(), frame.height(), room.width(), room.height());
+    if (fit != Zoom{1, 1}) {
+        SetZoom(fit);
+        return;
+    }
+    // A picture the area holds at 100% is magnified by a whole factor, so that its pixels stay
+    // crisp, as far as the largest area the screen has room for allows; the window then fits
+    // itself to it.
+    const FittedSizes largest =
+        FitWindowSizes(FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight),
+                       AvailableClientSize(), AvailableClientSize());
+    const QSize most = largest.imageArea.expandedTo(room);
+    FitWindowAtZoom(FitZoomWhole(frame.width(), frame.height(), most.width(), most.height()));
+    UpdatePixelReadout();
+}
+
+void CImbricaDlg::FitWindowAtZoom(Zoom zoom) {
+    if (zoom != m_zoom) {
+        m_zoom = zoom;
+        if (m_bImageReady && m_pDisplayBuffer) {
+            RebuildBitmap(m_pDisplayBuffer.get());
+        }
+    }
+    FitWindowToShownPicture();
 }
 
 void CImbricaDlg::OnZoomActual() {

@@ -31,8 +31,8 @@ int32_t Clamp(int64_t v, int64_t low, int64_t high) {
 
 // The steps of Zoom In and Zoom Out: about a factor of 1.4 apart, each a simple fraction, so
 // that blocks at a step stay regular on the screen.
-constexpr Zoom kSteps[] = {{1, 16}, {1, 12}, {1, 8}, {1, 6}, {1, 4}, {1, 3}, {1, 2},
-                           {2, 3},  {1, 1},  {3, 2}, {2, 1}, {3, 1}, {4, 1}, {6, 1},
+constexpr Zoom kSteps[] = {{1, 16}, {1, 12}, {1, 8},  {1, 6},  {1, 4}, {1, 3}, {1, 2},
+                           {2, 3},  {1, 1},  {3, 2},  {2, 1},  {3, 1}, {4, 1}, {6, 1},
                            {8, 1},  {12, 1}, {16, 1}, {24, 1}, {32, 1}};
 
 }  // namespace
@@ -44,8 +44,7 @@ Zoom Zoom::Of(int64_t num, int64_t den) {
 
 int32_t ScreenLength(int32_t frameLength, Zoom zoom) {
     // ceil(W s - 1/2) = ceil((2 W num - den) / (2 den))
-    const int64_t length =
-        CeilDiv(Wide(2) * zoom.num * frameLength - zoom.den, Wide(2) * zoom.den);
+    const int64_t length = CeilDiv(Wide(2) * zoom.num * frameLength - zoom.den, Wide(2) * zoom.den);
     return int32_t(std::max<int64_t>(1, length));
 }
 
@@ -73,8 +72,7 @@ int32_t ScreenEdge(int32_t frameEdge, int32_t frameLength, Zoom zoom) {
 
 int32_t FrameEdgeAt(int32_t screenPixel, int32_t frameLength, Zoom zoom) {
     // round(c / s) = floor((2 c den + num) / (2 num)), halves upwards
-    const int64_t x =
-        FloorDiv(Wide(2) * screenPixel * zoom.den + zoom.num, Wide(2) * zoom.num);
+    const int64_t x = FloorDiv(Wide(2) * screenPixel * zoom.den + zoom.num, Wide(2) * zoom.num);
     return Clamp(x, 0, frameLength);
 }
 
@@ -95,6 +93,17 @@ Zoom FitZoom(int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, int32_t
         return {1, 1};
     }
     return fit < kMinZoom ? kMinZoom : fit;
+}
+
+Zoom FitZoomWhole(int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, int32_t areaHeight) {
+    const Zoom fit = FitZoom(frameWidth, frameHeight, areaWidth, areaHeight);
+    if (fit != Zoom{1, 1} || frameWidth <= 0 || frameHeight <= 0) {
+        return fit;
+    }
+    // At a whole factor n the picture is exactly n W x n H screen pixels.
+    const int32_t factor =
+        std::min({areaWidth / frameWidth, areaHeight / frameHeight, kMaxZoom.num});
+    return {std::max(factor, 1), 1};
 }
 
 Zoom ZoomInStep(Zoom zoom) {

@@ -52,6 +52,9 @@ int32_t FrameEdgeAt(int32_t screenPixel, int32_t frameLength, Zoom zoom);
 // The largest zoom that shows a frame whole within an area of that size, never above 100% and
 // never below the smallest zoom.
 Zoom FitZoom(int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, int32_t areaHeight);
+// What View > Fit shows: FitZoom, but a frame that fits at 100% is magnified by the largest
+// whole factor (up to the largest zoom) that still fits, so that its pixels stay square blocks.
+Zoom FitZoomWhole(int32_t frameWidth, int32_t frameHeight, int32_t areaWidth, int32_t areaHeight);
 
 // The steps of Zoom In and Zoom Out, 1/16 to 32x: the next step above or below any zoom (one
 // from Fit lies between them), or the zoom itself at either end.

@@ -44,6 +44,8 @@ private slots:
     void zoomStepsRunTheRange();
     void fitZoom_data();
     void fitZoom();
+    void fitZoomWhole_data();
+    void fitZoomWhole();
     void anchoredScrollKeepsThePixelUnderThePointer_data();
     void anchoredScrollKeepsThePixelUnderThePointer();
     void reducedPictureIsThePlainAreaMean_data();
@@ -153,6 +155,30 @@ void ZoomModelTest::fitZoom_data() {
     QTest::newRow("exactly the area") << QSize(1000, 800) << QSize(1000, 800) << Zoom{1, 1};
     QTest::newRow("huge: never below 1/16")
         << QSize(100000, 100) << QSize(1000, 800) << Zoom{1, 16};
+}
+
+void ZoomModelTest::fitZoomWhole_data() {
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<Zoom>("zoom");
+    QTest::newRow("16 x 12 in 1000 x 500: the height limits, 41x rounds down to 32x")
+        << QSize(16, 12) << QSize(1000, 500) << Zoom{32, 1};
+    QTest::newRow("300 x 200 in 1000 x 800: 3x, not 3.33x")
+        << QSize(300, 200) << QSize(1000, 800) << Zoom{3, 1};
+    QTest::newRow("wide: the width limits") << QSize(400, 10) << QSize(1000, 800) << Zoom{2, 1};
+    QTest::newRow("under twice the area: 100%")
+        << QSize(600, 500) << QSize(1000, 800) << Zoom{1, 1};
+    QTest::newRow("larger than the area: reduced as Fit reduces")
+        << QSize(4000, 3000) << QSize(1200, 800) << Zoom{4, 15};
+}
+
+void ZoomModelTest::fitZoomWhole() {
+    QFETCH(QSize, frame);
+    QFETCH(QSize, area);
+    QFETCH(Zoom, zoom);
+    QCOMPARE(FitZoomWhole(frame.width(), frame.height(), area.width(), area.height()), zoom);
+    QVERIFY(ScreenLength(frame.width(), zoom) <= area.width());
+    QVERIFY(ScreenLength(frame.height(), zoom) <= area.height());
 }
 
 void ZoomModelTest::fitZoom() {

@@ -6,10 +6,12 @@
 #include <QLabel>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "app/ImageView.h"
@@ -82,6 +84,7 @@ private slots:
     void zoomLevelReadsAlikeAtEveryZoom_data();
     void zoomLevelReadsAlikeAtEveryZoom();
     void ctrlWheelKeepsThePixelUnderThePointer();
+    void fitMagnifiesASmallPictureByAWholeFactor();
     void cropAtAnyZoomIsTheCropAtOneHundredPercent_data();
     void cropAtAnyZoomIsTheCropAtOneHundredPercent();
     void readoutShowsTheBuffersUnderThePointer_data();
@@ -117,8 +120,13 @@ void ZoomWindowTest::shortcutsStepAndResetTheZoom() {
     QVERIFY(!w.dlg->ZoomInAction()->isEnabled());
     QCOMPARE(w.dlg->size(), window);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(60 * 32, 40 * 32));
+    // Fit shows the small picture whole, magnified by a whole factor.
     key(Qt::Key_0);
-    QCOMPARE(w.dlg->ZoomLevel(), (Zoom{1, 1}));
+    const Zoom fit = w.dlg->ZoomLevel();
+    QVERIFY(fit.den == 1 && fit.num > 1);
+    QCOMPARE(w.dlg->ImageView()->size(), QSize(60 * fit.num, 40 * fit.num));
+    const QSize room = w.dlg->ImageArea()->maximumViewportSize();
+    QVERIFY(room.width() >= 60 * fit.num && room.height() >= 40 * fit.num);
 }
 
 void ZoomWindowTest::zoomLevelReadsAlikeAtEveryZoom_data() {
@@ -187,6 +195,23 @@ void ZoomWindowTest::ctrlWheelKeepsThePixelUnderThePointer() {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &plain);
     QCOMPARE(w.dlg->ZoomLevel(), kept);
+}
+
+void ZoomWindowTest::fitMagnifiesASmallPictureByAWholeFactor() {
+    test::WindowFixture w;
+    w.SetFrame(test::NoiseFrame(16, 12, 3), 16, 12);
+    w.Load();
+    w.dlg->OnZoomFit();
+    const QSize room = w.dlg->ImageArea()->maximumViewportSize();
+    const int factor = std::min({room.width() / 16, room.height() / 12, 32});
+    QVERIFY(factor > 1);
+    QCOMPARE(w.dlg->ZoomLevel(), (Zoom{factor, 1}));
+    QCOMPARE(w.dlg->ImageView()->size(), QSize(16 * factor, 12 * factor));
+    QCOMPARE(w.dlg->ZoomLabel()->text(), CImbricaDlg::ZoomText(Zoom{factor, 1}));
+    QVERIFY(!w.dlg->ImageArea()->verticalScrollBar()->isVisible());
+    // Each frame pixel is a whole square of screen pixels: the last one ends at the edge.
+    QCOMPARE(w.dlg->FramePixelAtView(QPoint(16 * factor - 1, 12 * factor - 1)), QPoint(15, 11));
+    QCOMPARE(w.dlg->FramePixelAtView(QPoint(factor, factor)), QPoint(1, 1));
 }
 
 void ZoomWindowTest::cropAtAnyZoomIsTheCropAtOneHundredPercent_data() {
