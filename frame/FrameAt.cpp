@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frame/ClipFrames.h"
+#include "frame/HeifInput.h"
 #include "frame/VideoFrames.h"
 
 namespace imbrica {
@@ -64,6 +65,10 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
 }
 
 int64_t ClipPictureCount(const std::string& fileName, int64_t limit) {
+    // A HEIF file is one still, which libheif reads and FFmpeg's demuxers would misread.
+    if (CHeifInput::IsHeifFile(fileName)) {
+        return -1;
+    }
     // The file is opened once: a count the container does not state is decoded on from there.
     CVideoFrames frames;
     if (!frames.Open(fileName) || frames.IsStill()) {
@@ -79,6 +84,11 @@ int64_t ClipPictureCount(const std::string& fileName, int64_t limit) {
 }
 
 int64_t CountFrames(const std::string& fileName, int64_t limit) {
+    // A HEIF file holds one picture for the loader, its primary one, when its header reads.
+    if (CHeifInput::IsHeifFile(fileName)) {
+        CHeifInput input;
+        return input.Open(fileName) ? (limit >= 0 ? std::min<int64_t>(limit, 1) : 1) : -1;
+    }
     CVideoFrames frames;
     return frames.Open(fileName) ? frames.CountAll(limit) : -1;
 }

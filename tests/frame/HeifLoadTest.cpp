@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/FrameAt.h"
 #include "frame/FrameSource.h"
 #include "frame/HeifInput.h"
 #include "frame/MediaDetector.h"
@@ -261,6 +262,22 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
     ASSERT_TRUE(ReadHeifDeclaredSize(oversized, width, height));
     EXPECT_EQ(width, 60000);
     EXPECT_EQ(height, 60000);
+}
+
+// A HEIF is one still for every reader of frames: loaded, counted and planned as a clip, and
+// never handed to FFmpeg's demuxers, which take it for a broken QuickTime file.
+TEST_F(HeifLoadTest, IsOneStillPicture) {
+    const std::string heif = Encode("photo.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    FakeUserServices services;
+    CFrameSource source(services);
+    ASSERT_EQ(source.Load(heif), 1);
+    EXPECT_TRUE(source.IsStill());
+    EXPECT_EQ(source.StatedFrameCount(), 1);
+    EXPECT_EQ(CountFrames(heif), 1);
+    EXPECT_EQ(CountFrames(heif, 0), 0);
+    EXPECT_EQ(ClipPictureCount(heif), -1);
+    EXPECT_EQ(LoadFrameAt(source, services, heif, 1).code, StatusCode::Refused);
+    EXPECT_EQ(services.Texts().back(), "Frame 1 does not exist: a still picture has only frame 0.");
 }
 
 // The detector's bitmap is the loaded frame, bottom row first after its 40-byte header, and
