@@ -111,8 +111,7 @@ void SaveViewTest::savesOverTheLoadedFileAreRefused_data() {
         QTest::addRow("%s over the file", command) << table << "" << false;
         QTest::addRow("%s to a hard link", command) << table << "hard" << false;
         QTest::addRow("%s to a symbolic link", command) << table << "symbolic" << false;
-        QTest::addRow("%s over the file shown after a failed load", command)
-            << table << "" << true;
+        QTest::addRow("%s over the file shown after a failed load", command) << table << "" << true;
     }
 }
 
