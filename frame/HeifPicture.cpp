@@ -6,6 +6,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/buffer.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
 }
@@ -79,6 +80,13 @@ PictureStatus ReduceDeepPicture(CHeifInput& input, std::unique_ptr<uint8_t[]>& r
     frame->height = height;
     frame->data[0] = samples;
     frame->linesize[0] = stride;
+    // libheif's own block, lent without a copy: the converter wants a counted reference, and
+    // the image outlives the conversion.
+    frame->buf[0] = av_buffer_create(
+        samples, size_t(stride) * size_t(height), [](void*, uint8_t*) {}, nullptr, 0);
+    if (!frame->buf[0]) {
+        return PictureStatus::NoMemory;
+    }
     rows = AllocateBytes(size_t(width) * size_t(height) * 3 + kFrameWriteSlack);
     if (!rows) {
         return PictureStatus::NoMemory;
