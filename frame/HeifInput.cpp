@@ -9,6 +9,7 @@
 #include <climits>
 #include <exception>
 #include <mutex>
+#include <new>
 
 #include "frame/FrameThreads.h"
 #include "frame/RegularFile.h"
@@ -117,6 +118,7 @@ void CHeifInput::Close() {
         close(m_reader.file);
     }
     m_reader = Reader{};
+    m_bOutOfMemory = false;
     m_nStoredWidth = m_nStoredHeight = m_nShownWidth = m_nShownHeight = 0;
     m_nBitDepth = 8;
     m_bAlpha = false;
@@ -148,13 +150,18 @@ bool CHeifInput::Open(const std::string& path) {
         if (error.code == heif_error_Ok) {
             error = heif_context_get_primary_image_handle(m_pContext, &m_pHandle);
         }
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc&) {
         // libheif is C++ inside: a header it cannot hold in memory throws through its C API.
-        error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, e.what()};
+        error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
+    } catch (const std::exception& e) {
+        error = {heif_error_Invalid_input, heif_suberror_Unspecified, e.what()};
     }
     if (error.code != heif_error_Ok || !m_pHandle) {
         m_strError = error.message ? error.message : "unreadable header";
+        const bool outOfMemory = error.code == heif_error_Memory_allocation_error &&
+                                 error.subcode != heif_suberror_Security_limit_exceeded;
         Close();
+        m_bOutOfMemory = outOfMemory;
         return false;
     }
     m_nStoredWidth = heif_image_handle_get_ispe_width(m_pHandle);
@@ -172,8 +179,9 @@ HeifImagePointer CHeifInput::Decode(int colourspace, int chroma) {
     }
     std::unique_ptr<heif_decoding_options, void (*)(heif_decoding_options*)> options(
         heif_decoding_options_alloc(), heif_decoding_options_free);
+    m_bOutOfMemory = false;
     if (!options) {
-        m_strError = "out of memory";
+        m_bOutOfMemory = true;
         return nullptr;
     }
     options->ignore_transformations = 0;
@@ -187,11 +195,16 @@ HeifImagePointer CHeifInput::Decode(int colourspace, int chroma) {
     try {
         error = heif_decode_image(m_pHandle, &image, heif_colorspace(colourspace),
                                   heif_chroma(chroma), options.get());
+    } catch (const std::bad_alloc&) {
+        error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, "out of memory"};
     } catch (const std::exception& e) {
-        error = {heif_error_Memory_allocation_error, heif_suberror_Unspecified, e.what()};
+        error = {heif_error_Decoder_plugin_error, heif_suberror_Unspecified, e.what()};
     }
     HeifImagePointer decoded(image);
     if (error.code != heif_error_Ok || !decoded) {
+        // A picture beyond libheif's own limits is refused as such, not as memory running out.
+        m_bOutOfMemory = error.code == heif_error_Memory_allocation_error &&
+                         error.subcode != heif_suberror_Security_limit_exceeded;
         m_strError = error.message ? error.message : "undecodable picture";
         return nullptr;
     }

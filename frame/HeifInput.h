@@ -60,6 +60,8 @@ public:
     // transforms applied, on up to FrameThreads() threads. Null on failure, ErrorText then
     // saying why.
     HeifImagePointer Decode(int colourspace, int chroma);
+    // The last Open or Decode failed for want of memory, not for the file's data.
+    bool OutOfMemory() const { return m_bOutOfMemory; }
 
     // What libheif has read of the file since it was opened.
     int64_t BytesRead() const { return m_reader.bytesRead; }
@@ -85,6 +87,7 @@ private:
     int64_t m_nShownHeight = 0;
     int m_nBitDepth = 8;
     bool m_bAlpha = false;
+    bool m_bOutOfMemory = false;
 };
 
 // The picture size a HEIF file declares for its primary picture, read from its header without

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "frame/BitmapPicture.h"
@@ -26,7 +27,11 @@ public:
         m_report = DetectorReport{};
         if (!m_input.Open(fileName)) {
             // A HEIF header libheif cannot read is damaged: the file was chosen by its brand.
-            m_report.damage = m_input.ErrorText();
+            if (m_input.OutOfMemory()) {
+                m_report.systemError = ENOMEM;
+            } else {
+                m_report.damage = m_input.ErrorText();
+            }
             return false;
         }
         return true;

@@ -29,7 +29,7 @@ bool FitsFrame(int width, int height) {
 PictureStatus DecodePlanes(CHeifInput& input, HeifImagePointer& image) {
     image = input.Decode(heif_colorspace_RGB, heif_chroma_444);
     if (!image) {
-        return PictureStatus::Failed;
+        return input.OutOfMemory() ? PictureStatus::NoMemory : PictureStatus::Failed;
     }
     for (heif_channel channel : {heif_channel_R, heif_channel_G, heif_channel_B}) {
         if (heif_image_get_bits_per_pixel(image.get(), channel) != 8) {
@@ -49,7 +49,7 @@ PictureStatus ReduceDeepPicture(CHeifInput& input, std::unique_ptr<uint8_t[]>& r
         input.Decode(heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RRGGBBAA_BE
                                                 : heif_chroma_interleaved_RRGGBB_BE);
     if (!image) {
-        return PictureStatus::Failed;
+        return input.OutOfMemory() ? PictureStatus::NoMemory : PictureStatus::Failed;
     }
     width = heif_image_get_width(image.get(), heif_channel_interleaved);
     height = heif_image_get_height(image.get(), heif_channel_interleaved);
