@@ -8,12 +8,13 @@
 #include "app/HistogramPlot.h"
 #include "app/HistogramWindow.h"
 #include "app/ImbricaDlg.h"
+#include "app/StatusField.h"
 #include "vexel/BinSnap.h"
 
 namespace imbrica {
 
 CHistogramController::CHistogramController(CImbricaDlg& dlg) : m_dlg(dlg) {
-    m_pMeasuresField = new QLabel;
+    m_pMeasuresField = new CStatusField;
     m_pMeasuresField->setObjectName("measuresField");
     m_refresh.setSingleShot(true);
     m_refresh.setInterval(0);

@@ -37,6 +37,8 @@ CHistogramWindow::CHistogramWindow(QWidget* owner) : QWidget(owner, Qt::Tool) {
     m_pMeasures = new QLabel(this);
     m_pMeasures->setObjectName("measures");
     m_pMeasures->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The whole measures line, broken over lines where the window is narrow.
+    m_pMeasures->setWordWrap(true);
     layout->addWidget(m_pMeasures);
     m_pCurveButtons = new QWidget(this);
     auto* buttons = new QHBoxLayout(m_pCurveButtons);

@@ -257,6 +257,9 @@ public:
     // "100%", "1/3", "7x": the level as the status bar shows it.
     static QString ZoomText(Zoom zoom);
     QLabel* ZoomLabel() const { return m_pZoomLabel; }
+    // The status bar's message, shown in the first field; the frame field of a clip.
+    QLabel* MessageField() const { return m_pMessageField; }
+    QLabel* FrameField() const { return m_pFrameLabel; }
     QLabel* PixelReadoutLabel() const { return m_pReadoutLabel; }
 
     // Region selection and crop (ImbricaDlgSelection.cpp). The mouse handlers take the
@@ -535,6 +538,7 @@ private:
     bool m_bAttributesOfFrame = false;
     CFrameBar* m_pFrameBar = nullptr;
     QLabel* m_pFrameLabel = nullptr;
+    QLabel* m_pMessageField = nullptr;
     QTimer* m_pPlayTimer = nullptr;
     CPlaybackClock m_playClock;
     std::function<double()> m_clock;

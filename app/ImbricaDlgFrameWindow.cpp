@@ -16,6 +16,7 @@
 #include "app/AboutDlg.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "app/StatusField.h"
 
 namespace imbrica {
 
@@ -49,13 +50,21 @@ void CImbricaDlg::CreateFrame(QSize templateClient, const QRect& imageArea) {
 
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
+    // Every field, the message first, lies side by side in one row that spans the bar, so no
+    // field is ever painted over another: each gives way with an ellipsis and tells its whole
+    // text in its tooltip. The bar keeps the message as its current one (menu entries' tips
+    // pass through it too) and the message field shows whatever it holds.
     m_pStatusFields = new QWidget(m_pStatusBar);
     m_pStatusFields->setObjectName(QStringLiteral("statusFields"));
     auto* fields = new QHBoxLayout(m_pStatusFields);
     fields->setContentsMargins(0, 0, 0, 0);
-    m_pStatusBar->addPermanentWidget(m_pStatusFields);
-    // A clip's frame number and time, first of the fields.
-    m_pFrameLabel = new QLabel(m_pStatusFields);
+    m_pStatusBar->addPermanentWidget(m_pStatusFields, 1);
+    m_pMessageField = new CStatusField(Qt::ElideMiddle, 16, m_pStatusFields);
+    m_pMessageField->setObjectName(QStringLiteral("messageField"));
+    fields->addWidget(m_pMessageField, 1);
+    connect(m_pStatusBar, &QStatusBar::messageChanged, m_pMessageField, &QLabel::setText);
+    // A clip's frame number and time, first of the fields after the message.
+    m_pFrameLabel = new CStatusField(Qt::ElideRight, 4, m_pStatusFields);
     m_pFrameLabel->setObjectName(QStringLiteral("frameField"));
     AddStatusField(m_pFrameLabel);
     UpdateClipControls();
@@ -99,8 +108,8 @@ void CImbricaDlg::ReportFrame(const QString& what) {
 
 void CImbricaDlg::AddStatusField(QWidget* field) {
     // A label's minimum is its whole text: without a smaller one, a long readout or measures
-    // line would widen the window instead of being cut at its edge.
-    if (field->minimumWidth() == 0) {
+    // line would widen the window instead of being cut at its edge. A status field has its own.
+    if (field->minimumWidth() == 0 && !qobject_cast<CStatusField*>(field)) {
         field->setMinimumWidth(field->fontMetrics().averageCharWidth() * 8);
     }
     m_pStatusFields->layout()->addWidget(field);

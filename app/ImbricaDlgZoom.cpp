@@ -13,6 +13,7 @@
 #include "app/FrameBar.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
+#include "app/StatusField.h"
 #include "app/WindowFit.h"
 
 namespace imbrica {
@@ -65,11 +66,11 @@ void CImbricaDlg::CreateZoomActions() {
     m_actions.view->addAction(m_pActBlockGrid);
 
     // The status bar's permanent area: the pixel under the pointer, then the zoom.
-    m_pReadoutLabel = new QLabel(this);
+    m_pReadoutLabel = new CStatusField(Qt::ElideRight, 4, this);
     m_pReadoutLabel->setObjectName(QStringLiteral("pixelReadout"));
     AddStatusField(m_pReadoutLabel);
     // As wide as its widest text, so that the fields stay put from one zoom to the next.
-    m_pZoomLabel = new QLabel(this);
+    m_pZoomLabel = new CStatusField(Qt::ElideRight, 4, this);
     m_pZoomLabel->setObjectName(QStringLiteral("zoomLevel"));
     m_pZoomLabel->setMinimumWidth(m_pZoomLabel->fontMetrics().horizontalAdvance("3200%"));
     AddStatusField(m_pZoomLabel);

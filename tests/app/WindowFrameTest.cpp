@@ -2,23 +2,28 @@
 // The frame of the main window: the menu bar and its shortcuts, the status bar, the keys, and
 // the focus after long work.
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QSet>
 #include <QStatusBar>
-#include <QPalette>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <functional>
 
 #include "AppTestSupport.h"
 #include "app/DialogTemplate.h"
+#include "app/HistogramController.h"
 #include "app/ImageView.h"
 #include "app/SelectionMachine.h"
+#include "app/StatusField.h"
 
 using namespace imbrica;
 
@@ -89,6 +94,8 @@ private slots:
     void quitClosesTheWindow();
     void aboutOpensTheAboutBox();
     void statusBarMessagesAndFields();
+    void statusFieldsNeverOverlap_data();
+    void statusFieldsNeverOverlap();
     void everyControlIsDescribed();
     void readOnlyEditsLookReadOnly();
     void selectionOutlineShowsOnBlackAndWhite_data();
@@ -345,6 +352,81 @@ void WindowFrameTest::statusBarMessagesAndFields() {
     QVERIFY(b.x() + second->width() <= dlg.StatusBar()->width());
     dlg.ShowStatusMessage(QStringLiteral("hello"));
     QVERIFY(first->isVisible());
+}
+
+void WindowFrameTest::statusFieldsNeverOverlap_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("view");  // the radio button of the view shown
+    for (int width : {800, 1366, 1920}) {
+        QTest::addRow("%d, Lower", width) << width << 1023;
+        QTest::addRow("%d, new vexel", width) << width << 1050;
+        QTest::addRow("%d, RGB image", width) << width << 1008;
+    }
+}
+
+void WindowFrameTest::statusFieldsNeverOverlap() {
+    QFETCH(int, width);
+    QFETCH(int, view);
+    test::WindowFixture w(12, 8);
+    CImbricaDlg& dlg = *w.dlg;
+    const QString path = QStringLiteral(
+        "/home/someone/Pictures/a folder with a rather long name/and another one inside it/"
+        "holiday-2026-08-14-the-lake-at-dawn.jpg");
+    w.Load(path.toStdString());
+    test::Click(dlg.Button(1003));
+    if (view == 1023) {
+        test::Click(dlg.Button(1006));
+        test::Click(dlg.Button(1011));
+    } else if (view == 1050) {
+        test::Click(dlg.Button(1050));
+        test::Click(dlg.Button(AttributeRow(4).checkBox));
+    }
+    test::Click(dlg.Button(view));
+    dlg.ShowStatusMessage(QStringLiteral("Loaded ") + path +
+                          QStringLiteral(": 12 \u00d7 8 pixels"));
+    dlg.PixelReadoutLabel()->setText(
+        QStringLiteral("x 11 y 7 · RGB 255 255 255 · HSL 33 47 · mosaic 128 · decision 255"));
+    dlg.HistogramView().Refresh();
+    dlg.resize(width, dlg.height());
+    QApplication::processEvents();
+
+    QLabel* message = dlg.MessageField();
+    QCOMPARE(message->text(), dlg.StatusBar()->currentMessage());
+    std::vector<QLabel*> fields{message, dlg.FrameField(), dlg.PixelReadoutLabel(), dlg.ZoomLabel(),
+                                dlg.HistogramView().MeasuresField()};
+    if (view != 1008) {
+        QVERIFY(!fields.back()->text().isEmpty());
+    }
+    std::vector<QRect> places;
+    for (QLabel* field : fields) {
+        if (!field->isVisible() || field->text().isEmpty()) {
+            continue;
+        }
+        const QRect place(field->mapTo(dlg.StatusBar(), QPoint(0, 0)), field->size());
+        QVERIFY2(dlg.StatusBar()->rect().contains(place), qPrintable(field->objectName()));
+        for (const QRect& other : places) {
+            QVERIFY2(!other.intersects(place), qPrintable(field->objectName()));
+        }
+        places.push_back(place);
+        // What does not fit is cut with an ellipsis; the whole text is in the tooltip and is
+        // what a screen reader reads.
+        auto* status = qobject_cast<CStatusField*>(field);
+        QVERIFY2(status, qPrintable(field->objectName()));
+        const QString shown = status->ShownText();
+        QVERIFY(shown == field->text() || shown.contains(QChar(0x2026)));
+        QVERIFY(field->fontMetrics().horizontalAdvance(shown) <= field->contentsRect().width());
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), field->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(field, &help);
+        QCOMPARE(QToolTip::text(), field->text());
+        QToolTip::hideText();
+        QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
+                 field->text());
+    }
+    QVERIFY(places.size() >= (view == 1008 ? 3u : 4u));
+    // The message keeps both ends of the path: where it starts and the file's name.
+    const QString shownMessage = static_cast<CStatusField*>(message)->ShownText();
+    QVERIFY(shownMessage.startsWith(QStringLiteral("Load")));
+    QVERIFY(shownMessage.endsWith(QStringLiteral("pixels")));
 }
 
 void WindowFrameTest::everyControlIsDescribed() {
