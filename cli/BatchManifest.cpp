@@ -256,10 +256,8 @@ bool AppendJournal(const std::string& manifestPath, const std::string& options,
                    const CBatchManifest::Key& key, const ManifestEntry& entry) {
     const std::string path = JournalPath(manifestPath);
     constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(path.c_str(), kFlags, 0666);
-    if (fd < 0 && errno == ELOOP && UnlinkSymbolicLink(path)) {
-        fd = open(path.c_str(), kFlags, 0666);
-    }
+    // A link planted at the name is replaced; one planted between the two calls is refused.
+    const int fd = UnlinkSharedName(path) ? open(path.c_str(), kFlags, 0666) : -1;
     if (fd < 0) {
         return false;
     }

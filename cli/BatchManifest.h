@@ -67,7 +67,8 @@ private:
 std::string JournalPath(const std::string& manifestPath);
 
 // Appends an entry to the journal of the manifest at path (made with its options line when
-// there is none; a symbolic link there is replaced, never followed). False when that fails.
+// there is none; a symbolic or hard link there is replaced, never written through). False when
+// that fails.
 bool AppendJournal(const std::string& manifestPath, const std::string& options,
                    const CBatchManifest::Key& key, const ManifestEntry& entry);
 

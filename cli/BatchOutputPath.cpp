@@ -9,10 +9,13 @@
 
 namespace imbrica::cli {
 
-bool UnlinkSymbolicLink(const std::string& path) {
+bool UnlinkSharedName(const std::string& path) {
     struct stat info {};
-    return lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || unlink(path.c_str()) == 0 ||
-           errno == ENOENT;
+    if (lstat(path.c_str(), &info) != 0 ||
+        !(S_ISLNK(info.st_mode) || (S_ISREG(info.st_mode) && info.st_nlink > 1))) {
+        return true;
+    }
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool PrepareBatchOutput(const std::string& outDir, const std::string& name, std::string& error) {
@@ -45,8 +48,8 @@ bool PrepareBatchOutput(const std::string& outDir, const std::string& name, std:
         }
     }
     const std::string output = outDir + "/" + name;
-    if (!UnlinkSymbolicLink(output)) {
-        error = "cannot replace the symbolic link " + output + ": " + std::strerror(errno);
+    if (!UnlinkSharedName(output)) {
+        error = "cannot replace the link " + output + ": " + std::strerror(errno);
         return false;
     }
     return true;

@@ -103,7 +103,7 @@ std::string StatsText(const std::vector<BatchStats>& pictures) {
 }
 
 bool WriteReplacing(const std::string& path, const std::string& text) {
-    if (!UnlinkSymbolicLink(path)) {
+    if (!UnlinkSharedName(path)) {
         return false;
     }
     CReplacingFile file;

@@ -44,7 +44,7 @@ struct BatchStats {
 std::string StatsText(const std::vector<BatchStats>& pictures);
 
 // Writes the text through a replacing file (whole or not at all); false when that fails. A
-// symbolic link at the path is replaced by the file, never written through.
+// symbolic or hard link at the path is replaced by the file, never written through.
 bool WriteReplacing(const std::string& path, const std::string& text);
 
 }  // namespace imbrica::cli

@@ -90,9 +90,9 @@ bool IsSymbolicLink(const std::string& path) {
 }
 
 // Links planted in the output folder, at every name the batch writes and at a folder it
-// writes into, lead outside it: the files there keep their bytes, the links to files are
-// replaced by the batch's own files, and the picture whose folder is a link fails with a
-// message instead of writing through it.
+// writes into, lead outside it (symbolic links, and a hard link to an outside file): the files
+// there keep their bytes, the links to files are replaced by the batch's own files, and the picture
+// whose folder is a link fails with a message instead of writing through it.
 TEST(BatchFaultTest, LinksPlantedInTheOutputFolderAreNeverWrittenThrough) {
     TempDir in;
     fs::create_directories(in.File("sub"));
@@ -102,25 +102,30 @@ TEST(BatchFaultTest, LinksPlantedInTheOutputFolderAreNeverWrittenThrough) {
     TempDir out;
     TempDir outside;
     fs::create_directories(outside.File("folder"));
-    const std::vector<std::string> names{"failures.tsv", "stats.csv", ".imbrica-batch.json",
-                                         ".imbrica-batch.json-journal", "a.tab"};
+    std::vector<std::string> names{"failures.tsv", "stats.csv", ".imbrica-batch.json",
+                                   ".imbrica-batch.json-journal", "a.tab"};
     for (const std::string& name : names) {
         std::ofstream(outside.File(name)) << "keep";
         fs::create_symlink(outside.File(name), out.File(name));
     }
     fs::create_directory_symlink(outside.File("folder"), out.File("sub"));
+    // A hard link shares the outside file's bytes.
+    WriteSmallPicture(in.File("c.ppm"), 3);
+    std::ofstream(outside.File("c.tab")) << "keep";
+    fs::create_hard_link(outside.File("c.tab"), out.File("c.tab"));
 
     std::vector<std::string> args{"--do", "table", in.Path()};
     args.insert(args.end(), kRows.begin(), kRows.end());
     const CliResult table = Batch(out.Path(), args);
     EXPECT_EQ(table.exitCode, 1) << table.err;
-    EXPECT_EQ(LastLine(table.err), "1 done, 0 skipped, 2 failed");
+    EXPECT_EQ(LastLine(table.err), "2 done, 0 skipped, 2 failed");
     const std::string failures = ReadFile(out.File("failures.tsv"));
     EXPECT_NE(failures.find(out.File("sub") + " is a symbolic link"), std::string::npos)
         << failures;
     const CliResult stats = Batch(out.Path(), {"--do", "stats", "--source", "3", in.Path()});
     EXPECT_EQ(stats.exitCode, 1) << stats.err;
 
+    names.push_back("c.tab");
     for (const std::string& name : names) {
         EXPECT_EQ(ReadFile(outside.File(name)), "keep") << name;
         EXPECT_FALSE(IsSymbolicLink(out.File(name))) << name;
@@ -128,6 +133,8 @@ TEST(BatchFaultTest, LinksPlantedInTheOutputFolderAreNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_empty(outside.File("folder")));
     TempDir scratch;
     EXPECT_EQ(ReadFile(out.File("a.tab")), TableOf(in.File("a.ppm"), scratch));
+    EXPECT_EQ(ReadFile(out.File("c.tab")), TableOf(in.File("c.ppm"), scratch));
+    EXPECT_EQ(fs::hard_link_count(out.File("c.tab")), 1u);
 }
 
 // Every failure is one line of three fields, whatever bytes its input's name holds, and the
