@@ -2,6 +2,7 @@
 """The Dask runner when things go wrong around it: a script without a main guard, an output
 folder a worker cannot see, a scheduler that stops mid-run or has no workers, and file names
 that are not text; failures.tsv read back by csv and pandas."""
+import contextlib
 import csv
 import logging
 import os
@@ -125,7 +126,9 @@ def test_a_lost_scheduler_is_named_with_the_pictures_not_done(tmp_path, doomed_s
             report = distributed.run([str(tmp_path / "in")], do="table",
                                      out_dir=str(tmp_path / "out"), client=client, rows=ROWS)
     finally:
-        client.close(timeout=2)
+        # A client whose scheduler is gone may take its time to close; that is no finding.
+        with contextlib.suppress(TimeoutError):
+            client.close(timeout=5)
     # p0 done or lost, p1 lost in the middle, p2 and p3 never started: none failed otherwise.
     lost = [given for given, _, message in report.failed
             if message == distributed.SCHEDULER_LOST]
