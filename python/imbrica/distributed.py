@@ -365,18 +365,20 @@ def _gather(client, futures, pictures, finish, save, worker_timeout):
             done, waiting = done | waiting, set()
         for future in done:
             group = futures[future]
-            results, error = None, None
+            results, error, unreachable = None, None, False
             if future.status == "finished":
                 try:
                     results = future.result()
-                except Exception as fetch:  # the result went with its worker or scheduler
+                except OSError:  # the connection closed as the result was fetched
+                    unreachable = True
+                except Exception as fetch:
                     error = fetch
             elif future.status == "error":
                 error = future.exception()
             if results is not None:
                 for result in results:
                     finish(*result)
-            elif future.status == "cancelled" or not _connected(client):
+            elif unreachable or future.status == "cancelled" or not _connected(client):
                 lost += group
                 for index in group:
                     finish(index, 1, "", SCHEDULER_LOST)
