@@ -7,10 +7,13 @@
 #include "cli/OutputOption.h"
 #include "cli/RowOptions.h"
 #include "cli/TerminalProgress.h"
+#include "cli/ViewOptions.h"
+#include "cli/Views.h"
 #include "colour/AttributeMemory.h"
 #include "colour/AttributeSlots.h"
 #include "frame/StatusMessages.h"
 #include "table/DecisionTableWriter.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -27,7 +30,15 @@ public:
         table->add_option("INPUT", m_input, "media file")->required();
         m_output.Register(*table, "table file to write (.tab, .trn, .tst, .txt, .csv, .arff)");
         m_frame.Register(*table);
-        AddRowOption(*table, m_rows);
+        AddNewVexelOptions(*table, m_options, false);
+        table
+            ->add_option("--decision", m_strDecision,
+                         "ranges: 1 where every picked value lies in its row's range as centre "
+                         "and width give it (never snapped); new-vexel: 1 where the new vexel "
+                         "image of --bins, --snap and --kmeans is black")
+            ->check(CLI::IsMember({"ranges", "new-vexel"}))
+            ->capture_default_str();
+        m_pTable = table;
         return table;
     }
 
@@ -35,12 +46,18 @@ public:
         // A usage error for "-" without --format.
         TableFormat format = TableFormat::Text;
         TableFormatFromName(m_output.Format(), format);
+        const bool newVexel = m_strDecision == "new-vexel";
+        for (const char* name : {"--bins", "--snap", "--kmeans"}) {
+            if (!newVexel && m_pTable->count(name) > 0) {
+                throw UsageError{std::string(name) + ": needs --decision new-vexel"};
+            }
+        }
         RefuseOutputOverInput(m_output.Path(), m_input);
         CFrameSource source(services);
         if (!m_frame.Prepare(source, services, m_input)) {
             return kExitFailure;
         }
-        const PickedRows rows = ToPickedRows(m_rows);
+        const PickedRows rows = ToPickedRows(m_options.rows);
         AttributeSlots slots;
 
         // "Create table": the attribute images the picked rows read, and no others. With no
@@ -62,11 +79,23 @@ public:
                                   progress.get(), services);
         }
 
+        // The decisions: the rows' ranges as given, or snapped as the new vexel snaps them, so
+        // that a decision of 1 is a black pixel of its image.
+        const int64_t pixelCount = int64_t(source.Width()) * source.Height();
+        AttributeSelection selection = SelectionOf(slots, rows);
+        if (newVexel) {
+            CVexelEngine engine;
+            const Status snapped = engine.SnapRanges(NewVexelRequestOf(slots, rows, m_options),
+                                                     size_t(pixelCount), selection);
+            if (!ReportStatus(services, snapped)) {
+                return kExitFailure;
+            }
+        }
+
         // "Save Table".
         std::unique_ptr<IProgress> progress = MakeProgressFor(stderr);
         const Status status = WriteDecisionTableFile(
-            m_output.Path(), SelectionOf(slots, rows), int64_t(source.Width()) * source.Height(),
-            *progress, TableWriteOptions{.format = format});
+            m_output.Path(), selection, pixelCount, *progress, TableWriteOptions{.format = format});
         progress.reset();
         return ReportStatus(services, status, m_output.Path()) ? kExitSuccess : kExitFailure;
     }
@@ -84,7 +113,9 @@ private:
                           },
                           "tab"};
     FrameOptions m_frame;
-    std::vector<std::string> m_rows;
+    RenderOptions m_options;  // the rows, and the new vexel's options
+    std::string m_strDecision = "ranges";
+    CLI::App* m_pTable = nullptr;
 };
 
 }  // namespace

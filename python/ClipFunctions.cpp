@@ -65,7 +65,8 @@ void LoadFirst(CFrameSource& source, ModuleServices& services, const std::string
     NoteLoadedFile(path);
 }
 
-int64_t FrameIndexArg(int64_t value, const char* name) {
+int64_t FrameIndexArg(const py::handle& arg, const char* name) {
+    const int64_t value = IntArg(arg, name);
     if (value < 0) {
         throw py::value_error(std::string(name) + " must be 0 or more, got " +
                               std::to_string(value));
@@ -73,14 +74,14 @@ int64_t FrameIndexArg(int64_t value, const char* name) {
     return value;
 }
 
-py::array_t<uint8_t> Load(const std::string& path, int64_t frame, bool storedOrientation,
-                          bool acceptDamaged) {
-    PathArg(path, "path");
-    FrameIndexArg(frame, "frame");
+py::array_t<uint8_t> Load(const py::handle& pathArg, const py::handle& frameArg,
+                          const py::handle& storedOrientation, const py::handle& acceptDamaged) {
+    const std::string path = PathArg(pathArg, "path");
+    const int64_t frame = FrameIndexArg(frameArg, "frame");
     ModuleServices services;
     CFrameSource source(services);
-    source.SetStoredOrientation(storedOrientation);
-    source.SetAcceptDamaged(acceptDamaged);
+    source.SetStoredOrientation(FlagArg(storedOrientation, "stored_orientation"));
+    source.SetAcceptDamaged(FlagArg(acceptDamaged, "accept_damaged"));
     LoadFirst(source, services, path, frame);
     py::array_t<uint8_t> out(
         {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
@@ -235,28 +236,33 @@ private:
     bool m_bQuit = false;
 };
 
-std::unique_ptr<FrameIterator> Frames(const std::string& path, int64_t start,
-                                      std::optional<int64_t> stop, int64_t step,
-                                      bool storedOrientation, bool acceptDamaged) {
-    PathArg(path, "path");
-    FrameIndexArg(start, "start");
-    if (stop) {
-        FrameIndexArg(*stop, "stop");
+std::unique_ptr<FrameIterator> Frames(const py::handle& pathArg, const py::handle& startArg,
+                                      const py::handle& stopArg, const py::handle& stepArg,
+                                      const py::handle& storedOrientation,
+                                      const py::handle& acceptDamaged) {
+    const std::string path = PathArg(pathArg, "path");
+    const int64_t start = FrameIndexArg(startArg, "start");
+    std::optional<int64_t> stop;
+    if (!stopArg.is_none()) {
+        stop = FrameIndexArg(stopArg, "stop");
     }
+    const int64_t step = IntArg(stepArg, "step");
     if (step < 1) {
         throw py::value_error("step must be 1 or more, got " + std::to_string(step));
     }
-    return std::make_unique<FrameIterator>(path, start, stop, step, storedOrientation,
-                                           acceptDamaged);
+    return std::make_unique<FrameIterator>(path, start, stop, step,
+                                           FlagArg(storedOrientation, "stored_orientation"),
+                                           FlagArg(acceptDamaged, "accept_damaged"));
 }
 
-py::dict Info(const std::string& path, bool countFrames, bool storedOrientation,
-              bool acceptDamaged) {
-    PathArg(path, "path");
+py::dict Info(const py::handle& pathArg, const py::handle& countFramesArg,
+              const py::handle& storedOrientation, const py::handle& acceptDamaged) {
+    const std::string path = PathArg(pathArg, "path");
+    const bool countFrames = FlagArg(countFramesArg, "count_frames");
     ModuleServices services;
     CFrameSource source(services);
-    source.SetStoredOrientation(storedOrientation);
-    source.SetAcceptDamaged(acceptDamaged);
+    source.SetStoredOrientation(FlagArg(storedOrientation, "stored_orientation"));
+    source.SetAcceptDamaged(FlagArg(acceptDamaged, "accept_damaged"));
     LoadFirst(source, services, path, 0);
     py::dict info;
     info["width"] = source.Width();
@@ -297,8 +303,22 @@ py::array_t<uint8_t> GiveFrame(const CFrameSource& source) {
 }
 
 // Crop and "x 2" move whole pixels, so red-green-blue frames go through as they are.
-py::array_t<uint8_t> Crop(const py::handle& frameArg, int32_t left, int32_t top, int32_t right,
-                          int32_t bottom) {
+// A corner of a crop: an integer the frame's 32-bit sizes can hold.
+int32_t CornerArg(const py::handle& value, const char* name) {
+    const int64_t corner = IntArg(value, name);
+    if (corner < std::numeric_limits<int32_t>::min() ||
+        corner > std::numeric_limits<int32_t>::max()) {
+        throw py::value_error(std::string(name) + " is out of range, got " +
+                              std::to_string(corner));
+    }
+    return int32_t(corner);
+}
+
+py::array_t<uint8_t> Crop(const py::handle& frameArg, const py::handle& leftArg,
+                          const py::handle& topArg, const py::handle& rightArg,
+                          const py::handle& bottomArg) {
+    const int32_t left = CornerArg(leftArg, "left"), top = CornerArg(topArg, "top");
+    const int32_t right = CornerArg(rightArg, "right"), bottom = CornerArg(bottomArg, "bottom");
     ModuleServices services;
     CFrameSource source(services);
     TakeFrame(frameArg, source, services);

@@ -9,9 +9,10 @@ namespace imbrica::python {
 void RegisterFrameFunctions(pybind11::module_& m);
 // load, frames, info, crop, double
 void RegisterClipFunctions(pybind11::module_& m);
-// mosaic, approximation, new_vexel, kmeans_bins, stats, histogram
+// mosaic, approximation, new_vexel, kmeans_bins, measures (and its other name stats), sweep,
+// histogram
 void RegisterVexelFunctions(pybind11::module_& m);
-// table, write_table
+// table, table_frame, write_table
 void RegisterTableFunctions(pybind11::module_& m);
 // _batch_rules: the batch's inputs, output names and manifest, for imbrica.distributed
 void RegisterBatchFunctions(pybind11::module_& m);

@@ -43,6 +43,50 @@ class DamagedPictureError(OSError):
         return self.strerror if self.errno is None and self.strerror else super().__str__()
 )";
 
+// The module's functions take every argument as an object and check it themselves; a call
+// whose arguments do not fit the parameters (a missing one, an unknown keyword, too many) is
+// answered as Python answers it, naming the function and the argument, instead of with the
+// reprs of every argument given (a whole picture's).
+constexpr const char* kPythonCallErrors = R"(
+import functools, inspect, re
+
+def with_python_call_errors(function):
+    line = function.__doc__.split("\n", 1)[0]
+    empty = inspect.Parameter.empty
+    signature = inspect.Signature([
+        inspect.Parameter(name, inspect.Parameter.POSITIONAL_OR_KEYWORD,
+                          default=None if default else empty)
+        for name, default in re.findall(r"(\w+): handle( = )?", line)])
+
+    @functools.wraps(function)
+    def call(*args, **kwargs):
+        try:
+            return function(*args, **kwargs)
+        except TypeError as error:
+            if "incompatible function arguments" not in str(error):
+                raise
+            try:
+                signature.bind(*args, **kwargs)
+            except TypeError as wrong:
+                raise TypeError("%s(): %s" % (function.__name__, wrong)) from None
+            raise
+    # The signature without the parameters' types, which are all "handle".
+    first, _, rest = function.__doc__.partition("\n")
+    call.__doc__ = first.replace(": handle", "") + "\n" + rest
+    return call
+
+def wrap_functions(module):
+    wrapped = {}  # one wrapper for a function of two names (stats, measures)
+    for name, value in list(vars(module).items()):
+        line = (getattr(value, "__doc__", None) or "").split("\n", 1)[0]
+        if (name.startswith("_") or type(value).__name__ != "builtin_function_or_method" or
+                ": handle" not in line):
+            continue
+        if id(value) not in wrapped:
+            wrapped[id(value)] = with_python_call_errors(value)
+        setattr(module, name, wrapped[id(value)])
+)";
+
 void TranslateExceptions(std::exception_ptr failure) {
     using namespace imbrica::python;
     try {
@@ -97,6 +141,8 @@ PYBIND11_MODULE(imbrica, m) {
     RegisterVexelFunctions(m);
     RegisterTableFunctions(m);
     RegisterBatchFunctions(m);
+    py::exec(kPythonCallErrors, scope);
+    scope["wrap_functions"](m);
     py::list path;
     if (const std::string folder = PurePartsFolder(); !folder.empty()) {
         path.append(folder);

@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <system_error>
 
+#include <pybind11/pybind11.h>
+
 #include "frame/StatusMessages.h"
 
 namespace imbrica::python {
 
-void ModuleServices::ShowMessageBox(const std::string& text, const std::string& title,
-                                    MessageIcon, bool) {
+void ModuleServices::ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
+                                    bool) {
     if (!m_strMessages.empty()) {
         m_strMessages += '\n';
     }
@@ -63,6 +65,14 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
         case StatusCode::Damaged:
             // The refusal's own words went to the services; the caller raises them.
             throw FileFailure(status.systemError, "Refused", fileName);
+    }
+}
+
+void WarnEmptyClusters(const Status& status) {
+    for (int32_t i = 0; i < status.emptyClusters; ++i) {
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, "Empty cluster in KMeans(..)!", 1) != 0) {
+            throw pybind11::error_already_set();
+        }
     }
 }
 

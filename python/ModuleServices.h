@@ -68,4 +68,8 @@ void ThrowIfLoadFailed(const Status& status, const ModuleServices& services,
 // failure).
 void ThrowIfFailed(const Status& status, const std::string& fileName = {});
 
+// Empty K-means bins leave usable bins: a RuntimeWarning per bin, as the window shows a message
+// per bin, and the result stands. Needs the interpreter lock.
+void WarnEmptyClusters(const Status& status);
+
 }  // namespace imbrica::python

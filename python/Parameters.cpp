@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "python/Parameters.h"
 
+#include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
 #include <utility>
@@ -18,18 +19,26 @@ int64_t Checked(const std::string& what, ParameterLimit limit, int64_t value) {
     return value;
 }
 
-std::pair<int64_t, int64_t> PairArg(const py::handle& value, const char* name) {
+std::string TypeName(const py::handle& value) {
+    return py::str(py::type::of(value).attr("__name__"));
+}
+
+std::pair<int64_t, int64_t> PairArg(const py::handle& value, const std::string& name) {
+    if (!py::isinstance<py::sequence>(value) || py::isinstance<py::str>(value) ||
+        py::isinstance<py::bytes>(value) || py::len(value) != 2) {
+        throw py::type_error(name + " must be a pair of integers, got " + Shown(value));
+    }
+    const auto pair = py::reinterpret_borrow<py::sequence>(value);
     try {
-        return value.cast<std::pair<int64_t, int64_t>>();
-    } catch (const py::cast_error&) {
-        throw py::type_error(std::string(name) + " must be a pair of integers, got " +
-                             std::string(py::repr(value)));
+        return {IntArg(pair[0], name.c_str()), IntArg(pair[1], name.c_str())};
+    } catch (const py::type_error&) {
+        throw py::type_error(name + " must be a pair of integers, got " + Shown(value));
     }
 }
 
 template <typename T, size_t N>
-T Choice(const std::string& what, const std::string& name,
-         const std::pair<const char*, T> (&choices)[N]) {
+T Choice(const char* what, const py::handle& value, const std::pair<const char*, T> (&choices)[N]) {
+    const std::string name = TextArg(value, what);
     std::string names;
     for (const auto& [choice, value] : choices) {
         if (name == choice) {
@@ -37,10 +46,94 @@ T Choice(const std::string& what, const std::string& name,
         }
         names += (names.empty() ? "" : ", ") + std::string(choice);
     }
-    throw py::value_error(what + " must be one of " + names + ", got '" + name + "'");
+    throw py::value_error(std::string(what) + " must be one of " + names + ", got '" + name + "'");
 }
 
 }  // namespace
+
+std::string Shown(const py::handle& value) {
+    if (py::isinstance<py::array>(value)) {
+        const auto array = py::reinterpret_borrow<py::array>(value);
+        std::string shape;
+        for (py::ssize_t d = 0; d < array.ndim(); ++d) {
+            shape += (d ? ", " : "") + std::to_string(array.shape(d));
+        }
+        return "ndarray of shape (" + shape + (array.ndim() == 1 ? ",)" : ")");
+    }
+    constexpr size_t kLongest = 60;
+    if (PyObject* text = PyObject_Repr(value.ptr())) {
+        const std::string repr = py::reinterpret_steal<py::str>(text);
+        if (repr.size() <= kLongest) {
+            return repr;
+        }
+    } else {
+        PyErr_Clear();
+    }
+    return TypeName(value);
+}
+
+int64_t IntArg(const py::handle& value, const char* name) {
+    // An array has __index__ too, when it holds one integer: refused all the same.
+    if (py::isinstance<py::float_>(value) || py::isinstance<py::array>(value) ||
+        !PyIndex_Check(value.ptr())) {
+        throw py::type_error(std::string(name) + " must be an integer, got " + TypeName(value));
+    }
+    const py::object index = py::reinterpret_steal<py::object>(PyNumber_Index(value.ptr()));
+    if (!index) {
+        throw py::error_already_set();
+    }
+    int overflow = 0;
+    const long long result = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (overflow != 0) {
+        throw py::value_error(std::string(name) + " is out of range, got " + Shown(value));
+    }
+    return result;
+}
+
+bool FlagArg(const py::handle& value, const char* name) {
+    if (value.is_none()) {
+        return false;
+    }
+    const bool numpyBool = TypeName(value) == "bool_" || TypeName(value) == "bool";
+    if (py::isinstance<py::array>(value) || (!numpyBool && !PyIndex_Check(value.ptr()))) {
+        throw py::type_error(std::string(name) + " must be True or False, got " + TypeName(value));
+    }
+    const int truth = PyObject_IsTrue(value.ptr());
+    if (truth < 0) {
+        throw py::error_already_set();
+    }
+    return truth != 0;
+}
+
+std::string TextArg(const py::handle& value, const char* name) {
+    if (!py::isinstance<py::str>(value)) {
+        throw py::type_error(std::string(name) + " must be a str, got " + TypeName(value));
+    }
+    return value.cast<std::string>();
+}
+
+std::string PathArg(const py::handle& path, const char* name) {
+    const py::object given = py::reinterpret_steal<py::object>(PyOS_FSPath(path.ptr()));
+    if (!given) {
+        PyErr_Clear();
+        throw py::type_error(std::string(name) + " must be str, bytes or os.PathLike, got " +
+                             TypeName(path));
+    }
+    std::string bytes;
+    if (py::isinstance<py::str>(given)) {
+        // As os.fsencode encodes it: a name that is not UTF-8 keeps its bytes.
+        const py::object encoded =
+            py::reinterpret_steal<py::object>(PyUnicode_EncodeFSDefault(given.ptr()));
+        if (!encoded) {
+            throw py::error_already_set();
+        }
+        bytes = encoded.cast<std::string>();
+    } else {
+        bytes = given.cast<std::string>();
+    }
+    PathArg(bytes, name);
+    return bytes;
+}
 
 const std::string& PathArg(const std::string& path, const char* name) {
     if (path.find('\0') != std::string::npos) {
@@ -68,13 +161,13 @@ BlockParams BlockArg(const py::handle& block, const py::handle& shift) {
     return params;
 }
 
-int32_t AggregateArg(const std::string& name) {
+int32_t AggregateArg(const py::handle& name) {
     static const std::pair<const char*, int32_t> kChoices[] = {
         {"average", kAverage}, {"min", kMin}, {"max", kMax}, {"median", kMedian}};
     return Choice("aggregate", name, kChoices);
 }
 
-Approximation ApproximationArg(const std::string& kind) {
+Approximation ApproximationArg(const py::handle& kind) {
     static const std::pair<const char*, Approximation> kChoices[] = {
         {"upper", Approximation::Upper},
         {"lower", Approximation::Lower},
@@ -82,7 +175,7 @@ Approximation ApproximationArg(const std::string& kind) {
     return Choice("kind", kind, kChoices);
 }
 
-NewVexelMode SnapArg(const std::string& snap) {
+NewVexelMode SnapArg(const py::handle& snap) {
     static const std::pair<const char*, NewVexelMode> kChoices[] = {
         {"decision", NewVexelMode::Decision},
         {"upper", NewVexelMode::Upper},
@@ -90,31 +183,29 @@ NewVexelMode SnapArg(const std::string& snap) {
     return Choice("snap", snap, kChoices);
 }
 
-int32_t ThresholdArg(int64_t threshold) {
-    return int32_t(Checked("threshold", kThresholdLimit, threshold));
+int32_t ThresholdArg(const py::handle& threshold) {
+    return int32_t(Checked("threshold", kThresholdLimit, IntArg(threshold, "threshold")));
 }
 
-int32_t BinsArg(int64_t bins) {
-    return int32_t(Checked("bins", kBinsLimit, bins));
+int32_t BinsArg(const py::handle& bins) {
+    return int32_t(Checked("bins", kBinsLimit, IntArg(bins, "bins")));
 }
 
 AttributeSelection RowsArg(const py::handle& rows, const uint8_t* planes, int64_t pixelCount) {
     if (!py::isinstance<py::dict>(rows)) {
-        throw py::type_error("rows must be a dict {row: (centre, width)}, got " +
-                             std::string(py::repr(rows)));
+        throw py::type_error("rows must be a dict {row: (centre, width)}, got " + Shown(rows));
     }
     AttributeSelection selection;
     for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(rows)) {
         int64_t row = 0;
         try {
-            row = key.cast<int64_t>();
-        } catch (const py::cast_error&) {
-            throw py::type_error("rows: a row must be an integer 1 to 9, got " +
-                                 std::string(py::repr(key)));
+            row = IntArg(key, "row");
+        } catch (const py::type_error&) {
+            throw py::type_error("rows: a row must be an integer 1 to 9, got " + Shown(key));
         }
         Checked("row", kAttributeRowLimit, row);
         const std::string label = "row " + std::to_string(row);
-        const auto [centre, width] = PairArg(value, (label + " (centre, width)").c_str());
+        const auto [centre, width] = PairArg(value, label + " (centre, width)");
         const size_t k = size_t(row - 1);
         selection.pixels[k] = planes + int64_t(k) * pixelCount;
         selection.ranges[k] = RangeOfRow(int32_t(Checked(label + " centre", kCentreLimit, centre)),

@@ -48,18 +48,8 @@ py::array_t<uint8_t> ResultArray(CVexelEngine& engine, std::unique_ptr<uint8_t[]
     return KeptPlaneArray(std::move(result), bytes, ShapeOf(shape));
 }
 
-// Empty K-means bins leave usable bins: a warning per bin, as the window shows a message per
-// bin, and the result stands.
-void WarnEmptyClusters(const Status& status) {
-    for (int32_t i = 0; i < status.emptyClusters; ++i) {
-        if (PyErr_WarnEx(PyExc_RuntimeWarning, "Empty cluster in KMeans(..)!", 1) != 0) {
-            throw py::error_already_set();
-        }
-    }
-}
-
 py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
-                            const py::handle& shift, const std::string& aggregate) {
+                            const py::handle& shift, const py::handle& aggregate) {
     const ByteArray image = ByteArrayArg(imageArg, "image");
     const ImageShape shape = ImageOrPlaneShape(image, "image");
     const MosaicRequest request{BlockArg(block, shift), AggregateArg(aggregate)};
@@ -78,11 +68,12 @@ py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
     return ResultArray(engine, std::move(result), shape);
 }
 
-py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::string& kind,
-                                     int64_t threshold, const py::handle& block,
-                                     const py::handle& shift, bool allShifts) {
+py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const py::handle& kind,
+                                     const py::handle& threshold, const py::handle& block,
+                                     const py::handle& shift, const py::handle& allShiftsArg) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = PlaneShape(plane, "plane");
+    const bool allShifts = FlagArg(allShiftsArg, "all_shifts");
     const ApproximationRequest request{BlockArg(block, shift), uint8_t(ThresholdArg(threshold)),
                                        ApproximationArg(kind), allShifts};
     CVexelEngine engine;
@@ -99,13 +90,14 @@ py::array_t<uint8_t> ApproximationOf(const py::handle& planeArg, const std::stri
 
 // Runs the new vexel of the picked rows in engine; attrs must outlive the engine's use of it.
 ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::handle& rows,
-                       int64_t bins, const std::string& snap, bool kmeans, bool entropy) {
+                       const py::handle& bins, const py::handle& snap, const py::handle& kmeans,
+                       bool entropy) {
     const ImageShape shape = AttributesShape(attrs, "attrs");
     NewVexelRequest request;
     request.selection = RowsArg(rows, attrs.data(), shape.Pixels());
     request.bins = BinsArg(bins);
     request.mode = SnapArg(snap);
-    request.kmeans = kmeans;
+    request.kmeans = FlagArg(kmeans, "kmeans");
     request.entropy = entropy;
     // The entropy image's plane too.
     LendKeptPlanes(engine, BytesOf(shape), entropy ? 2 : 1);
@@ -119,17 +111,19 @@ ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::h
     return shape;
 }
 
-py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows, int64_t bins,
-                              const std::string& snap, bool kmeans, bool entropy) {
+py::array_t<uint8_t> NewVexel(const py::handle& attrsArg, const py::handle& rows,
+                              const py::handle& bins, const py::handle& snap,
+                              const py::handle& kmeans, const py::handle& entropy) {
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
     CVexelEngine engine;
-    const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, entropy);
+    const ImageShape shape =
+        RunNewVexel(engine, attrs, rows, bins, snap, kmeans, FlagArg(entropy, "entropy"));
     std::unique_ptr<uint8_t[]> result = engine.TakeResult();
     return ResultArray(engine, std::move(result), shape);
 }
 
 std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::handle& planeArg,
-                                                                   int64_t binsArg) {
+                                                                   const py::handle& binsArg) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = PlaneShape(plane, "plane");
     const int32_t bins = BinsArg(binsArg);
@@ -151,15 +145,20 @@ std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::han
     return result;
 }
 
-py::dict Stats(const py::handle& planeArg, int64_t threshold, const py::handle& block,
-               const py::handle& shift, bool allShifts) {
+py::dict Stats(const py::handle& planeArg, const py::handle& threshold, const py::handle& block,
+               const py::handle& shift, const py::handle& allShifts) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = PlaneShape(plane, "plane");
     const BlockParams grid = BlockArg(block, shift);
-    const ApproximationMeasureRequest request{
-        plane.data(),    shape.width, shape.height, grid.blockHeight,
-        grid.blockWidth, grid.shiftY, grid.shiftX,  uint8_t(ThresholdArg(threshold)),
-        allShifts};
+    const ApproximationMeasureRequest request{plane.data(),
+                                              shape.width,
+                                              shape.height,
+                                              grid.blockHeight,
+                                              grid.blockWidth,
+                                              grid.shiftY,
+                                              grid.shiftX,
+                                              uint8_t(ThresholdArg(threshold)),
+                                              FlagArg(allShifts, "all_shifts")};
     ApproximationMeasures measures;
     MeasureStatus status;
     {
@@ -178,9 +177,10 @@ py::dict Stats(const py::handle& planeArg, int64_t threshold, const py::handle& 
 
 // The approximation measures of plane and, when rows are picked, the new vexel's inside and
 // outside pixels (before any entropy), the keys in the order imbrica-cli stats prints them.
-py::dict Measures(const py::handle& planeArg, int64_t threshold, const py::handle& block,
-                  const py::handle& shift, bool allShifts, const py::handle& attrsArg,
-                  const py::handle& rows, int64_t bins, const std::string& snap, bool kmeans) {
+py::dict Measures(const py::handle& planeArg, const py::handle& threshold, const py::handle& block,
+                  const py::handle& shift, const py::handle& allShifts, const py::handle& attrsArg,
+                  const py::handle& rows, const py::handle& bins, const py::handle& snap,
+                  const py::handle& kmeans) {
     py::dict result = Stats(planeArg, threshold, block, shift, allShifts);
     if (rows.is_none() || py::len(rows) == 0) {
         return result;
@@ -201,13 +201,19 @@ py::dict Measures(const py::handle& planeArg, int64_t threshold, const py::handl
 // The measures of every threshold 0 .. 255: a dict of 256-long arrays, the keys in the order of
 // imbrica-cli sweep's columns.
 py::dict Sweep(const py::handle& planeArg, const py::handle& block, const py::handle& shift,
-               bool allShifts) {
+               const py::handle& allShifts) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = PlaneShape(plane, "plane");
     const BlockParams grid = BlockArg(block, shift);
-    const ApproximationMeasureRequest request{
-        plane.data(), shape.width, shape.height, grid.blockHeight, grid.blockWidth, grid.shiftY,
-        grid.shiftX,  0,           allShifts};
+    const ApproximationMeasureRequest request{plane.data(),
+                                              shape.width,
+                                              shape.height,
+                                              grid.blockHeight,
+                                              grid.blockWidth,
+                                              grid.shiftY,
+                                              grid.shiftX,
+                                              0,
+                                              FlagArg(allShifts, "all_shifts")};
     MeasureSweep sweep;
     MeasureStatus status;
     {
@@ -289,28 +295,36 @@ bins (kmeans=True). snap: "decision" keeps the ranges, "upper" widens them to wh
 (H, W) uint8: 0 where every picked value lies in its range, 255 elsewhere (or the entropy's
 grey levels). An empty K-means bin gives a RuntimeWarning, as the window shows a message.)");
     m.def("kmeans_bins", &KMeansBins, "plane"_a, "bins"_a = 8,
-          R"(The K-means bins of an attribute plane (H, W): bins (1 to 32) entries, each the
-(low, high) values of one bin, both included, or None for a bin that ended empty.)");
-    m.def("stats", &Stats, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
-          "shift"_a = pair(0, 0), "all_shifts"_a = false,
-          R"(The rough-set measures of the approximations of a plane (H, W), as imbrica-cli stats
-prints them: a dict of pixels (inside a block), dark, lower, upper, boundary (counts) and
-accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy).)");
+          R"(The K-means bins of an attribute plane (H, W), as the new vexel snaps to them.
+
+Returns bins (1 to 32) entries, each the (low, high) values of one bin, both included, or
+None for a bin that ended empty. The entries come in the order K-means leaves its bins,
+which is not sorted by value: snapping takes the first bin, in this order, that holds a
+bound. A flat plane (one value v) gives (v, v) for every bin; a plane of fewer pixels than
+bins leaves the last bins empty (None), each with a RuntimeWarning in new_vexel().)");
     m.def("measures", &Measures, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
           "shift"_a = pair(0, 0), "all_shifts"_a = false, "attrs"_a = py::none(),
           "rows"_a = py::none(), "bins"_a = 1, "snap"_a = "decision", "kmeans"_a = false,
-          R"(The rough-set measures, as imbrica-cli stats prints them: a dict of pixels (inside a
-visited block; with all_shifts inside a visited block of some shift), dark (visited and below
-threshold), lower and upper (visited pixels black in those views), boundary (upper - lower),
-accuracy (lower / upper, 1 when both are 0) and roughness (1 - accuracy) of plane (H, W) on the
-block grid. With rows (and attrs, the (9, H, W) attribute images), also inside and outside:
-the black and white pixels of the new vexel image of those rows with the given bins, snap and
-kmeans, as new_vexel() takes them, before any entropy (the table's decisions 1 and 0).)");
+          R"(The rough-set measures, as imbrica-cli stats prints them (stats is another name
+for this function).
+
+A dict of pixels (inside a visited block; with all_shifts inside a visited block of some
+shift), dark (visited and below threshold), lower and upper (visited pixels black in those
+views), boundary (upper - lower), accuracy (lower / upper, 1 when both are 0) and roughness
+(1 - accuracy) of plane (H, W) on the block grid.
+
+With rows (and attrs, the (9, H, W) attribute images), also inside and outside: the black
+and white pixels of the new vexel image of those rows with the given bins, snap and kmeans,
+as new_vexel() takes them, before any entropy. They are the 1 and 0 decisions of
+table(attrs, rows, decision="new-vexel", bins=..., snap=..., kmeans=...); they equal the
+default table's decisions only with snap="decision", since that table never snaps its
+ranges to bins.)");
+    m.attr("stats") = m.attr("measures");
     m.def("sweep", &Sweep, "plane"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
           "all_shifts"_a = false,
-          R"(The measures of stats() at every threshold 0 to 255 at once, as imbrica-cli sweep
+          R"(The measures of measures() at every threshold 0 to 255 at once, as imbrica-cli sweep
 prints them: a dict of 256-long numpy arrays threshold, pixels, dark, lower, upper, boundary
-(int64) and accuracy, roughness (float64), entry t what stats(plane, t, block, shift,
+(int64) and accuracy, roughness (float64), entry t what measures(plane, t, block, shift,
 all_shifts) gives. One pass over the plane, whatever the number of thresholds.
 
 Example:

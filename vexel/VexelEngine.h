@@ -72,6 +72,14 @@ public:
     Status PrepareNewVexel(int32_t width, int32_t height);
     Status ComputeNewVexel(const NewVexelRequest& request);
 
+    // The picked rows' ranges as the new vexel classifies them (before any entropy): snapped to
+    // the request's fixed or K-means bins (found over pixelCount bytes a plane, or taken from
+    // the bin cache) by its mode. Every pixel is black in the new vexel image exactly where
+    // each picked value lies in its snapped range, so these are the decisions of a table that
+    // exports that image. Failures and empty bins as for ComputeNewVexel.
+    Status SnapRanges(const NewVexelRequest& request, size_t pixelCount,
+                      AttributeSelection& selection);
+
     // The bin cache: one bin value per row (1 to 9).
     bool LookupBins(int32_t bins, int row, BinSet& binSet) const;
     void StoreBins(int32_t bins, int row, const BinSet& binSet);

@@ -10,8 +10,7 @@
 
 namespace imbrica {
 
-Status CVexelEngine::BeginNewVexel(int32_t width, int32_t height,
-                                   const NewVexelRequest& request) {
+Status CVexelEngine::BeginNewVexel(int32_t width, int32_t height, const NewVexelRequest& request) {
     const Status prepared = PrepareNewVexel(width, height);
     return prepared.Ok() ? ComputeNewVexel(request) : prepared;
 }
@@ -32,13 +31,32 @@ Status CVexelEngine::ComputeNewVexel(const NewVexelRequest& request) {
     if (!HasResultOf(1)) {
         return {};
     }
-    const int32_t bins = request.bins;
-    if (!kBinsLimit.Holds(bins)) {
+    if (!kBinsLimit.Holds(request.bins)) {
         return {};
     }
     const size_t pixelCount = size_t(m_nWidth) * size_t(m_nHeight);
-    AttributeSelection selection = request.selection;
+    AttributeSelection selection;
+    Status status = SnapRanges(request, pixelCount, selection);
+    if (!status.Ok()) {
+        return status;
+    }
+    ClassifyNewVexel(selection, pixelCount, m_pResult.get());
+    m_newVexelMeasures = MeasureNewVexel(m_pResult.get(), pixelCount);
+
+    if (request.entropy) {
+        status.code = ApplyEntropy().code;
+    }
+    return status;
+}
+
+Status CVexelEngine::SnapRanges(const NewVexelRequest& request, size_t pixelCount,
+                                AttributeSelection& selection) {
+    const int32_t bins = request.bins;
+    selection = request.selection;
     Status status;
+    if (!kBinsLimit.Holds(bins)) {
+        return status;  // the ranges as given: no bins to snap them to
+    }
 
     BinSet binSets[kAttributeRowCount];
     if (request.kmeans) {
@@ -83,12 +101,6 @@ Status CVexelEngine::ComputeNewVexel(const NewVexelRequest& request) {
         }
     }
 
-    ClassifyNewVexel(selection, pixelCount, m_pResult.get());
-    m_newVexelMeasures = MeasureNewVexel(m_pResult.get(), pixelCount);
-
-    if (request.entropy) {
-        status.code = ApplyEntropy().code;
-    }
     return status;
 }
 

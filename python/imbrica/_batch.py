@@ -95,8 +95,9 @@ def options_key(command, extension, options):
     return os.fsdecode(_rules.options_key(command, extension, [os.fsencode(o) for o in options]))
 
 
-def _option(name):
-    return "--" + name.replace("_", "-")
+def option_name(keyword):
+    """The command's option for a keyword option: --name-with-dashes."""
+    return "--" + keyword.replace("_", "-")
 
 
 def command_options(options):
@@ -120,14 +121,14 @@ def command_options(options):
         elif name == "double" and not isinstance(value, bool):
             args += ["--double"] * int(value)
         elif value is True:
-            args.append(_option(name))
+            args.append(option_name(name))
         elif isinstance(value, list):
             for item in value:
-                args += [_option(name), str(item)]
+                args += [option_name(name), str(item)]
         elif isinstance(value, tuple):
-            args += [_option(name), ":".join(str(v) for v in value)]
+            args += [option_name(name), ":".join(str(v) for v in value)]
         else:
-            args += [_option(name), str(value)]
+            args += [option_name(name), str(value)]
     return args
 
 

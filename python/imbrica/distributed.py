@@ -15,6 +15,7 @@ runs the task again elsewhere."""
 
 import asyncio
 import os
+import re
 import subprocess
 import time
 import warnings
@@ -118,8 +119,9 @@ def _clip_pictures(work, scratch, threads):
     return pictures
 
 
-def _probe(cli, command, options, extension):
-    """The options on a tiny picture: a usage error shows before any work, as ValueError."""
+def _probe(cli, command, options, extension, keywords=()):
+    """The options on a tiny picture: a usage error shows before any work, as ValueError; an
+    option the command does not take as TypeError naming the keyword of run() it came from."""
     with _batch.Scratch(_batch.PROBE_SCRATCH) as scratch:
         picture = os.path.join(scratch, "probe.ppm")
         with open(picture, "wb") as file:
@@ -128,12 +130,27 @@ def _probe(cli, command, options, extension):
                                    extension, options, None)
         run = subprocess.run([cli, *args], capture_output=True, text=True)
         if run.returncode == 2:
-            raise ValueError(_batch.one_line(run.stderr))
+            message = _batch.one_line(run.stderr)
+            unknown = re.search(r"(--[\w-]+) is not an option here", message)
+            keyword = unknown and _keyword_of(unknown.group(1), keywords)
+            if keyword:
+                raise TypeError("run() got an unexpected keyword argument %r: imbrica-cli %s "
+                                "has no %s" % (keyword, command, unknown.group(1)))
+            raise ValueError(message)
+
+
+def _keyword_of(option, keywords):
+    """The keyword of run() that gave the command's option, or None."""
+    for keyword in keywords:
+        if option == _batch.option_name(keyword) or (
+                keyword in ("block", "shift") and option.startswith("--%s-" % keyword)):
+            return keyword
+    return None
 
 
 def _plan(inputs, do, out_dir, frames, options):
     """The batch's pictures: dicts of given, path, frame, clip, output, size, mtime_ns."""
-    if isinstance(inputs, (str, os.PathLike)):
+    if isinstance(inputs, (str, bytes, os.PathLike)):
         inputs = [inputs]
     found = _batch.gather_inputs([os.fspath(i) for i in inputs], out_dir)
     if not found:
@@ -204,7 +221,8 @@ def _host_threads(client):
 
 def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
         worker_timeout=WORKER_TIMEOUT, **options):
-    """Runs do ("table", "render", "stats" or "sweep") over inputs (files and folders) into out_dir;
+    """Runs do ("table", "render", "stats" or "sweep") over inputs (files and folders, each a
+    str, bytes or os.PathLike, or one of them alone) into out_dir;
     options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
     ext= (tab, csv, arff) for tables or format= (png, ppm, pgm) for pictures. frames: "A:B",
     "A:B:STEP", "A:" or a (first, end, step) tuple: each clip as one picture per frame.
@@ -213,13 +231,13 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     leaves the pictures it had not done listed as failed ("not done: the Dask scheduler was
     lost"), with a RuntimeWarning. Returns a Report; raises ValueError for options the
     command refuses and for an output that would be one of the inputs (a hard or symbolic
-    link to it counts)."""
+    link to it counts), and TypeError for a keyword the command has no option for."""
     if do not in _batch.EXTENSIONS:
         raise ValueError("--do: %s not in {table,render,stats,sweep}" % do)
     if not out_dir:
         raise ValueError("batch: --out-dir is required")
     # The caller's folder: a worker's own working folder is nothing to the caller.
-    out_dir = os.path.abspath(os.fspath(out_dir))
+    out_dir = os.fsdecode(os.path.abspath(os.fspath(out_dir)))
     extension = options.pop("ext", None) or (options.pop("format", None) if do == "render"
                                              else None)
     extension = extension or _batch.EXTENSIONS[do][0]
@@ -231,7 +249,7 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
         frames = _batch.parse_frames(frames)
     cli = _batch.cli_path()
     command_options = _batch.command_options(options)
-    _probe(cli, do, command_options, extension)
+    _probe(cli, do, command_options, extension, options)
     pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension))
     # Every planned output and report against every input, before any work.
     outputs = [os.path.join(out_dir, p["output"]) for p in pictures if p["output"]]

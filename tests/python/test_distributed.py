@@ -137,6 +137,11 @@ def test_usage_errors_come_before_any_work(corpus, client, tmp_path):
                         client=client, rows={12: (1, 2)})
     with pytest.raises(ValueError, match="not in"):
         distributed.run([str(corpus / "corpus")], do="mosaic", out_dir=str(tmp_path / "o"))
+    # A keyword the command has no option for, named as Python names one; paths of any kind.
+    with pytest.raises(TypeError, match=r"^run\(\) got an unexpected keyword argument "
+                                        r"'treshold': imbrica-cli table has no --treshold$"):
+        distributed.run(corpus / "corpus", do="table", out_dir=os.fsencode(tmp_path / "o"),
+                        client=client, rows=ROWS, treshold=100)
     assert not (tmp_path / "o").exists()
 
 
