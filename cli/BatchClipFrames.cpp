@@ -105,7 +105,11 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
             if (frames[i] <= 0 || !m_pClip->Seek(frames[i])) {
                 return result();
             }
-            pictures[i - start] = m_pClip->UprightPicture();
+            // A damaged frame is left to the command, which loads it from the clip and takes
+            // it or not as its options say.
+            if (m_pClip->Damage().empty()) {
+                pictures[i - start] = m_pClip->UprightPicture();
+            }
         }
         std::atomic<size_t> next{start};
         auto work = [&] {

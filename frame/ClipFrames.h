@@ -21,6 +21,8 @@ public:
 
     // Goes to picture `index`; false when the clip ends before it.
     bool Seek(int64_t index);
+    // What the decoder reported wrong with the picture Seek went to; empty for a clean one.
+    const std::string& Damage() const { return m_frames.Damage(); }
     // How many pictures the clip holds, once Seek has found its end.
     int64_t CountSeen() const { return m_frames.Index() + 1; }
     // The picture Seek went to last; -1 before the first.

@@ -16,6 +16,8 @@ namespace {
 
 // A message says enough in its first few; a damaged stream can log one per macroblock.
 constexpr size_t kMessagesKept = 3;
+// Packets a decoder may hold back before it gives their pictures (B-frames, reordering).
+constexpr size_t kPacketsKept = 64;
 
 // How FFmpeg's decoders word a feature they lack.
 bool SaysUnsupported(const std::string& message) {
@@ -44,17 +46,71 @@ void Route(void* context, int level, const char* format, va_list arguments) {
     }
 }
 
-void Keep(std::vector<std::string>& messages, std::string message) {
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
-        message.pop_back();
-    }
-    if (!message.empty() && messages.size() < kMessagesKept &&
+void Keep(std::vector<std::string>& messages, const std::string& message) {
+    if (messages.size() < kMessagesKept &&
         std::find(messages.begin(), messages.end(), message) == messages.end()) {
-        messages.push_back(std::move(message));
+        messages.push_back(message);
     }
 }
 
+std::string Joined(const std::vector<std::string>& messages, std::string text = {}) {
+    for (const std::string& m : messages) {
+        text += (text.empty() ? "" : "; ") + m;
+    }
+    return text;
+}
+
 }  // namespace
+
+void CDecodeMessages::BeginPacket(int64_t serial) {
+    if (m_packets.size() == kPacketsKept) {
+        m_packets.pop_front();
+    }
+    m_packets.push_back({serial, false, {}});
+}
+
+void CDecodeMessages::Add(bool fromDecoder, int level, std::string message) {
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    if (message.empty()) {
+        return;
+    }
+    if (!fromDecoder) {
+        Keep(m_demuxerMessages, message);
+        return;
+    }
+    const bool error = level <= AV_LOG_ERROR;
+    m_bDecoderErred = m_bDecoderErred || error;
+    m_bUnsupported = m_bUnsupported || SaysUnsupported(message);
+    Keep(m_decoderMessages, message);
+    if (!m_packets.empty()) {
+        m_packets.back().erred = m_packets.back().erred || error;
+        Keep(m_packets.back().messages, message);
+    }
+}
+
+void CDecodeMessages::Forget() {
+    m_bDecoderErred = false;
+    m_bUnsupported = false;
+    m_decoderMessages.clear();
+    m_demuxerMessages.clear();
+}
+
+std::string CDecodeMessages::Text() const {
+    return Joined(m_demuxerMessages, Joined(m_decoderMessages));
+}
+
+std::string CDecodeMessages::ErrorsOf(int64_t serial, bool& known) const {
+    for (const Packet& packet : m_packets) {
+        if (packet.serial == serial) {
+            known = true;
+            return packet.erred ? Joined(packet.messages) : std::string();
+        }
+    }
+    known = false;
+    return m_bDecoderErred ? Text() : std::string();
+}
 
 void CDecodeLog::InstallCallback() {
     static std::once_flag installed;
@@ -66,8 +122,8 @@ void CDecodeLog::InstallCallback() {
     });
 }
 
-CDecodeLog::CDecodeLog(const void* decoder, const void* demuxer)
-    : m_pDecoder(decoder), m_pDemuxer(demuxer), m_pOuter(t_pLog) {
+CDecodeLog::CDecodeLog(const void* decoder, const void* demuxer, CDecodeMessages& messages)
+    : m_pDecoder(decoder), m_pDemuxer(demuxer), m_messages(messages), m_pOuter(t_pLog) {
     InstallCallback();
     t_pLog = this;
 }
@@ -77,30 +133,9 @@ CDecodeLog::~CDecodeLog() {
 }
 
 void CDecodeLog::Add(const void* context, int level, std::string message) {
-    if (context && context == m_pDecoder) {
-        m_bDecoderErred = m_bDecoderErred || level <= AV_LOG_ERROR;
-        m_bUnsupported = m_bUnsupported || SaysUnsupported(message);
-        Keep(m_decoderMessages, std::move(message));
-    } else if (context && context == m_pDemuxer) {
-        Keep(m_demuxerMessages, std::move(message));
+    if (context && (context == m_pDecoder || context == m_pDemuxer)) {
+        m_messages.Add(context == m_pDecoder, level, std::move(message));
     }
-}
-
-void CDecodeLog::Forget() {
-    m_bDecoderErred = false;
-    m_bUnsupported = false;
-    m_decoderMessages.clear();
-    m_demuxerMessages.clear();
-}
-
-std::string CDecodeLog::Text() const {
-    std::string text;
-    for (const auto* messages : {&m_decoderMessages, &m_demuxerMessages}) {
-        for (const std::string& m : *messages) {
-            text += (text.empty() ? "" : "; ") + m;
-        }
-    }
-    return text;
 }
 
 }  // namespace imbrica

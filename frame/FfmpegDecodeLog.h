@@ -1,22 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
 namespace imbrica {
 
-// What FFmpeg says about one decode while the object lives: the messages of warning level and
-// worse that the decoder and the demuxer named here log on the calling thread. FFmpeg prints
-// nothing of its own; messages of other contexts and other threads (another load running at
-// the same time) are not caught. One log at a time per thread: an inner one replaces the outer
-// until it ends.
-class CDecodeLog {
+// What a decoder and its demuxer said (messages of warning level and worse), kept packet by
+// packet: a decoder that holds pictures back logs a packet's trouble before it gives the
+// picture of an earlier one, so a picture's damage is what was said while its own packet was
+// decoded. The decoder hands a packet's number back with the picture decoded from it
+// (AVFrame::reordered_opaque, set through AVCodecContext::reordered_opaque before the packet is
+// sent).
+class CDecodeMessages {
 public:
-    CDecodeLog(const void* decoder, const void* demuxer);
-    ~CDecodeLog();
-    CDecodeLog(const CDecodeLog&) = delete;
-    CDecodeLog& operator=(const CDecodeLog&) = delete;
+    // Messages from here on are about the packet numbered serial.
+    void BeginPacket(int64_t serial);
 
     // The decoder complained of an error (not a mere warning) since the last Forget.
     bool DecoderErred() const { return m_bDecoderErred; }
@@ -26,8 +27,41 @@ public:
     // The decoder's messages since the last Forget, then the demuxer's, each once, in the
     // order they came, joined by "; ", without their line ends; empty when there were none.
     std::string Text() const;
-    // Drops what was logged so far: a packet the decoder refused whole is passed over.
+    // Drops what was said so far: a packet the decoder refused whole is passed over.
     void Forget();
+
+    // The damage the decoder reported while it decoded packet `serial`: its words, or empty
+    // when it complained of no error then. Known is false when that packet is not among the
+    // last ones kept (or the decoder gave no number back): the messages since the last Forget
+    // then stand for it.
+    std::string ErrorsOf(int64_t serial, bool& known) const;
+
+    void Add(bool fromDecoder, int level, std::string message);
+
+private:
+    struct Packet {
+        int64_t serial = -1;
+        bool erred = false;
+        std::vector<std::string> messages;
+    };
+
+    bool m_bDecoderErred = false;
+    bool m_bUnsupported = false;
+    std::vector<std::string> m_decoderMessages;
+    std::vector<std::string> m_demuxerMessages;
+    std::deque<Packet> m_packets;
+};
+
+// Routes what FFmpeg says about one decoder and its demuxer on the calling thread into the
+// messages while the object lives. FFmpeg prints nothing of its own; messages of other
+// contexts and other threads (another load running at the same time) are not caught. One log
+// at a time per thread: an inner one replaces the outer until it ends.
+class CDecodeLog {
+public:
+    CDecodeLog(const void* decoder, const void* demuxer, CDecodeMessages& messages);
+    ~CDecodeLog();
+    CDecodeLog(const CDecodeLog&) = delete;
+    CDecodeLog& operator=(const CDecodeLog&) = delete;
 
     // Called by FFmpeg's log callback on this thread.
     void Add(const void* context, int level, std::string message);
@@ -38,11 +72,8 @@ public:
 private:
     const void* m_pDecoder;
     const void* m_pDemuxer;
+    CDecodeMessages& m_messages;
     CDecodeLog* m_pOuter;
-    bool m_bDecoderErred = false;
-    bool m_bUnsupported = false;
-    std::vector<std::string> m_decoderMessages;
-    std::vector<std::string> m_demuxerMessages;
 };
 
 }  // namespace imbrica

@@ -86,22 +86,13 @@ std::string PictureFlagsDamage(const AVFrame& picture) {
     return text;
 }
 
-namespace {
-
-// The picture's damage: its flags' and the decoder's complaints while it was decoded.
-void NoteDamage(const AVFrame& picture, const CDecodeLog& log, DecodeTrouble* trouble) {
-    if (!trouble) {
-        return;
-    }
+std::string PictureDamage(const AVFrame& picture, const CDecodeMessages& said) {
     std::string damage = PictureFlagsDamage(picture);
-    if (log.DecoderErred() || !damage.empty()) {
-        const std::string said = log.Text();
-        damage += damage.empty() || said.empty() ? said : " (" + said + ")";
-    }
-    trouble->damage = damage;
+    bool known = false;
+    const std::string errors = said.ErrorsOf(picture.reordered_opaque, known);
+    damage += damage.empty() || errors.empty() ? errors : " (" + errors + ")";
+    return damage;
 }
-
-}  // namespace
 
 FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTrouble* trouble) {
     if (!format || stream < 0 || unsigned(stream) >= format->nb_streams) {
@@ -120,8 +111,10 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTroub
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         format->streams[i]->discard = int(i) == stream ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
-    // The decoder runs on this thread alone, so what it logs here is about this picture.
-    CDecodeLog log(codec.get(), format);
+    // The decoder runs on this thread alone: what it says here is about the packet sent last.
+    CDecodeMessages said;
+    CDecodeLog log(codec.get(), format, said);
+    int64_t serial = 0;
     // What the last packet the decoder refused whole was refused for.
     std::string refusal;
     bool refusedUnsupported = false;
@@ -136,20 +129,24 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTroub
         }
         if (packet->stream_index == stream) {
             // A packet the decoder refuses is passed over: a later one may still decode.
+            codec->reordered_opaque = ++serial;
+            said.BeginPacket(serial);
             const int sent = avcodec_send_packet(codec.get(), packet.get());
             av_packet_unref(packet.get());
             note(sent);
             if ((sent >= 0 || sent == AVERROR(EAGAIN)) &&
                 avcodec_receive_frame(codec.get(), picture.get()) == 0) {
-                NoteDamage(*picture, log, trouble);
+                if (trouble) {
+                    trouble->damage = PictureDamage(*picture, said);
+                }
                 return picture;
             }
             if (sent < 0 && sent != AVERROR(EAGAIN)) {
-                if (const std::string said = log.Text(); !said.empty()) {
-                    refusal = said;
-                    refusedUnsupported = log.Unsupported() || sent == AVERROR_PATCHWELCOME;
+                if (const std::string text = said.Text(); !text.empty()) {
+                    refusal = text;
+                    refusedUnsupported = said.Unsupported() || sent == AVERROR_PATCHWELCOME;
                 }
-                log.Forget();
+                said.Forget();
             }
         } else {
             av_packet_unref(packet.get());
@@ -159,7 +156,9 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTroub
     for (;;) {
         const int received = avcodec_receive_frame(codec.get(), picture.get());
         if (received == 0) {
-            NoteDamage(*picture, log, trouble);
+            if (trouble) {
+                trouble->damage = PictureDamage(*picture, said);
+            }
             return picture;
         }
         note(received);
@@ -168,9 +167,9 @@ FramePointer DecodeFirstPicture(AVFormatContext* format, int stream, DecodeTroub
         }
     }
     if (trouble) {
-        const std::string said = log.Text();
-        trouble->failure = said.empty() ? refusal : said;
-        trouble->unsupported = said.empty() ? refusedUnsupported : log.Unsupported();
+        const std::string text = said.Text();
+        trouble->failure = text.empty() ? refusal : text;
+        trouble->unsupported = text.empty() ? refusedUnsupported : said.Unsupported();
     }
     return nullptr;
 }

@@ -14,6 +14,8 @@ struct AVStream;
 
 namespace imbrica {
 
+class CDecodeMessages;
+
 struct FrameDeleter {
     void operator()(AVFrame* frame) const;
 };
@@ -47,6 +49,10 @@ struct DecodeTrouble {
 // The damage a decoded picture's own flags report (concealed errors, missing slices or
 // references, a frame marked corrupt), in words; empty for a clean picture.
 std::string PictureFlagsDamage(const AVFrame& picture);
+
+// The damage of a picture the decoder just gave: its flags', with the errors the decoder
+// logged while it decoded the picture's packet; empty for a clean picture.
+std::string PictureDamage(const AVFrame& picture, const CDecodeMessages& said);
 
 // The first picture that a video stream shows, whatever its start time: packets of the other
 // streams are skipped, undecodable packets passed over, and at the end of the file the decoder

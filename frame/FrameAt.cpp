@@ -5,6 +5,7 @@
 
 #include "frame/ClipFrames.h"
 #include "frame/HeifInput.h"
+#include "frame/LoadReasons.h"
 #include "frame/VideoFrames.h"
 
 namespace imbrica {
@@ -48,6 +49,11 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
                              " is past the end of the clip: it has " + Frames(clip.CountSeen()) +
                              ".");
         return kRefused;
+    }
+    // A later picture is damaged in its own right, and taken on the same terms as picture 0.
+    if (!clip.Damage().empty() &&
+        !TakeDamagedPicture(services, source.AcceptDamaged(), fileName, clip.Damage())) {
+        return Status{StatusCode::Damaged};
     }
     std::unique_ptr<uint8_t[]> pixels = CFrameSource::AllocateFrame(width, height, services);
     switch (clip.WriteFrame(pixels.get())) {

@@ -152,13 +152,10 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
                 return kRefused;
         }
         // What the decoder could make of damaged data is taken only when the user says so.
-        if (const std::string& damage = detector.Report().damage; !damage.empty()) {
-            const std::string text = DamagedPictureText(fileName, damage);
-            if (m_bAcceptDamaged) {
-                m_services.ShowWarning(text);
-            } else if (!m_services.AskLoadAnyway(text)) {
-                return Status{StatusCode::Damaged};
-            }
+        if (const std::string& damage = detector.Report().damage;
+            !damage.empty() &&
+            !TakeDamagedPicture(m_services, m_bAcceptDamaged, fileName, damage)) {
+            return Status{StatusCode::Damaged};
         }
         frame = AllocateFrame(width, height, m_services);
         if (!picture->WriteFrame(frame.get())) {

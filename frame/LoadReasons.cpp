@@ -15,6 +15,16 @@ std::string DamagedPictureText(const std::string& fileName, const std::string& d
     return "The picture in " + fileName + " is damaged: " + damage.substr(0, end) + ".";
 }
 
+bool TakeDamagedPicture(IUserServices& services, bool accepted, const std::string& fileName,
+                        const std::string& damage) {
+    const std::string text = DamagedPictureText(fileName, damage);
+    if (accepted) {
+        services.ShowWarning(text);
+        return true;
+    }
+    return services.AskLoadAnyway(text);
+}
+
 std::string WithReason(const std::string& message, const DetectorReport& report,
                        const std::string& fileName) {
     std::string reason = report.reason;

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "frame/ClipTiming.h"
+#include "frame/FfmpegDecodeLog.h"
 
 namespace imbrica {
 
@@ -23,6 +24,8 @@ bool CVideoFrames::Open(const std::string& path) {
     m_nIndex = -1;
     m_nFirstStamp = AV_NOPTS_VALUE;
     m_bDraining = false;
+    m_said = CDecodeMessages{};
+    m_strDamage.clear();
     if (!m_input.Open(path) || m_input.StreamCount() < 1) {
         return false;
     }
@@ -59,10 +62,14 @@ AVFrame* CVideoFrames::Decode() {
         return nullptr;
     }
     AVFormatContext* format = m_input.Format();
+    // What the decoder says on this thread while it decodes is about the packet sent last.
+    CDecodeLog log(m_pCodec.get(), format, m_said);
     for (;;) {
         const int received = avcodec_receive_frame(m_pCodec.get(), m_pPicture.get());
         if (received == 0) {
             ++m_nDecoded;
+            m_strDamage = PictureDamage(*m_pPicture, m_said);
+            m_said.Forget();
             return m_pPicture.get();
         }
         if (received != AVERROR(EAGAIN) || m_bDraining) {
@@ -77,6 +84,8 @@ AVFrame* CVideoFrames::Decode() {
         }
         if (m_pPacket->stream_index == m_nStream) {
             // A packet the decoder refuses is passed over, as the first picture's load does.
+            m_pCodec->reordered_opaque = ++m_nPacketSerial;
+            m_said.BeginPacket(m_nPacketSerial);
             avcodec_send_packet(m_pCodec.get(), m_pPacket.get());
         }
         av_packet_unref(m_pPacket.get());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/FfmpegDecodeLog.h"
 #include "frame/FfmpegInput.h"
 #include "frame/FfmpegPicture.h"
 #include "frame/KeyFrames.h"
@@ -55,6 +56,10 @@ public:
     // two pictures' time stamps where they have them, else by its index at the frame rate.
     double PictureTime(const AVFrame& picture, int64_t index) const;
 
+    // What the decoder reported wrong with the picture Next or At returned last, in words;
+    // empty for a clean picture.
+    const std::string& Damage() const { return m_strDamage; }
+
     // The index of the picture Next returned last; -1 before the first.
     int64_t Index() const { return m_nIndex; }
 
@@ -98,6 +103,10 @@ private:
     int64_t m_nStated = -1;
     int64_t m_nIndex = -1;
     int64_t m_nDecoded = 0;
+    // What the decoder said of each packet, numbered as they were sent.
+    CDecodeMessages m_said;
+    int64_t m_nPacketSerial = 0;
+    std::string m_strDamage;
     int64_t m_nFirstStamp = INT64_MIN;  // the first picture's time stamp, once known
 };
 

@@ -56,14 +56,16 @@ TEST(DamagedInputTest, AcceptDamagedWarnsAndGoesOn) {
     EXPECT_NE(r.out, whole);
 }
 
-TEST(DamagedInputTest, BatchListsItAmongTheFailuresUnlessAccepted) {
-    TempDir dir;
-    const std::string cut = CutPhoto(dir);
-    const std::string good = std::string(IMBRICA_TEST_DATA) + "/png_5x3.png";
+// A batch of stats over the inputs, with and without --accept-damaged: refused, the damaged
+// picture is the one row of failures.tsv (its input and frame, the damage named); accepted, it
+// is done like the others.
+void ExpectBatchRefusesUnlessAccepted(const TempDir& dir, const std::vector<std::string>& inputs,
+                                      const std::string& damaged, int frame) {
     for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "refused");
         const std::string out = dir.File(accept ? "accepted" : "refused");
-        std::vector<std::string> args{"batch",    "--do", "stats", "--out-dir", out,
-                                      "--source", "3",    good,    cut};
+        std::vector<std::string> args{"batch", "--do", "stats", "--out-dir", out, "--source", "3"};
+        args.insert(args.end(), inputs.begin(), inputs.end());
         if (accept) {
             args.push_back("--accept-damaged");
         }
@@ -72,13 +74,75 @@ TEST(DamagedInputTest, BatchListsItAmongTheFailuresUnlessAccepted) {
         const std::string failures = ReadFile(out + "/failures.tsv");
         if (accept) {
             EXPECT_EQ(failures, "input\tframe\tmessage\n");
-            EXPECT_THAT(ReadFile(out + "/stats.csv"), HasSubstr(cut));
+            EXPECT_THAT(ReadFile(out + "/stats.csv"), HasSubstr(damaged));
         } else {
-            EXPECT_THAT(failures,
-                        StartsWith("input\tframe\tmessage\n" + cut + "\t0\t" + DamageLine(cut)));
+            EXPECT_THAT(failures, StartsWith("input\tframe\tmessage\n" + damaged + "\t" +
+                                             std::to_string(frame) + "\t" + DamageLine(damaged)));
             EXPECT_EQ(std::count(failures.begin(), failures.end(), '\n'), 2) << failures;
         }
     }
+}
+
+TEST(DamagedInputTest, BatchListsItAmongTheFailuresUnlessAccepted) {
+    TempDir dir;
+    const std::string cut = CutPhoto(dir);
+    ExpectBatchRefusesUnlessAccepted(dir, {std::string(IMBRICA_TEST_DATA) + "/png_5x3.png", cut},
+                                     cut, 0);
+}
+
+// A 4-frame 64 x 48 all-intra MPEG-1 clip made by FFmpeg's own tool, picture 2 without its
+// second slice: the decoder conceals it, and holds each picture back until the next one comes.
+std::string ClipWithFrame2Damaged(const TempDir& dir) {
+    const std::string whole = dir.File("whole.m1v");
+    const CliResult made =
+        RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                              "testsrc=size=64x48:rate=25:duration=0.16", "-c:v", "mpeg1video",
+                              "-g", "1", "-bf", "0", whole});
+    EXPECT_EQ(made.exitCode, 0) << "ffmpeg (Debian's ffmpeg package) made no clip: " << made.err;
+    std::string bytes = ReadFile(whole);
+    size_t picture = std::string::npos;
+    for (int i = 0; i <= 2; ++i) {
+        picture = bytes.find(std::string("\0\0\1\0", 4), picture + 1);
+    }
+    const size_t second = bytes.find(std::string("\0\0\1\2", 4), picture);
+    const size_t third = bytes.find(std::string("\0\0\1\3", 4), picture);
+    EXPECT_TRUE(picture != std::string::npos && second < third && third != std::string::npos);
+    if (second < third && third != std::string::npos) {
+        bytes.erase(second, third - second);
+    }
+    const std::string path = dir.File("frame_2_missing_a_slice.m1v");
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+TEST(DamagedClipFrameTest, OnlyThatFrameIsRefused) {
+    TempDir dir;
+    const std::string clip = ClipWithFrame2Damaged(dir);
+    for (int frame = 0; frame < 4; ++frame) {
+        SCOPED_TRACE(frame);
+        const std::string n = std::to_string(frame);
+        const CliResult r = RunCli({"stats", clip, "--source", "3", "--frame", n});
+        if (frame != 2) {
+            EXPECT_EQ(r.exitCode, 0) << r.err;
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_THAT(r.err, StartsWith("imbrica-cli: " + DamageLine(clip) +
+                                      "parts of it were "
+                                      "concealed"));
+        const CliResult accepted =
+            RunCli({"stats", clip, "--source", "3", "--frame", n, "--accept-damaged"});
+        EXPECT_EQ(accepted.exitCode, 0) << accepted.err;
+        EXPECT_THAT(accepted.err, StartsWith("imbrica-cli: warning: " + DamageLine(clip)));
+    }
+}
+
+// The batch's own walk through the clip leaves the damaged frame to the command.
+TEST(DamagedClipFrameTest, BatchListsThatFrameAlone) {
+    TempDir dir;
+    const std::string clip = ClipWithFrame2Damaged(dir);
+    ExpectBatchRefusesUnlessAccepted(dir, {"--frames", "0:4", clip}, clip, 2);
 }
 
 TEST(UnreadableInputTest, SaysPermissionDenied) {
