@@ -69,7 +69,8 @@ public:
         type = MediaType{};
         int64_t width = m_input.ShownWidth();
         int64_t height = m_input.ShownHeight();
-        if (!PictureFitsDecoder(m_input.StoredWidth(), m_input.StoredHeight())) {
+        if (m_input.StoredWidth() > 0 && m_input.StoredHeight() > 0 &&
+            !PictureFitsDecoder(m_input.StoredWidth(), m_input.StoredHeight())) {
             width = m_input.StoredWidth();
             height = m_input.StoredHeight();
         }
