@@ -154,3 +154,20 @@ def test_an_output_over_an_input_is_refused_before_any_work(tmp_path):
                         force=True)
     assert photo.read_bytes() == original
     assert sorted(os.listdir(tmp_path)) == ["photo.ppm"]
+
+
+def test_accept_damaged_reaches_every_picture(client, tmp_path):
+    """A photograph cut short fails as damaged, as imbrica-cli batch lists it, unless
+    accept_damaged=True, which the runner hands on to each picture's command."""
+    (tmp_path / "in").mkdir()
+    with open(os.environ["IMBRICA_SAMPLE_PICTURE"], "rb") as photo:
+        (tmp_path / "in" / "cut.jpg").write_bytes(photo.read()[:30000])
+    (tmp_path / "in" / "whole.ppm").write_bytes(ppm(7, 5, 1))
+    refused = distributed.run([str(tmp_path / "in")], do="stats", out_dir=str(tmp_path / "no"),
+                              client=client, source=3)
+    assert refused.done == 1
+    assert [(os.path.basename(i), f) for i, f, _ in refused.failed] == [("cut.jpg", 0)]
+    assert "cut.jpg is damaged: " in refused.failed[0][2]
+    taken = distributed.run([str(tmp_path / "in")], do="stats", out_dir=str(tmp_path / "yes"),
+                            client=client, source=3, accept_damaged=True)
+    assert (taken.done, taken.failed) == (2, [])
