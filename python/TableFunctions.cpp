@@ -144,8 +144,19 @@ void RegisterTableFunctions(py::module_& m) {
 
 attrs: (9, H, W) uint8 as attributes() gives; rows: {k: (centre, width)} as for new_vexel.
 Returns (H * W, K + 1) uint8, one row per pixel in frame order: the values of the K picked
-slots in slot order, then the decision, 1 or 0.)" +
-           decision)
+slots in slot order, then the decision, 1 or 0.
+
+A range's width is a half-width and odd widths are lopsided: centre 100 with width 1 holds 99
+and 100 (see new_vexel()).
+
+>>> attrs = np.zeros((9, 1, 4), np.uint8)
+>>> attrs[2] = [98, 99, 100, 101]
+>>> imbrica.table(attrs, {3: (100, 1)})
+array([[ 98,   0],
+       [ 99,   1],
+       [100,   1],
+       [101,   0]], dtype=uint8)
+)" + decision)
               .c_str());
     m.def("table_frame", &TableFrame, "attrs"_a, "rows"_a = py::dict(), "xy"_a = false,
           "decision"_a = "ranges", "bins"_a = py::none(), "snap"_a = py::none(),
