@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <new>
 
+#include "app/ClickAccessible.h"
 #include "app/ControlTips.h"
 #include "app/DesktopSettings.h"
 #include "app/DialogBuilder.h"
@@ -30,6 +31,7 @@ CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
       m_hIcon(ApplicationIcon()),
       m_brushSelection(Qt::black) {
     setObjectName(QStringLiteral("ImbricaMainWindow"));
+    InstallClickAccessible();
     m_pSettings = services.settings;
     setAcceptDrops(true);
     m_pBitmap.reset(new (std::nothrow) QImage);
