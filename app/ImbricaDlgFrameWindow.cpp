@@ -3,6 +3,7 @@
 // and the keys the window itself answers.
 #include <QAbstractButton>
 #include <QBoxLayout>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include "app/AboutDlg.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "app/RulesPage.h"
 #include "app/StatusField.h"
 
 namespace imbrica {
@@ -86,6 +88,11 @@ void CImbricaDlg::ConnectActions() {
     connect(m_actions.saveViewAs, &QAction::triggered, this, [this] { OnSaveViewAs(); });
     connect(m_actions.quit, &QAction::triggered, this, &QWidget::close);
     connect(m_actions.about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
+    connect(m_actions.rules, &QAction::triggered, this, [this] {
+        if (!QDesktopServices::openUrl(RulesPageUrl())) {
+            ShowStatusMessage(tr("Cannot open %1").arg(RulesPagePath()));
+        }
+    });
 }
 
 void CImbricaDlg::OnSysCommand(int commandId) {

@@ -80,6 +80,8 @@ MenuActions CreateMainMenu(QMenuBar* bar, QWidget* window) {
 
     QMenu* help = bar->addMenu(QObject::tr("&Help"));
     help->setObjectName(QStringLiteral("menuHelp"));
+    a.rules = help->addAction(QObject::tr("How Imbrica &Computes"));
+    a.rules->setObjectName(QStringLiteral("actionRules"));
     a.about = AddAction(help, window, QObject::tr("&About Imbrica"), "actionAbout",
                         StandardShortcuts(QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)));
     a.about->setMenuRole(QAction::AboutRole);

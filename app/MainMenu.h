@@ -36,6 +36,7 @@ struct MenuActions {
     // View: zoom, grid and the other ways of looking at the picture add their entries here.
     QMenu* view = nullptr;
     // Help
+    QAction* rules = nullptr;  // "How Imbrica Computes": opens the rules page
     QAction* about = nullptr;
 };
 

@@ -21,12 +21,17 @@ public:
         RenderOptions& o = m_options;
         render
             ->add_option("--view", o.view,
-                         "rgb (the frame), attribute, mosaic, upper, lower, border, new-vexel")
+                         "rgb (the frame), attribute, mosaic, upper, lower, border (blocks "
+                         "with a row that holds a dark and a light pixel: not upper minus lower), "
+                         "new-vexel")
             ->check(CLI::IsMember(
                 {"rgb", "attribute", "mosaic", "upper", "lower", "border", "new-vexel"}))
             ->capture_default_str();
         AddSourceOption(*render, o.source, true);
-        render->add_option("--aggregate", o.aggregate, "block aggregate of the mosaic")
+        render
+            ->add_option("--aggregate", o.aggregate,
+                         "block aggregate of the mosaic; average and median round down (the "
+                         "average of 1, 2, 2, 2 is 1)")
             ->check(CLI::IsMember({"average", "min", "max", "median"}))
             ->capture_default_str();
         AddBlockOptions(*render, o);
@@ -66,7 +71,9 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Command> MakeRenderCommand() { return std::make_unique<RenderCommand>(); }
+std::unique_ptr<Command> MakeRenderCommand() {
+    return std::make_unique<RenderCommand>();
+}
 
 int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture) {
     const std::string error = WriteImage(output, picture);
@@ -79,7 +86,8 @@ int WritePicture(CliServices& services, const ImageTarget& output, const Picture
 
 int RenderRgbView(CFrameSource& source, CliServices& services, const RenderOptions&,
                   const ImageTarget& output) {
-    return WritePicture(services, output, {source.Pixels(), source.Width(), source.Height(), false});
+    return WritePicture(services, output,
+                        {source.Pixels(), source.Width(), source.Height(), false});
 }
 
 }  // namespace imbrica::cli

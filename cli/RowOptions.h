@@ -26,7 +26,9 @@ std::string ParseRow(const std::string& text, RowArgument& row);
 CLI::Option* AddRowOption(CLI::App& command, std::vector<std::string>& rows,
                           const std::string& description =
                               "pick attribute row K (1 to 9) with a range centre (0 to 255) and "
-                              "width (0 to 128); repeatable");
+                              "width (0 to 128), a half-width: an even width W holds "
+                              "CENTRE-W+1..CENTRE+W-1, an odd one CENTRE-W..CENTRE+W-1 "
+                              "(100:1 holds 99 and 100); repeatable");
 
 // The picked rows as the window's check boxes, centres and widths would give them: rows not
 // named are not picked; a row named twice is a usage error (UsageError).

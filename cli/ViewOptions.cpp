@@ -9,7 +9,10 @@
 namespace imbrica::cli {
 
 void AddBlockOptions(CLI::App& command, RenderOptions& o, bool withThreshold) {
-    command.add_option("--block-height", o.blockHeight, "rows per block")
+    command
+        .add_option("--block-height", o.blockHeight,
+                    "rows per block; the grid never covers the last row and column (a 4 x 4 "
+                    "picture with 2 x 2 blocks uses 4 of its 16 pixels)")
         ->check(CLI::Range(kBlockSizeLimit.low, kBlockSizeLimit.high))
         ->capture_default_str();
     command.add_option("--block-width", o.blockWidth, "columns per block")
@@ -22,11 +25,17 @@ void AddBlockOptions(CLI::App& command, RenderOptions& o, bool withThreshold) {
         ->check(CLI::Range(0, kMaxBlockSize - 1))
         ->capture_default_str();
     if (withThreshold) {
-        command.add_option("--threshold", o.threshold, "approximation threshold")
+        command
+            .add_option("--threshold", o.threshold,
+                        "approximation threshold: a pixel below it is dark, one equal to it is "
+                        "not")
             ->check(CLI::Range(kThresholdLimit.low, kThresholdLimit.high))
             ->capture_default_str();
     }
-    command.add_flag("--all-shifts", o.allShifts, "unite the approximation over all shifts");
+    command.add_flag("--all-shifts", o.allShifts,
+                     "unite the approximation's white pixels over all shifts: lower and upper "
+                     "become intersections over the shifts, and pixels outside every block are "
+                     "black");
 }
 
 void AddNewVexelOptions(CLI::App& command, RenderOptions& o, bool withEntropy) {

@@ -19,6 +19,7 @@ id=org.imbrica.Imbrica
 expect bin/imbrica-cli
 expect share/man/man1/imbrica-cli.1.gz
 expect share/doc/imbrica/copyright
+expect share/doc/imbrica/rules.md
 if [ -e "$build/bin/imbrica" ]; then
   expect bin/imbrica
   expect share/applications/$id.desktop

@@ -3,6 +3,7 @@
 and give what they show."""
 import doctest
 import importlib.util
+import os
 
 import numpy as np
 import pytest
@@ -30,3 +31,13 @@ def test_docstring_examples_give_what_they_show(name):
     output = []
     runner.run(test, out=output.append)
     assert runner.failures == 0, "".join(output)
+
+
+RULES_PAGE = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "rules.md")
+
+
+def test_the_rules_page_examples_give_what_they_show():
+    failed, attempted = doctest.testfile(RULES_PAGE, module_relative=False,
+                                         globs={"imbrica": imbrica, "np": np},
+                                         optionflags=doctest.ELLIPSIS, report=True)
+    assert attempted > 0 and failed == 0
