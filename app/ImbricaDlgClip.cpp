@@ -23,6 +23,7 @@
 #include "app/HistogramController.h"
 #include "app/ImbricaDlg.h"
 #include "frame/ClipFrames.h"
+#include "frame/LoadReasons.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica {
@@ -206,6 +207,18 @@ bool CImbricaDlg::DecodeFrame(int64_t index, bool quiet) {
     if (!m_bFrameCountExact && index >= m_nFrameCount) {
         m_nFrameCount = index + 1;
         m_pFrameBar->SetFrameCount(m_nFrameCount, false);
+    }
+    // A damaged frame is shown only as a load takes one: playback stops for the question, and
+    // the frame shown stays when the answer is no.
+    if (!m_pClip->Damage().empty()) {
+        if (IsPlaying()) {
+            OnPlayPause();
+        }
+        if (!TakeDamagedPicture(m_services, m_pFrameSource->AcceptDamaged(), m_strFileName,
+                                m_pClip->Damage())) {
+            m_pFrameBar->SetFrame(m_nFrameIndex, m_dFrameTime);
+            return false;
+        }
     }
     const int32_t width = m_pClip->Width();
     const int32_t height = m_pClip->Height();
@@ -405,12 +418,12 @@ void CImbricaDlg::OnPlaybackTick() {
         due = std::min(due, m_nFrameCount - 1);
     }
     // The frames between the one shown and the one due are decoded on the way, not shown.
-    if (due > m_nFrameIndex && !GoToFrame(due, true)) {
-        OnPlayPause();  // the end of the clip
-        return;
-    }
-    if (m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount) {
-        OnPlayPause();
+    // The end of the clip, or a frame not shown (a damaged one refused), ends playback.
+    if ((due > m_nFrameIndex && !GoToFrame(due, true)) ||
+        (m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount)) {
+        if (IsPlaying()) {
+            OnPlayPause();
+        }
         return;
     }
     m_pPlayTimer->start(int(std::ceil(m_playClock.UntilAfter(m_nFrameIndex, m_clock()) * 1000)));

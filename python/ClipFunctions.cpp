@@ -20,6 +20,7 @@
 #include "frame/ClipFrames.h"
 #include "frame/FrameAt.h"
 #include "frame/FrameSource.h"
+#include "frame/LoadReasons.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
 #include "python/LoadedFiles.h"
@@ -144,6 +145,7 @@ public:
         const int32_t height = m_source.Height();
         std::unique_ptr<uint8_t[]> frame = CFrameSource::AllocateFrame(width, height, m_services);
         bool converted = true;
+        std::string damage;
         {
             py::gil_scoped_release unlocked;
             if (index == 0) {
@@ -151,6 +153,7 @@ public:
                 std::memcpy(frame.get(), m_source.Pixels(), size_t(width) * size_t(height) * 3);
             } else {
                 Decoded decoded = Take();
+                damage = decoded.damage;
                 if (!decoded.picture) {
                     converted = false;
                 } else {
@@ -176,6 +179,17 @@ public:
                 m_strPath);
         }
         m_nNext = index > kNoStop - m_nStep ? kNoStop : index + m_nStep;
+        // A later frame is damaged in its own right, taken on the same terms as frame 0; a
+        // refused one can be passed over by asking for the next.
+        if (!damage.empty()) {
+            const std::string text = DamagedPictureText(m_strPath, damage);
+            if (!m_source.AcceptDamaged()) {
+                throw DamagedPicture(0, text, m_strPath);
+            }
+            if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 1) != 0) {
+                throw py::error_already_set();
+            }
+        }
         return py::make_tuple(index, RgbArray(std::move(frame), width, height));
     }
 
@@ -186,6 +200,7 @@ private:
     struct Decoded {
         FramePointer picture;  // null at the end of the clip (or without memory)
         bool noMemory = false;
+        std::string damage;  // what the decoder reported of the picture, empty when sound
     };
 
     // The decoder's thread: each wanted picture after frame 0, turned upright, in turn.
@@ -198,6 +213,7 @@ private:
             if (m_pClip->Seek(index)) {
                 decoded.picture = m_pClip->UprightPicture();
                 decoded.noMemory = !decoded.picture;
+                decoded.damage = m_pClip->Damage();
             }
             const bool last = !decoded.picture;
             std::unique_lock lock(m_mutex);

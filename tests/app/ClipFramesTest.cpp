@@ -9,6 +9,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <fstream>
 
 #include "AppTestSupport.h"
 #include "app/ControlIds.h"
@@ -31,6 +32,28 @@ std::string MakeClip(const test::TempDir& dir, const std::string& name) {
                        : "testsrc=size=32x24:rate=10:duration=1.2",
                    "-c:v", mpg ? "mpeg1video" : "mpeg4", "-g", "5", "-bf", "2", path});
     return made.exitCode == 0 ? path : std::string();
+}
+
+// An all-intra MPEG-1 clip of 4 frames, frame 2 without its second slice.
+std::string MakeDamagedClip(const test::TempDir& dir) {
+    const std::string whole = dir.File("whole.m1v");
+    if (test::RunProgram("ffmpeg", {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                    "testsrc=size=64x48:rate=25:duration=0.16", "-c:v",
+                                    "mpeg1video", "-g", "1", "-bf", "0", whole})
+            .exitCode != 0) {
+        return {};
+    }
+    const std::string data = test::ReadFile(whole);
+    const std::string start("\0\0\1", 3);
+    size_t picture = std::string::npos;
+    for (int k = 0; k < 3; ++k) {
+        picture = data.find(start + '\0', picture + 1);
+    }
+    const size_t second = data.find(start + '\2', picture);
+    const size_t third = data.find(start + '\3', picture);
+    const std::string clip = dir.File("frame_2_missing_a_slice.m1v");
+    std::ofstream(clip, std::ios::binary) << data.substr(0, second) << data.substr(third);
+    return clip;
 }
 
 // The display as a PPM would hold it (red, green, blue), and a PPM's pixels.
@@ -104,6 +127,7 @@ private slots:
     void playbackSkipsTheFramesItHasNoTimeFor();
     void unstatedCountIsFoundAtTheEnd();
     void savesAndReloadsTheFrameShown();
+    void aDamagedFrameIsShownOnlyWhenTaken();
 
 private:
     test::TempDir m_dir;
@@ -308,6 +332,34 @@ void ClipFramesTest::savesAndReloadsTheFrameShown() {
     QCOMPARE(w.dlg->FrameSource()->Width(), 32);
     QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 5, {}, ".ppm"));
     QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::aDamagedFrameIsShownOnlyWhenTaken() {
+    const std::string clip = MakeDamagedClip(m_dir);
+    QVERIFY(!clip.empty());
+    ClipWindow w;
+    w.Load(clip);
+    w.Key(Qt::Key_Period);
+    const std::vector<uint8_t> frame1 = ShownRgb(*w.dlg);
+    // Playing into the damaged frame stops there and asks; "Cancel" keeps frame 1.
+    w.services.loadAnyway = false;
+    w.dlg->OnPlayPause();
+    w.now = 0.05;  // 25 frames a second: frame 2 is due
+    w.dlg->OnPlaybackTick();
+    QCOMPARE(w.services.loadAnywayQuestions.size(), size_t{1});
+    QVERIFY(w.services.loadAnywayQuestions[0].find("is damaged") != std::string::npos);
+    QVERIFY(!w.dlg->IsPlaying());
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{1});
+    QCOMPARE(ShownRgb(*w.dlg), frame1);
+    // "Load anyway" shows what the decoder made of it.
+    w.services.loadAnyway = true;
+    w.Key(Qt::Key_Period);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{2});
+    QCOMPARE(w.services.loadAnywayQuestions.size(), size_t{2});
+    const test::CliResult taken = test::RunCli(
+        {"render", clip, m_dir.File("damaged.ppm"), "--frame", "2", "--accept-damaged"});
+    QCOMPARE(taken.exitCode, 0);
+    QCOMPARE(ShownRgb(*w.dlg), PpmPixels(m_dir.File("damaged.ppm")));
 }
 
 QTEST_MAIN(ClipFramesTest)

@@ -123,3 +123,17 @@ def test_crop_and_double_are_the_cli_steps(clips, tmp_path):
             imbrica.crop(frame, *corners)
     with pytest.raises(TypeError, match="RGB"):
         imbrica.double(frame[:, :, 0].copy())
+
+
+def test_frames_judge_each_damaged_frame_on_its_own(damaged_clip):
+    walk = imbrica.frames(damaged_clip)
+    assert [next(walk)[0], next(walk)[0]] == [0, 1]
+    with pytest.raises(imbrica.DamagedPictureError, match="is damaged: parts of it were concealed"):
+        next(walk)
+    # The refused frame is passed over; the walk goes on.
+    assert [index for index, _ in walk] == [3]
+    with pytest.warns(RuntimeWarning, match="is damaged"):
+        taken = list(imbrica.frames(damaged_clip, accept_damaged=True))
+    assert [index for index, _ in taken] == [0, 1, 2, 3]
+    np.testing.assert_array_equal(taken[2][1],
+                                  imbrica.load(damaged_clip, frame=2, accept_damaged=True))

@@ -541,19 +541,8 @@ def test_a_picture_past_the_memory_limit_is_a_memory_error():
     assert run.stdout.startswith("MemoryError This picture needs about "), run.stdout + run.stderr
 
 
-def test_a_damaged_frame_of_a_clip_is_refused_alone(tmp_path):
-    """An all-intra MPEG-1 clip made by FFmpeg's tool, frame 2 without its second slice."""
-    whole = str(tmp_path / "whole.m1v")
-    subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "testsrc=size=64x48:rate=25:duration=0.16", "-c:v", "mpeg1video", "-g", "1",
-                    "-bf", "0", whole], check=True)
-    data = open(whole, "rb").read()
-    picture = -1
-    for _ in range(3):
-        picture = data.index(b"\0\0\1\0", picture + 1)
-    second, third = data.index(b"\0\0\1\2", picture), data.index(b"\0\0\1\3", picture)
-    clip = str(tmp_path / "frame_2_missing_a_slice.m1v")
-    open(clip, "wb").write(data[:second] + data[third:])
+def test_a_damaged_frame_of_a_clip_is_refused_alone(damaged_clip):
+    clip = damaged_clip
     assert imbrica.load(clip, frame=1).shape == (48, 64, 3)
     with pytest.raises(imbrica.DamagedPictureError):
         imbrica.load(clip, frame=2)
