@@ -129,17 +129,18 @@ DialogTemplate BuildMainWindowTemplate() {
 DialogTemplate BuildAboutBoxTemplate() {
     return {100,
             "About Imbrica",
-            190,
+            // Wide enough for the licence line within the right margin at desktop fonts.
+            206,
             92,
             {
                 {0, K::Icon, "", 156, 69, 16, 16, 0},
                 {0, K::Label, "Imbrica Version 1.0", 92, 7, 85, 8, 0},
                 {1, K::PushButton, "OK", 93, 71, 50, 14, kTabStop | kDefaultButton},
-                {0, K::Label, "Free software, GPL-3.0-or-later", 92, 19, 57, 11, 0},
+                {0, K::Label, "Free software, GPL-3.0-or-later", 92, 19, 107, 11, 0},
                 {1009, K::Label, "", 92, 30, 91, 10, 0},
                 {0, K::Picture, "", 7, 7, 79, 78, 0},
-                {0, K::Label, "Features:\n - DirectX media reading;\n - assembler optimised;", 92,
-                 41, 93, 29, kMultiLine},
+                {0, K::Label, "Uses:\n - FFmpeg's libraries, libheif;\n - Qt; vector kernels.", 92,
+                 41, 107, 29, kMultiLine},
             }};
 }
 

@@ -463,8 +463,25 @@ void LayoutTest::aboutBox() {
     }
     QVERIFY(credit);
     QVERIFY(credit->width() >= QFontMetrics(credit->font()).horizontalAdvance(credit->text()));
+    // What the program is made with, and nothing it is not.
     QVERIFY(texts.contains(
-        QStringLiteral("Features:\n - DirectX media reading;\n - assembler optimised;")));
+        QStringLiteral("Uses:\n - FFmpeg's libraries, libheif;\n - Qt; vector kernels.")));
+    for (const QString& text : texts) {
+        QVERIFY2(!text.contains(QStringLiteral("DirectX")), qPrintable(text));
+    }
+    // Every text lies inside the box's margins, as wide as the picture's on the left.
+    const DialogUnits units = FontDialogUnits(about.font());
+    const int margin = units.X(7);
+    for (QLabel* label : about.findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue;
+        }
+        QVERIFY2(label->geometry().right() < about.width() - margin + 1, qPrintable(label->text()));
+        for (const QString& textLine : label->text().split('\n')) {
+            QVERIFY2(QFontMetrics(label->font()).horizontalAdvance(textLine) <= label->width(),
+                     qPrintable(textLine));
+        }
+    }
     auto* ok = about.findChild<QPushButton*>(QStringLiteral("id1"));
     QVERIFY(ok && ok->isDefault());
     QCOMPARE(ok->text(), QStringLiteral("OK"));
