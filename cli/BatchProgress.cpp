@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 namespace imbrica::cli {
 
@@ -19,12 +20,18 @@ void CBatchProgress::Finished(const std::string& picture, bool done, const std::
         Redraw();
         return;
     }
-    if (done) {
-        std::fprintf(stderr, "[%d/%d] %s\n", m_nFinished, m_nTotal, picture.c_str());
-    } else {
-        std::fprintf(stderr, "[%d/%d] %s failed: %s\n", m_nFinished, m_nTotal, picture.c_str(),
-                     message.c_str());
-    }
+    std::fputs(FinishedLine(m_nFinished, m_nTotal, picture, done, message).c_str(), stderr);
+}
+
+std::string CBatchProgress::FinishedLine(int finished, int total, const std::string& picture,
+                                         bool done, const std::string& message) {
+    return "[" + std::to_string(finished) + "/" + std::to_string(total) + "] " + picture +
+           (done ? std::string() : " failed: " + message) + "\n";
+}
+
+std::string CBatchProgress::EndLine(int done, int skipped, int failed) {
+    return std::to_string(done) + " done, " + std::to_string(skipped) + " skipped, " +
+           std::to_string(failed) + " failed\n";
 }
 
 void CBatchProgress::Redraw() {
@@ -44,8 +51,7 @@ void CBatchProgress::Interrupted() {
 }
 
 void CBatchProgress::End(int done, int skipped, int failed) {
-    std::fprintf(stderr, "%s%d done, %d skipped, %d failed\n", m_bDrawn ? "\n" : "", done, skipped,
-                 failed);
+    std::fprintf(stderr, "%s%s", m_bDrawn ? "\n" : "", EndLine(done, skipped, failed).c_str());
 }
 
 }  // namespace imbrica::cli

@@ -17,6 +17,7 @@
 #include "cli/BatchInputs.h"
 #include "cli/BatchManifest.h"
 #include "cli/BatchOutputPath.h"
+#include "cli/BatchProgress.h"
 #include "cli/BatchReports.h"
 #include "cli/BatchScratch.h"
 #include "cli/FrameRange.h"
@@ -246,6 +247,21 @@ void RegisterBatchFunctions(py::module_& m) {
         },
         "errors"_a, "signal"_a, "exit_status"_a,
         "What failures.tsv says of a failed command (signal above 0: the one that ended it).");
+    rules.def(
+        "progress_line",
+        [](int finished, int total, const std::string& picture, bool done,
+           const std::string& message) {
+            return py::bytes(
+                cli::CBatchProgress::FinishedLine(finished, total, picture, done, message));
+        },
+        "finished"_a, "total"_a, "picture"_a, "done"_a, "message"_a,
+        "The batch's progress line for the finished-th of total pictures.");
+    rules.def(
+        "progress_end",
+        [](int done, int skipped, int failed) {
+            return py::bytes(cli::CBatchProgress::EndLine(done, skipped, failed));
+        },
+        "done"_a, "skipped"_a, "failed"_a, "The batch's last progress line.");
     rules.def("failures_text", &FailuresText, "failures"_a,
               "failures.tsv of [(input, frame, message)].");
     rules.def("stats_text", &StatsText, "pictures"_a,

@@ -244,6 +244,17 @@ def failure_message(status, errors):
     return _text(_rules.failure_message(os.fsencode(errors), max(0, -status), max(0, status)))
 
 
+def progress_line(finished, total, picture, done, message):
+    """imbrica-cli batch's line on standard error for a finished picture, with its line end."""
+    return _text(_rules.progress_line(finished, total, os.fsencode(picture), done,
+                                      os.fsencode(message)))
+
+
+def progress_end(done, skipped, failed):
+    """imbrica-cli batch's last line on standard error."""
+    return _text(_rules.progress_end(done, skipped, failed))
+
+
 def failures_text(failures):
     """failures.tsv of [(input, frame, message)]."""
     return _rules.failures_text([(os.fsencode(given), frame, os.fsencode(message))

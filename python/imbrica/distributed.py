@@ -17,6 +17,7 @@ import asyncio
 import os
 import re
 import subprocess
+import sys
 import time
 import warnings
 from concurrent.futures import CancelledError
@@ -220,7 +221,7 @@ def _host_threads(client):
 
 
 def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
-        worker_timeout=WORKER_TIMEOUT, **options):
+        worker_timeout=WORKER_TIMEOUT, progress=False, callback=None, **options):
     """Runs do ("table", "render", "stats" or "sweep") over inputs (files and folders, each a
     str, bytes or os.PathLike, or one of them alone) into out_dir;
     options as the module's functions take them (rows=..., bins=..., block=(h, w), ...), plus
@@ -229,7 +230,17 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     worker_timeout: the seconds to wait for a worker while the cluster has none; then
     TimeoutError before any work, or the pictures left listed as failed. A lost scheduler
     leaves the pictures it had not done listed as failed ("not done: the Dask scheduler was
-    lost"), with a RuntimeWarning. Returns a Report; raises ValueError for options the
+    lost"), with a RuntimeWarning.
+
+    progress=True writes imbrica-cli batch --progress=lines's lines to sys.stderr: "[3/10]
+    INPUT" (or "INPUT frame N") as each picture to make finishes, "[4/10] INPUT failed:
+    MESSAGE", and "N done, M skipped, K failed" at the end. callback, when given, is called as
+    callback(done, skipped, failed, total) each time a picture finishes, in the caller's
+    thread; total counts every picture, the skipped ones too, so the counts reach it at the
+    end.
+
+    Returns a Report, whose failed lists (input, frame, message), the message as failures.tsv
+    and imbrica-cli batch give it; raises ValueError for options the
     command refuses and for an output that would be one of the inputs (a hard or symbolic
     link to it counts), and TypeError for a keyword the command has no option for."""
     if do not in _batch.EXTENSIONS:
@@ -270,8 +281,26 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     pending = [i for i, p in enumerate(pictures) if not _up_to_date(p, manifest, do, out_dir)]
     skipped = len(pictures) - len(pending)
     outcomes = [None] * len(pictures)  # (done, message, stats)
+    counts = {"done": 0, "failed": 0}
+
+    def tell(index):
+        done = outcomes[index][0]
+        counts["done" if done else "failed"] += 1
+        if progress:
+            picture = pictures[index]
+            name = ("%s frame %d" % (picture["given"], picture["frame"]) if picture["clip"]
+                    else picture["given"])
+            sys.stderr.write(_batch.progress_line(counts["done"] + counts["failed"], len(pending),
+                                                  name, done, outcomes[index][1]))
+            sys.stderr.flush()
+        if callback is not None:
+            callback(counts["done"], skipped, counts["failed"], len(pictures))
 
     def finish(index, status, output, errors):
+        finish_picture(index, status, output, errors)
+        tell(index)
+
+    def finish_picture(index, status, output, errors):
         picture = pictures[index]
         if status == 0:
             stats = [tuple(line.split(" ", 1)) for line in output.split("\n") if " " in line]
@@ -294,6 +323,9 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
 
     failed = [(pictures[i]["given"], pictures[i]["frame"], outcomes[i][1])
               for i in pending if not outcomes[i][0]]
+    if progress:
+        sys.stderr.write(_batch.progress_end(len(pending) - len(failed), skipped, len(failed)))
+        sys.stderr.flush()
     _batch.write_replacing(os.path.join(out_dir, "failures.tsv"), _batch.failures_text(failed))
     stats = _write_stats(out_dir, pictures, outcomes, manifest) if do == "stats" else None
     return Report(len(pending) - len(failed), skipped, failed, stats)

@@ -171,3 +171,36 @@ def test_accept_damaged_reaches_every_picture(client, tmp_path):
     taken = distributed.run([str(tmp_path / "in")], do="stats", out_dir=str(tmp_path / "yes"),
                             client=client, source=3, accept_damaged=True)
     assert (taken.done, taken.failed) == (2, [])
+
+
+def test_progress_lines_and_callback_follow_the_pictures(corpus, client, monkeypatch, capsys):
+    monkeypatch.chdir(corpus)
+    run = subprocess.run([CLI, "batch", "--out-dir", "cli-progress", "--progress=lines",
+                          "--do", "table", "--frames", "1:6:2", *ROW_ARGS, "corpus"],
+                         cwd=corpus, capture_output=True, text=True)
+    expected = run.stderr.splitlines()
+    calls = []
+    report = distributed.run(["corpus"], do="table", out_dir="dask-progress", client=client,
+                             frames="1:6:2", rows=ROWS, progress=True,
+                             callback=lambda *counts: calls.append(counts))
+    lines = capsys.readouterr().err.splitlines()
+    # The same lines, in the order the pictures finished: numbered 1 to 7, the failure's reason
+    # as the batch words it, and the same last line.
+    assert [line.split("] ", 1)[0] for line in lines[:-1]] == ["[%d/7" % i for i in range(1, 8)]
+    assert (sorted(line.split("] ", 1)[1] for line in lines[:-1]) ==
+            sorted(line.split("] ", 1)[1] for line in expected[:-1]))
+    assert lines[-1] == expected[-1] == "6 done, 0 skipped, 1 failed"
+    assert "corpus/b/clip.mpg frame 3" in "\n".join(lines)
+    # One call a picture, the counts growing to the total.
+    assert len(calls) == 7 and calls[-1] == (6, 0, 1, 7)
+    assert all(done + failed == i + 1 for i, (done, _, failed, _) in enumerate(calls))
+    # The failures as (input, frame, message), as the batch's failures.tsv lists them.
+    listed = (corpus / "cli-progress" / "failures.tsv").read_text().splitlines()[1:]
+    assert report.failed == [(i, int(f), m) for i, f, m in (line.split("\t") for line in listed)]
+    assert "damaged" in report.failed[0][2]
+
+    again = distributed.run(["corpus"], do="table", out_dir="dask-progress", client=client,
+                            frames="1:6:2", rows=ROWS, progress=True,
+                            callback=lambda *counts: calls.append(counts))
+    assert capsys.readouterr().err.splitlines()[-1] == "0 done, 6 skipped, 1 failed"
+    assert calls[-1] == (0, 6, 1, 7) and again.skipped == 6
