@@ -25,6 +25,10 @@
 
 namespace imbrica::avx2 {
 
+// Internal linkage in each file built with it: the AVX2 files and the AVX-512 one share these,
+// and an out-of-line copy compiled for AVX-512 must never be the one the AVX2 kernels call.
+namespace {
+
 struct Channels8 {
     __m256i B, G, R;  // eight pixels, one 32-bit lane each
 };
@@ -483,5 +487,7 @@ inline Hues HueEstimates(const Channels8& c, __m256i hslGreyLess, __m256i hsvGre
     p.grey = _mm256_cmpeq_epi32(p.span, _mm256_setzero_si256());
     return HueEstimates(p, SplitLevel(p.minByte), hslGreyLess, hsvGreyLess);
 }
+
+}  // namespace
 
 }  // namespace imbrica::avx2

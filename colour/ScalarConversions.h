@@ -16,6 +16,11 @@
 
 namespace imbrica::scalar {
 
+// Internal linkage, in every file that includes it: the files built with AVX2 or AVX-512 include
+// these too, and the out-of-line copy of an inline function is one for the whole program, so the
+// copy the linker kept could be one compiled with instructions the processor running it lacks.
+namespace {
+
 inline constexpr double kChannelScale = 0.00392156862745098;  // 1/255, 0x3F70101010101010
 inline constexpr double kPi9 = 3.141592654;                   // pi to nine decimals
 inline constexpr double kTwoPi9 = 6.283185307;                // 2 pi to nine decimals
@@ -169,5 +174,7 @@ inline void ConvertPlain(PixelFunction f, const uint8_t* bgr, uint8_t* out, int6
         out[i] = f(bgr[3 * i], bgr[3 * i + 1], bgr[3 * i + 2]);
     }
 }
+
+}  // namespace
 
 }  // namespace imbrica::scalar
