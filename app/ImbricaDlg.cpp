@@ -2,9 +2,12 @@
 #include "app/ImbricaDlg.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
@@ -18,6 +21,7 @@
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
 #include "app/ProgressDlg.h"
+#include "app/RadioGroups.h"
 #include "app/Resources.h"
 #include "frame/ClipFrames.h"
 
@@ -138,13 +142,52 @@ void CImbricaDlg::ConnectHandlers() {
     // The threshold and row edits are checked when their value is committed (Enter or the
     // focus leaving them), never keystroke by keystroke.
     Edit(1016)->installEventFilter(this);
+    // Every choice is reached by Tab, in the template's order; the arrows move within a group.
+    for (const auto& [id, widget] : m_controls) {
+        if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
+            widget->setFocusPolicy(Qt::StrongFocus);
+        }
+    }
+    for (const std::vector<int>& group : RadioGroups()) {
+        for (int id : group) {
+            Control(id)->installEventFilter(this);
+        }
+    }
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         Edit(AttributeRow(row).centreEdit)->installEventFilter(this);
         Edit(AttributeRow(row).widthEdit)->installEventFilter(this);
     }
 }
 
+bool CImbricaDlg::OnRadioArrowKey(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool back = key->key() == Qt::Key_Up || key->key() == Qt::Key_Left;
+    const bool forward = key->key() == Qt::Key_Down || key->key() == Qt::Key_Right;
+    if ((!back && !forward) || (key->modifiers() & ~Qt::KeypadModifier)) {
+        return false;
+    }
+    auto* radio = qobject_cast<QAbstractButton*>(watched);
+    const int id = radio ? radio->objectName().mid(2).toInt() : 0;
+    // As in any radio group, the arrows go to the next choice that can be made and make it.
+    const int next = NextRadio(id, back, [this](int other) {
+        const QWidget* control = Control(other);
+        return control && control->isEnabled() && control->isVisible();
+    });
+    if (!next) {
+        return id != 0 && NextRadio(id, back, [](int) { return true; }) != 0;
+    }
+    Button(next)->setFocus(Qt::TabFocusReason);
+    Button(next)->click();
+    return true;
+}
+
 bool CImbricaDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (OnRadioArrowKey(watched, event)) {
+        return true;
+    }
     if (event->type() == QEvent::Wheel && m_pImageArea && watched == m_pImageArea->viewport()) {
         return OnImageAreaWheel(watched, event);
     }

@@ -401,6 +401,9 @@ private:
     // The local file a drag carries, when the window takes it; empty otherwise.
     QString DroppedFile(const QMimeData* data) const;
     void ConnectHandlers();
+    // An arrow key on a radio button: the next usable choice of its group, made. True when it
+    // took the key.
+    bool OnRadioArrowKey(QObject* watched, QEvent* event);
     void CreateHistogramView();
     void ShowAttributeSlot(int slot, int radioId);
     void SelectAggregate(int radioId, int32_t aggregate);

@@ -5,7 +5,8 @@
 // Qt's slider actions stand for the trackbar's scroll codes: a single step towards the minimum
 // is "line up" (the up or left arrow), towards the maximum "line down"; page steps and moving
 // the thumb (dragging, the wheel, a click that sets the thumb) set the member to the thumb's
-// position; home and end (to the minimum or maximum) and releasing the thumb change nothing.
+// position, and so do home and end (to the minimum or maximum); releasing the thumb changes
+// nothing.
 // The action is reported before the slider takes its new value, so the thumb's position is
 // sliderPosition(). The data exchange writes the controls with their handlers off.
 #include <QAbstractSlider>
@@ -31,6 +32,9 @@ ScrollCode ScrollCodeOf(int action) {
         case QAbstractSlider::SliderPageStepAdd:
         case QAbstractSlider::SliderPageStepSub:
         case QAbstractSlider::SliderMove:
+        // Home and End go to the ends of the range, as on any slider of the desktop.
+        case QAbstractSlider::SliderToMinimum:
+        case QAbstractSlider::SliderToMaximum:
             return ScrollCode::Position;
         default:
             return ScrollCode::Other;
@@ -169,9 +173,8 @@ void CImbricaDlg::RunSliderAction(int sliderId) {
     }
 }
 
-// Home and end move the thumb to an end of the range but leave the member, and the picture,
-// as they were: the thumb goes back to the member so that it never shows a value that is not
-// in use. A thumb released where it is already matches its member.
+// A code that changes no member leaves the thumb where the member is, so that it never shows
+// a value that is not in use. A thumb released where it is already matches its member.
 void CImbricaDlg::KeepThumbAtMember(QSlider* slider, int32_t member) {
     if (slider->sliderPosition() != member) {
         const QSignalBlocker blocker(slider);

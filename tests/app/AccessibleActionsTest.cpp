@@ -5,8 +5,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
 #include <QCheckBox>
 #include <QTest>
+#include <set>
 #include <vector>
 
 #include "AppTestSupport.h"
@@ -64,6 +66,9 @@ private slots:
     void everyWayIsAClick_data();
     void everyWayIsAClick();
     void choicesAreAnnouncedWithTheirState();
+    void arrowsMakeTheNextChoiceOfTheGroup_data();
+    void arrowsMakeTheNextChoiceOfTheGroup();
+    void tabReachesEveryChoice();
 };
 
 void AccessibleActionsTest::everyWayIsAClick_data() {
@@ -129,6 +134,70 @@ void AccessibleActionsTest::choicesAreAnnouncedWithTheirState() {
     }
     QVERIFY(radios > 20);
     QVERIFY(QAccessible::queryAccessibleInterface(w.dlg->Control(1008))->state().checked);
+}
+
+void AccessibleActionsTest::arrowsMakeTheNextChoiceOfTheGroup_data() {
+    QTest::addColumn<std::vector<int>>("before");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("to");  // the choice made, as if clicked; 0: none, nothing changes
+    QTest::newRow("views: down to HSI hue")
+        << std::vector<int>{} << 1008 << int(Qt::Key_Down) << 1004;
+    QTest::newRow("views: left from RGB image goes round to New vexel")
+        << std::vector<int>{} << 1008 << int(Qt::Key_Left) << 1050;
+    QTest::newRow("views: right along the colour models")
+        << std::vector<int>{1006} << 1006 << int(Qt::Key_Right) << 1009;
+    QTest::newRow("aggregates: down from Average")
+        << std::vector<int>{1006, 1011} << 1017 << int(Qt::Key_Down) << 1018;
+    QTest::newRow("approximations: up from Upper goes round to Border")
+        << std::vector<int>{1006, 1011, 1022} << 1022 << int(Qt::Key_Up) << 1024;
+}
+
+void AccessibleActionsTest::arrowsMakeTheNextChoiceOfTheGroup() {
+    QFETCH(std::vector<int>, before);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(int, to);
+    ChoiceWindow clicked(before, to, Way::Mouse);
+    ChoiceWindow keyed(before, from, Way::Mouse);
+    CImbricaDlg& dlg = *keyed.w.dlg;
+    QVERIFY(test::Reactivate(dlg));
+    dlg.Button(from)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dlg.Button(from), Qt::Key(key));
+    QVERIFY(dlg.Button(to)->hasFocus());
+    QCOMPARE(test::ControlStates(dlg), test::ControlStates(*clicked.w.dlg));
+    QCOMPARE(test::DisplayPixels(dlg), test::DisplayPixels(*clicked.w.dlg));
+}
+
+void AccessibleActionsTest::tabReachesEveryChoice() {
+    // Before "Create table" only "RGB image" of the views can be chosen: the arrows skip the
+    // disabled colour models and change nothing.
+    test::WindowFixture w(12, 8);
+    w.Load();
+    CImbricaDlg& dlg = *w.dlg;
+    QVERIFY(test::Reactivate(dlg));
+    dlg.Button(1008)->setFocus(Qt::TabFocusReason);
+    const auto states = test::ControlStates(dlg);
+    QTest::keyClick(dlg.Button(1008), Qt::Key_Down);
+    QVERIFY(dlg.Button(1008)->hasFocus());
+    QCOMPARE(test::ControlStates(dlg), states);
+
+    // Tab goes through every enabled control, choices and unchecked boxes included.
+    test::Click(dlg.Button(1003));
+    test::Click(dlg.Button(1050));
+    QVERIFY(test::Reactivate(dlg));
+    dlg.Control(1001)->setFocus(Qt::TabFocusReason);
+    std::set<int> reached;
+    for (int i = 0; i < 200; ++i) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        reached.insert(focus->objectName().mid(2).toInt());
+        QTest::keyClick(focus, Qt::Key_Tab);
+    }
+    for (int id : {1008, 1004, 1039, 1050, 1055, 1092, AttributeRow(1).checkBox,
+                   AttributeRow(9).checkBox, 1093, 1094}) {
+        QVERIFY2(reached.count(id), qPrintable(QString::number(id)));
+    }
 }
 
 QTEST_MAIN(AccessibleActionsTest)

@@ -209,7 +209,9 @@ void LayoutTest::everyControl() {
     QCOMPARE(Caption(w), caption);
     // Only "Load Image" and the image area start enabled.
     QCOMPARE(w->isEnabled(), id == 1001 || id == 1000);
-    QCOMPARE((w->focusPolicy() & Qt::TabFocus) != 0, tab);
+    // Besides the template's tab stops, Tab reaches every choice.
+    QCOMPARE((w->focusPolicy() & Qt::TabFocus) != 0,
+             tab || Kind(kind) == Radio || Kind(kind) == Check);
 }
 
 void LayoutTest::ninetyFiveControlsInTemplateOrder() {
@@ -229,7 +231,7 @@ void LayoutTest::ninetyFiveControlsInTemplateOrder() {
 void LayoutTest::tabOrderFollowsTemplate() {
     std::vector<int> expected;
     for (const Expected& e : ExpectedControls()) {
-        if (e.tab) {
+        if (e.tab || e.kind == Radio || e.kind == Check) {
             expected.push_back(e.id);
         }
     }

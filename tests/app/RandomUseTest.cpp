@@ -314,10 +314,12 @@ struct Model {
             case QAbstractSlider::SliderPageStepAdd:
             case QAbstractSlider::SliderPageStepSub:
             case QAbstractSlider::SliderMove:
+            case QAbstractSlider::SliderToMinimum:  // Home and End go to the range's ends
+            case QAbstractSlider::SliderToMaximum:
                 code = Position;
                 break;
             default:
-                return;  // home, end, release: nothing
+                return;  // release: nothing
         }
         int low = 0, high = 0;
         bool actsUnchanged = false;  // the shifts and the threshold act after every line step

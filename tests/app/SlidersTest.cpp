@@ -130,8 +130,8 @@ private slots:
     void lineSteps_data();
     void lineSteps();
     void verticalSlidersHaveTheirMinimumAtTheTop();
-    void pageStepsSetTheMemberHomeAndEndDoNot_data();
-    void pageStepsSetTheMemberHomeAndEndDoNot();
+    void pageStepsHomeAndEndSetTheMember_data();
+    void pageStepsHomeAndEndSetTheMember();
     void rowEditsAreCheckedWhenTheyLoseTheFocus_data();
     void rowEditsAreCheckedWhenTheyLoseTheFocus();
     void thresholdIsCheckedWhenCommitted_data();
@@ -300,22 +300,22 @@ void SlidersTest::verticalSlidersHaveTheirMinimumAtTheTop() {
     }
 }
 
-void SlidersTest::pageStepsSetTheMemberHomeAndEndDoNot_data() {
+void SlidersTest::pageStepsHomeAndEndSetTheMember_data() {
     QTest::addColumn<int>("slider");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("changes");
     QTest::newRow("threshold, page up") << 1021 << 128 << int(Qt::Key_PageUp) << true;
     QTest::newRow("threshold, page down") << 1021 << 128 << int(Qt::Key_PageDown) << true;
-    QTest::newRow("threshold, home") << 1021 << 128 << int(Qt::Key_Home) << false;
-    QTest::newRow("threshold, end") << 1021 << 128 << int(Qt::Key_End) << false;
+    QTest::newRow("threshold, home") << 1021 << 128 << int(Qt::Key_Home) << true;
+    QTest::newRow("threshold, end") << 1021 << 128 << int(Qt::Key_End) << true;
     QTest::newRow("block width, page down") << 1014 << 14 << int(Qt::Key_PageDown) << true;
-    QTest::newRow("block width, home") << 1014 << 5 << int(Qt::Key_Home) << false;
-    QTest::newRow("block height, end") << 1012 << 5 << int(Qt::Key_End) << false;
-    QTest::newRow("shift x, end") << 1033 << 0 << int(Qt::Key_End) << false;
+    QTest::newRow("block width, home") << 1014 << 5 << int(Qt::Key_Home) << true;
+    QTest::newRow("block height, end") << 1012 << 5 << int(Qt::Key_End) << true;
+    QTest::newRow("shift x, end") << 1033 << 0 << int(Qt::Key_End) << true;
 }
 
-void SlidersTest::pageStepsSetTheMemberHomeAndEndDoNot() {
+void SlidersTest::pageStepsHomeAndEndSetTheMember() {
     QFETCH(int, slider);
     QFETCH(int, start);
     QFETCH(int, key);
