@@ -71,6 +71,7 @@ void CImbricaDlg::CreateControls() {
     m_pImageArea->setWidget(m_pImageView);
     RouteSelectionMouse();
     CreateZoomActions();
+    CreateChoiceActions();
 }
 
 void CImbricaDlg::ConnectHandlers() {
@@ -120,6 +121,7 @@ void CImbricaDlg::ConnectHandlers() {
         connect(Button(id), &QAbstractButton::clicked, this, [this, handler = handler] {
             if (!m_bExchanging) {
                 (this->*handler)();
+                UpdateChoiceActions();
             }
         });
     }

@@ -214,6 +214,8 @@ public:
     void ClearViewChecks();
     void ResetColourModels();
     void PrepareAttributeView();
+    // The View menu's choices take the enabled and checked state of their buttons.
+    void UpdateChoiceActions();
     // The menu entries that follow the selection rather than a push button.
     void UpdateSelectionActions();
 
@@ -419,6 +421,9 @@ private:
     FrameRect SelectionArea() const;
     SelectionScale CurrentSelectionScale() const;
     void CreateZoomActions();
+    // The View menu's entries for the views, the approximations and the aggregates
+    // (ImbricaDlgChoiceMenu.cpp), and their state from the buttons'.
+    void CreateChoiceActions();
     // Fits the window to the picture at the current zoom, within the screen.
     void FitWindowToShownPicture();
     // The picture at `zoom` (its screen image made again), and the window fitted to it.
@@ -517,6 +522,7 @@ private:
     QPoint m_ptReadout;  // the pointer's last position, client coordinates
     bool m_bReadout = false;
     std::unique_ptr<CHistogramController> m_pHistogram;
+    std::vector<std::pair<int, QAction*>> m_choiceActions;
     QWidget* m_pPanel = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     MenuActions m_actions;

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTest>
@@ -19,7 +20,7 @@ using namespace imbrica;
 
 namespace {
 
-enum class Way { Mouse, PressAction, ToggleAction, Space };
+enum class Way { Mouse, PressAction, ToggleAction, Space, MenuEntry };
 
 // A loaded noise frame with its attribute images, after the clicks of `before`, then `last`
 // chosen the given way.
@@ -49,6 +50,17 @@ struct ChoiceWindow {
                 actions->doAction(action);
                 break;
             }
+            case Way::MenuEntry: {
+                auto* entry =
+                    w.dlg->findChild<QAction*>(QStringLiteral("actionChoice%1").arg(last));
+                QVERIFY(entry);
+                // The entry shows the button's state before it is chosen.
+                QCOMPARE(entry->isEnabled(), button->isEnabled());
+                QCOMPARE(entry->isChecked(), button->isChecked());
+                entry->trigger();
+                QCOMPARE(entry->isChecked(), button->isChecked());
+                break;
+            }
             case Way::Space:
                 QVERIFY(test::Reactivate(*w.dlg));
                 button->setFocus(Qt::TabFocusReason);
@@ -69,6 +81,7 @@ private slots:
     void arrowsMakeTheNextChoiceOfTheGroup_data();
     void arrowsMakeTheNextChoiceOfTheGroup();
     void tabReachesEveryChoice();
+    void viewShortcutsAreClicks();
 };
 
 void AccessibleActionsTest::everyWayIsAClick_data() {
@@ -89,9 +102,14 @@ void AccessibleActionsTest::everyWayIsAClick_data() {
     };
     const std::pair<const char*, Way> kWays[] = {{"press action", Way::PressAction},
                                                  {"toggle action", Way::ToggleAction},
-                                                 {"Space", Way::Space}};
+                                                 {"Space", Way::Space},
+                                                 {"View menu", Way::MenuEntry}};
     for (const auto& [name, c] : kCases) {
         for (const auto& [wayName, way] : kWays) {
+            const bool inMenu = c.second != AttributeRow(2).checkBox && c.second != 1094;
+            if (way == Way::MenuEntry && !inMenu) {
+                continue;
+            }
             QTest::addRow("%s, %s", name, wayName) << c.first << c.second << int(way);
         }
     }
@@ -198,6 +216,23 @@ void AccessibleActionsTest::tabReachesEveryChoice() {
                    AttributeRow(9).checkBox, 1093, 1094}) {
         QVERIFY2(reached.count(id), qPrintable(QString::number(id)));
     }
+}
+
+void AccessibleActionsTest::viewShortcutsAreClicks() {
+    ChoiceWindow clicked({}, 1006, Way::Mouse);
+    test::WindowFixture w;
+    w.SetFrame(test::NoiseFrame(12, 8, 5), 12, 8);
+    w.Load();
+    QVERIFY(test::Reactivate(*w.dlg));
+    // Before "Create table" the intensity cannot be shown: Alt+3 does nothing.
+    const auto before = test::ControlStates(*w.dlg);
+    QTest::keyClick(w.dlg.get(), Qt::Key_3, Qt::AltModifier);
+    QCOMPARE(test::ControlStates(*w.dlg), before);
+    test::Click(w.dlg->Button(1003));
+    QVERIFY(test::Reactivate(*w.dlg));
+    QTest::keyClick(w.dlg.get(), Qt::Key_3, Qt::AltModifier);
+    QCOMPARE(test::ControlStates(*w.dlg), test::ControlStates(*clicked.w.dlg));
+    QCOMPARE(test::DisplayPixels(*w.dlg), test::DisplayPixels(*clicked.w.dlg));
 }
 
 QTEST_MAIN(AccessibleActionsTest)
