@@ -19,7 +19,8 @@ void CImbricaDlg::OnSaveTable() {
     }
     AttributeSelection selection;
     GetAttributeRanges(selection);
-    std::unique_ptr<IProgress> progress = OpenProgress();
+    // The window says what is being done: writing the table, not creating attributes.
+    std::unique_ptr<IProgress> progress = OpenProgress(tr("Saving table").toStdString());
     const Status status = m_engine.WriteDecisionTable(fileName, selection, *progress);
     // A failure is shown while the progress window is still open.
     const bool written = ReportStatus(m_services, status, fileName);

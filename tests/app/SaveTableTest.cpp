@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Save Table": the save chooser, the file the window writes for the picked rows, and the
 // progress window while it is written.
+#include <unistd.h>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,7 @@ private slots:
     void cancelledChooserWritesNothing();
     void progressWindowShowsTheSummary();
     void missingFolderIsReported();
+    void unwritableFolderGivesTheReason();
 };
 
 void SaveTableTest::writesTheTableOfThePickedRows_data() {
@@ -173,7 +175,7 @@ void SaveTableTest::progressWindowShowsTheSummary() {
         }
     });
     t.Save(fileName);
-    QCOMPARE(title, QString("Creating attributes"));
+    QCOMPARE(title, QString("Saving table"));
     QVERIFY(ownerDisabled);
     QVERIFY(t.w.dlg->isEnabled());
     QVERIFY(ShownProgress() == nullptr);
@@ -182,6 +184,23 @@ void SaveTableTest::progressWindowShowsTheSummary() {
     QVERIFY(status.endsWith(" attributes + decision.\n" + fileName));
     QCOMPARE(shownLines, qsizetype(2));
     QCOMPARE(ReadAll(fileName), t.ExpectedTable());
+}
+
+void SaveTableTest::unwritableFolderGivesTheReason() {
+    if (geteuid() == 0) {
+        QSKIP("the superuser can write into a read-only folder");
+    }
+    TableWindow t(3, 2, {7, 127, 32});
+    QTemporaryDir folder;
+    QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    const QString fileName = folder.filePath("table.tab");
+    t.w.services.messages.clear();
+    t.Save(fileName);
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(t.w.services.Texts(),
+             std::vector<std::string>{"Cannot open file!\nPermission denied"});
+    QVERIFY(!QFile::exists(fileName));
+    QVERIFY(t.w.dlg->isEnabled());
 }
 
 void SaveTableTest::missingFolderIsReported() {
