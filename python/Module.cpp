@@ -73,6 +73,8 @@ def with_python_call_errors(function):
     # The signature without the parameters' types, which are all "handle".
     first, _, rest = function.__doc__.partition("\n")
     call.__doc__ = first.replace(": handle", "") + "\n" + rest
+    # Found again by its name in the module, so that pickle (and Dask) can send it by name.
+    call.__qualname__ = function.__name__
     return call
 
 def wrap_functions(module):

@@ -3,6 +3,7 @@
 and a table whose decision is the new vexel's."""
 import os
 import pathlib
+import pickle
 import subprocess
 
 import numpy as np
@@ -98,6 +99,11 @@ def test_numpy_integers_and_bools_are_taken_as_python_ones():
         imbrica.approximation(plane, threshold=np.int64(20), block=np.array([2, 2]),
                               all_shifts=np.bool_(True)),
         imbrica.approximation(plane, threshold=20, block=(2, 2), all_shifts=True))
+
+
+def test_functions_travel_by_name_as_dask_sends_them():
+    for function in (imbrica.measures, imbrica.stats, imbrica.load, imbrica.new_vexel):
+        assert pickle.loads(pickle.dumps(function)) is function
 
 
 def test_stats_is_the_documented_other_name_of_measures():
