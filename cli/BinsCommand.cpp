@@ -18,7 +18,11 @@ class BinsCommand : public Command {
 public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* bins = app.add_subcommand(
-            "bins", "print the K-means bins of one attribute slot: \"J LOW HIGH\" or \"J empty\"");
+            "bins",
+            "print the K-means bins of one attribute slot: \"J LOW HIGH\" or \"J empty\", in "
+            "the order K-means leaves them, which is not sorted (the new vexel snaps to the "
+            "first bin in this order that holds a bound); a flat plane gives every bin its one "
+            "value");
         bins->add_option("INPUT", m_input, "media file")->required();
         bins->add_option("--row", m_nRow, "attribute row (slot) 1 to 9")
             ->required()

@@ -475,7 +475,13 @@ Returns bins (1 to 32) entries, each the (low, high) values of one bin, both inc
 None for a bin that ended empty. The entries come in the order K-means leaves its bins,
 which is not sorted by value: snapping takes the first bin, in this order, that holds a
 bound. A flat plane (one value v) gives (v, v) for every bin; a plane of fewer pixels than
-bins leaves the last bins empty (None), each with a RuntimeWarning in new_vexel().)");
+bins leaves some bins empty (None), each with a RuntimeWarning in new_vexel().
+
+>>> imbrica.kmeans_bins(np.array([[0, 1, 4, 9]], np.uint8), bins=3)
+[(0, 1), (9, 9), (4, 4)]
+>>> imbrica.kmeans_bins(np.full((4, 5), 100, np.uint8), bins=3)
+[(100, 100), (100, 100), (100, 100)]
+)");
     m.def("measures", &Measures, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
           "shift"_a = pair(0, 0), "all_shifts"_a = false, "attrs"_a = py::none(),
           "rows"_a = py::none(), "bins"_a = 1, "snap"_a = "decision", "kmeans"_a = false,
