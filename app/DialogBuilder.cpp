@@ -20,17 +20,21 @@
 
 #include "app/AutoRadioButton.h"
 #include "app/GroupRoom.h"
+#include "app/TickedSlider.h"
 
 namespace imbrica {
 
 namespace {
 
 // A value box the user cannot type into shows the window's background, as the style's own
-// read-only fields do, not the white of an edit. The box's palette is explicit, so it is made
-// again from the application's whenever that changes (a switch to a dark theme).
-class ReadOnlyLook : public QObject {
+// read-only fields do, not the white of an edit; so does a disabled edit, with its text half
+// blended into that background, so that it looks disabled on light and dark desktops alike
+// (a dark palette may give a disabled edit the colours of an enabled one). The box's palette
+// is explicit, so it is made again from the application's whenever that changes (a switch to
+// a dark theme).
+class EditLook : public QObject {
 public:
-    explicit ReadOnlyLook(QLineEdit* edit) : QObject(edit), m_edit(edit) {
+    EditLook(QLineEdit* edit, bool readOnly) : QObject(edit), m_edit(edit), m_bReadOnly(readOnly) {
         Apply();
         edit->installEventFilter(this);
     }
@@ -49,12 +53,21 @@ private:
         QPalette palette = QApplication::palette(m_edit);
         for (QPalette::ColorGroup group :
              {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-            palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+            if (m_bReadOnly || group == QPalette::Disabled) {
+                palette.setColor(group, QPalette::Base, palette.color(group, QPalette::Window));
+            }
         }
+        const QColor text = palette.color(QPalette::Active, QPalette::Text);
+        const QColor window = palette.color(QPalette::Active, QPalette::Window);
+        palette.setColor(
+            QPalette::Disabled, QPalette::Text,
+            QColor((text.red() + window.red()) / 2, (text.green() + window.green()) / 2,
+                   (text.blue() + window.blue()) / 2));
         m_edit->setPalette(palette);
     }
 
     QLineEdit* m_edit;
+    bool m_bReadOnly;
 };
 
 QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
@@ -82,9 +95,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
                     new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
             }
             edit->setReadOnly((c.style & kReadOnly) != 0);
-            if (edit->isReadOnly()) {
-                new ReadOnlyLook(edit);
-            }
+            new EditLook(edit, edit->isReadOnly());
             if (c.style & kCentred) {
                 edit->setAlignment(Qt::AlignCenter);
             }
@@ -94,7 +105,7 @@ QWidget* CreateControl(QWidget* parent, const ControlTemplate& c) {
         }
         case ControlKind::Slider: {
             const bool vertical = (c.style & kVertical) != 0;
-            auto* slider = new QSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
+            auto* slider = new CTickedSlider(vertical ? Qt::Vertical : Qt::Horizontal, parent);
             if (vertical) {
                 // The minimum at the top, and the up arrow towards it.
                 slider->setInvertedAppearance(true);

@@ -24,6 +24,7 @@
 #include "app/ImageView.h"
 #include "app/SelectionMachine.h"
 #include "app/StatusField.h"
+#include "app/TickedSlider.h"
 
 using namespace imbrica;
 
@@ -98,6 +99,7 @@ private slots:
     void statusFieldsNeverOverlap();
     void everyControlIsDescribed();
     void readOnlyEditsLookReadOnly();
+    void darkPaletteShowsTicksAndDisabledEdits();
     void selectionOutlineShowsOnBlackAndWhite_data();
     void selectionOutlineShowsOnBlackAndWhite();
     void longWorkGivesTheFocusBack_data();
@@ -468,6 +470,54 @@ void WindowFrameTest::readOnlyEditsLookReadOnly() {
                  edit->isReadOnly());
     }
     QVERIFY(w.dlg->Edit(1013)->isReadOnly());
+}
+
+void WindowFrameTest::darkPaletteShowsTicksAndDisabledEdits() {
+    // A dark desktop whose disabled edits keep the enabled colours.
+    const QPalette light = QApplication::palette();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(53, 53, 53));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::Button, QColor(53, 53, 53));
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Text}) {
+        dark.setColor(QPalette::Disabled, role, dark.color(QPalette::Active, role));
+    }
+    QApplication::setPalette(dark);
+    const auto lightness = [](QColor c) { return c.lightness(); };
+    {
+        test::WindowFixture w;
+        w.Load();
+        // The block width slider's ticks stand out from the window's background.
+        auto* slider = qobject_cast<CTickedSlider*>(w.dlg->Slider(1014));
+        QVERIFY(slider);
+        const QColor tick = slider->TickColour();
+        QVERIFY(std::abs(lightness(tick) - lightness(dark.color(QPalette::Window))) >= 60);
+        const QImage shot = slider->grab().toImage();
+        int tickPixels = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                tickPixels += QColor(shot.pixel(x, y)) == tick ? 1 : 0;
+            }
+        }
+        QVERIFY2(tickPixels >= 20, qPrintable(QString::number(tickPixels)));
+
+        // A disabled typed edit shows the window's background and greyed text.
+        QLineEdit* edit = w.dlg->Edit(AttributeRow(1).centreEdit);
+        QVERIFY(!edit->isEnabled());
+        const QPalette& p = edit->palette();
+        QCOMPARE(p.color(QPalette::Disabled, QPalette::Base), dark.color(QPalette::Window));
+        QVERIFY(p.color(QPalette::Disabled, QPalette::Base) !=
+                p.color(QPalette::Active, QPalette::Base));
+        QVERIFY(std::abs(lightness(p.color(QPalette::Disabled, QPalette::Text)) -
+                         lightness(p.color(QPalette::Active, QPalette::Text))) >= 60);
+        const QImage box = edit->grab().toImage();
+        QCOMPARE(QColor(box.pixel(box.width() - 3, box.height() / 2)),
+                 dark.color(QPalette::Window));
+    }
+    QApplication::setPalette(light);
 }
 
 void WindowFrameTest::selectionOutlineShowsOnBlackAndWhite_data() {
