@@ -5,8 +5,13 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeView>
 #include <cstdlib>
 
 #include "app/DesktopSettings.h"
@@ -65,6 +70,16 @@ bool QtUserServices::AskLoadAnyway(const std::string& text) {
     return box.clickedButton() == loadAnyway;
 }
 
+QSize ChooserSize(const QWidget& chooser) {
+    const QFontMetrics metrics = chooser.fontMetrics();
+    QSize size(metrics.averageCharWidth() * 120, metrics.lineSpacing() * 32);
+    if (const QScreen* screen =
+            chooser.screen() ? chooser.screen() : QGuiApplication::primaryScreen()) {
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    }
+    return size;
+}
+
 std::string QtUserServices::ChooseFile(FileChooserMode mode) {
     return ChooseFileNamed(mode, {});
 }
@@ -77,6 +92,14 @@ std::string QtUserServices::ChooseFileNamed(FileChooserMode mode,
     // every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // The details at a size that shows the name, size, type and date columns whole, within
+    // the screen's free area.
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.resize(ChooserSize(dialog));
+    if (auto* details = dialog.findChild<QTreeView*>()) {
+        // Each column as wide as its cells, the files being read in the background.
+        details->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
     dialog.setNameFilters(QtNameFilters(settings));
     dialog.selectNameFilter(QtNameFilters(settings).front());
     dialog.setDefaultSuffix(settings.defaultSuffix);

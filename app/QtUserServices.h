@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "frame/UserServices.h"
@@ -10,6 +11,10 @@ class QSettings;
 class QWidget;
 
 namespace imbrica {
+
+// The size a file chooser opens at: room for its name, size, type and date columns, within the
+// screen's free area.
+QSize ChooserSize(const QWidget& chooser);
 
 // The desktop's message boxes (OK only, but for the question about a damaged picture), file
 // choosers, wait cursor and program end.

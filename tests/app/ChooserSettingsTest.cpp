@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the open and save choosers show and accept.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QTreeView>
 
 #include "app/FileChooserSettings.h"
+#include "app/QtUserServices.h"
 #include "cli/BatchInputs.h"
 
 using namespace imbrica;
@@ -14,6 +20,7 @@ class ChooserSettingsTest : public QObject {
     Q_OBJECT
 private slots:
     void titlesFiltersAndFlags();
+    void choosersShowTheirColumns();
     void patternsIgnoreCase_data();
     void patternsIgnoreCase();
     void qtFilterStringsKeepTheCaptions();
@@ -154,6 +161,54 @@ void ChooserSettingsTest::allSupportedFilesAreWhatABatchTakes() {
     QVERIFY2(taken == shown, qPrintable(QStringLiteral("shown: ") + shown.join(' ') +
                                         QStringLiteral("\ntaken: ") + taken.join(' ')));
     QCOMPARE(shown.size(), 2 * int(all.caseFreePatterns.size()));
+}
+
+void ChooserSettingsTest::choosersShowTheirColumns() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath("a picture with a rather long name, 2026-08-14.jpg"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QDir::setCurrent(folder.path());
+    QtUserServices services;
+    bool seen = false;
+    QStringList cut;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!chooser) {
+            return;
+        }
+        seen = true;
+        auto* tree = chooser->findChild<QTreeView*>();
+        QHeaderView* header = tree ? tree->header() : nullptr;
+        if (!header || header->count() < 4) {
+            cut << QStringLiteral("no details view");
+        } else {
+            // The folder is read in the background: its one file is waited for.
+            for (int i = 0; i < 500 && tree->model()->rowCount(tree->rootIndex()) == 0; ++i) {
+                QTest::qWait(10);
+            }
+            // Name, size, type and date: every column lies inside the view, as wide as its
+            // title and its cells.
+            for (int i = 0; i < 4; ++i) {
+                const QString title = tree->model()->headerData(i, Qt::Horizontal).toString();
+                const int right = header->sectionViewportPosition(i) + header->sectionSize(i);
+                const QModelIndex cell = tree->model()->index(0, i, tree->rootIndex());
+                const QString text = tree->model()->data(cell).toString();
+                const int icon = i == 0 ? tree->iconSize().width() + 8 : 0;
+                const int needed = std::max(header->fontMetrics().horizontalAdvance(title),
+                                            tree->fontMetrics().horizontalAdvance(text) + icon);
+                if (header->isSectionHidden(i) || right > tree->viewport()->width() ||
+                    header->sectionSize(i) < needed) {
+                    cut << title +
+                               QStringLiteral(" %1 < %2").arg(header->sectionSize(i)).arg(needed);
+                }
+            }
+        }
+        chooser->reject();
+    });
+    QVERIFY(services.ChooseFile(FileChooserMode::Open).empty());
+    QVERIFY(seen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
 }
 
 QTEST_MAIN(ChooserSettingsTest)
