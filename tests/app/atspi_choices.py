@@ -1,0 +1,197 @@
+#!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The window as assistive technology meets it, through AT-SPI under Xvfb.
+
+Run inside a D-Bus session (dbus-run-session); it starts Xvfb, the accessibility bus and the
+window on a small picture, then walks the accessible tree: "Create table" and a view choice are
+invoked by their accessible actions, the choices must be radio buttons with one of them checked,
+the view must switch, and the status fields must read in full. Exits 77 (skipped) when the
+display, the buses or pyatspi cannot be had.
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def skip(why):
+    print("SKIP: " + why)
+    sys.exit(SKIP)
+
+
+def fail(why):
+    print("FAIL: " + why)
+    sys.exit(1)
+
+
+def write_bmp(path, width, height):
+    """A small 24-bit picture: a left half dark, a right half light, so views differ."""
+    row = (width * 3 + 3) // 4 * 4
+    pixels = bytearray()
+    for y in range(height):
+        line = bytearray()
+        for x in range(width):
+            v = 40 + (x * 200) // width
+            line += bytes((v, (v + 60) % 256, 255 - v))
+        pixels += line + bytes(row - len(line))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(header + info + pixels)
+
+
+def wait_for(what, timeout=20.0):
+    """Polls until what() gives something true; None when it never does."""
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            found = what()
+        except Exception:  # the tree changes under the walk
+            found = None
+        if found:
+            return found
+        time.sleep(0.2)
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.childCount):
+        try:
+            child = node.getChildAtIndex(i)
+        except Exception:
+            continue
+        yield from walk(child, depth + 1)
+
+
+def main():
+    if len(sys.argv) < 2:
+        fail("usage: atspi_choices.py IMBRICA")
+    program = sys.argv[1]
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        skip("no D-Bus session bus (run under dbus-run-session)")
+    try:
+        import pyatspi
+    except ImportError:
+        skip("python3-pyatspi is not installed")
+    for tool in ("/usr/bin/Xvfb", "/usr/libexec/at-spi-bus-launcher"):
+        if not os.path.exists(tool):
+            skip(tool + " is not installed")
+
+    children = []
+    work = tempfile.mkdtemp(prefix="imbrica-atspi-")
+    try:
+        display = ":%d" % (150 + os.getpid() % 100)
+        children.append(subprocess.Popen(["/usr/bin/Xvfb", display, "-screen", "0",
+                                          "1366x768x24", "-nolisten", "tcp"],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
+                   XDG_CONFIG_HOME=os.path.join(work, "config"), NO_AT_BRIDGE="0")
+        os.environ["DISPLAY"] = display
+        children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
+                                          "--launch-immediately"], env=env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+        time.sleep(1.0)
+        if any(c.poll() is not None for c in children):
+            skip("Xvfb or the accessibility bus could not start")
+        picture = os.path.join(work, "stripes.bmp")
+        write_bmp(picture, 48, 32)
+        children.append(subprocess.Popen([program, picture], env=env,
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+        desktop = pyatspi.Registry.getDesktop(0)
+
+        def application():
+            for i in range(desktop.childCount):
+                app = desktop.getChildAtIndex(i)
+                if app is not None and app.name.lower() == "imbrica":
+                    return app
+            return None
+
+        app = wait_for(application)
+        if app is None:
+            names = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
+            skip("the window never appeared on the accessibility bus (there: %s)" % names)
+
+        def find(role, name):
+            def look():
+                for node in walk(app):
+                    if node.getRole() == role and node.name == name:
+                        return node
+                return None
+            return wait_for(look)
+
+        def press(node):
+            actions = node.queryAction()
+            names = [actions.getName(i) for i in range(actions.nActions)]
+            for wanted in ("Press", "press", "Toggle", "toggle", "click"):
+                if wanted in names:
+                    actions.doAction(names.index(wanted))
+                    return
+            fail("%s offers no press action, only %s" % (node.name, names))
+
+        def checked(node):
+            return node.getState().contains(pyatspi.STATE_CHECKED)
+
+        def enabled(node):
+            return node.getState().contains(pyatspi.STATE_ENABLED)
+
+        rgb = find(pyatspi.ROLE_RADIO_BUTTON, "RGB image")
+        if rgb is None:
+            fail('"RGB image" is not announced as a radio button')
+        if not wait_for(lambda: checked(rgb)):
+            fail('"RGB image" is not checked after the load')
+        create = find(pyatspi.ROLE_PUSH_BUTTON, "Create table")
+        if create is None or not wait_for(lambda: enabled(create)):
+            fail('"Create table" is not there or not enabled after the load')
+        press(create)
+
+        radios = [n for n in walk(app) if n.getRole() == pyatspi.ROLE_RADIO_BUTTON]
+        if len(radios) < 20:
+            fail("only %d radio buttons announced" % len(radios))
+        if any(n.getRole() == pyatspi.ROLE_CHECK_BOX and n.name == "RGB image" for n in walk(app)):
+            fail('"RGB image" is announced as a check box')
+
+        intensity = wait_for(lambda: next(
+            (n for n in radios if enabled(n) and "ntensity" in n.name), None))
+        if intensity is None:
+            fail("no enabled intensity choice after Create table")
+        press(intensity)
+        if not wait_for(lambda: checked(intensity)):
+            fail("the intensity choice was pressed but is not checked")
+        if not wait_for(lambda: not checked(rgb)):
+            fail('"RGB image" stays checked beside the intensity: the view did not switch')
+
+        # The status fields read in full: the message of "Create table" and the zoom.
+        def message():
+            labels = [n.name or "" for n in walk(app) if n.getRole() == pyatspi.ROLE_LABEL]
+            if "100%" not in labels:
+                return None
+            return next((t for t in labels if t.startswith("Created the nine")), None)
+        text = wait_for(message, 5)
+        if not text:
+            labels = [n.name for n in walk(app) if n.getRole() == pyatspi.ROLE_LABEL]
+            fail("the status fields do not read the message and the zoom; labels: %s" % labels)
+        if "\u2026" in text:
+            fail("the status message does not read in full: %r" % text)
+        print("PASS")
+        return 0
+    finally:
+        for child in reversed(children):
+            child.terminate()
+        for child in reversed(children):
+            try:
+                child.wait(5)
+            except subprocess.TimeoutExpired:
+                child.kill()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
