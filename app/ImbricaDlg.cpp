@@ -4,22 +4,27 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <new>
 
 #include "app/ClickAccessible.h"
+#include "app/ControlIds.h"
 #include "app/ControlTips.h"
 #include "app/DesktopSettings.h"
 #include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
+#include "app/ModelLabel.h"
 #include "app/ProgressDlg.h"
 #include "app/RadioGroups.h"
 #include "app/Resources.h"
@@ -49,6 +54,28 @@ CImbricaDlg::~CImbricaDlg() {
     m_pFrameSource.reset();
 }
 
+namespace {
+
+// Where the inside of a group box begins, past its frame.
+int GroupContentsLeft(QWidget* widget) {
+    auto* box = qobject_cast<QGroupBox*>(widget);
+    if (!box) {
+        return widget->x();
+    }
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.rect = box->rect();
+    return box->x() +
+           box->style()
+               ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
+               .left();
+}
+
+}  // namespace
+
 void CImbricaDlg::CreateControls() {
     const DialogTemplate& t = MainWindowTemplate();
     setWindowTitle(QString::fromStdString(t.caption));
@@ -60,6 +87,18 @@ void CImbricaDlg::CreateControls() {
     m_controls = built.byId;
     ApplyControlTips(m_controls);
     m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(1000));
+    // Which model each three rows of the "New vexel" group belong to, in the margin left of
+    // their check boxes.
+    for (int group = 0; group < 3; ++group) {
+        const QRect first = Control(AttributeRow(3 * group + 1).checkBox)->geometry();
+        const QRect last = Control(AttributeRow(3 * group + 3).checkBox)->geometry();
+        const int left = GroupContentsLeft(Control(kNewVexelGroup));
+        auto* label = new CModelLabel(QStringLiteral("HSI HSL HSV").split(' ')[group], m_pPanel);
+        label->setGeometry(left, first.top(), std::max(1, first.left() - left),
+                           last.bottom() - first.top() + 1);
+        label->setEnabled(false);
+        m_modelLabels.push_back(label);
+    }
     const QRect area = m_pImageArea->geometry();
     m_pPanel->setFixedSize(built.clientSize.width(), area.top());
     CreateFrame(built.clientSize, area);

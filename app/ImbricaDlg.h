@@ -256,6 +256,7 @@ public:
     QAction* ZoomInAction() const { return m_pActZoomIn; }
     QAction* ZoomOutAction() const { return m_pActZoomOut; }
     QAction* BlockGridAction() const { return m_pActBlockGrid; }
+    const std::vector<QWidget*>& ModelLabels() const { return m_modelLabels; }
     // "100%", "1/3", "7x": the level as the status bar shows it.
     static QString ZoomText(Zoom zoom);
     QLabel* ZoomLabel() const { return m_pZoomLabel; }
@@ -523,6 +524,8 @@ private:
     bool m_bReadout = false;
     std::unique_ptr<CHistogramController> m_pHistogram;
     std::vector<std::pair<int, QAction*>> m_choiceActions;
+    // "HSI", "HSL", "HSV" beside the rows of the "New vexel" group, enabled with the rows.
+    std::vector<QWidget*> m_modelLabels;
     QWidget* m_pPanel = nullptr;
     QMenuBar* m_pMenuBar = nullptr;
     MenuActions m_actions;

@@ -154,6 +154,9 @@ void CImbricaDlg::EnableNewVexelControls(bool on) {
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         Enable(AttributeRow(row).checkBox, on);
     }
+    for (QWidget* label : m_modelLabels) {
+        label->setEnabled(on);
+    }
     for (int id : {1051, 1052, 1055, 1056, 1092}) {
         Enable(id, on);
     }

@@ -13,7 +13,9 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/DialogTemplate.h"
 #include "app/ImageView.h"
+#include "app/ModelLabel.h"
 #include "app/ProgressDlg.h"
 
 using namespace imbrica;
@@ -37,8 +39,7 @@ QRect ContentsRect(const QGroupBox* box) {
 
 // Every control on the same parent that touches a group lies inside its contents rectangle.
 void CheckGroups(const QWidget* parent) {
-    const QList<QGroupBox*> boxes =
-        parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    const QList<QGroupBox*> boxes = parent->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
     QVERIFY(!boxes.isEmpty());
     for (const QGroupBox* box : boxes) {
         const QRect contents = ContentsRect(box);
@@ -94,6 +95,7 @@ private slots:
     void nothingCrossesAGroup();
     void captionsReadableOnADarkPalette();
     void outlineTwoToneOnADarkPalette();
+    void modelLabelsBesideTheirRows();
 };
 
 void GroupLayoutTest::nothingCrossesAGroup() {
@@ -130,8 +132,8 @@ void GroupLayoutTest::captionsReadableOnADarkPalette() {
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
             const double contrast =
                 std::abs(Luminance(p.color(group, text)) - Luminance(p.color(group, back)));
-            QVERIFY2(contrast > 0.4, qPrintable(control->objectName() + " " +
-                                               QString::number(contrast)));
+            QVERIFY2(contrast > 0.4,
+                     qPrintable(control->objectName() + " " + QString::number(contrast)));
         }
         auto* edit = qobject_cast<QLineEdit*>(control);
         if (edit && edit->isReadOnly()) {
@@ -179,4 +181,37 @@ void GroupLayoutTest::outlineTwoToneOnADarkPalette() {
 }
 
 QTEST_MAIN(GroupLayoutTest)
+void GroupLayoutTest::modelLabelsBesideTheirRows() {
+    test::WindowFixture w;
+    CImbricaDlg& dlg = *w.dlg;
+    const std::vector<QWidget*>& labels = dlg.ModelLabels();
+    QCOMPARE(labels.size(), size_t(3));
+    const QRect group = dlg.Control(1010)->geometry();
+    for (int g = 0; g < 3; ++g) {
+        auto* label = qobject_cast<CModelLabel*>(labels[size_t(g)]);
+        QVERIFY(label);
+        QCOMPARE(label->Text(), QStringList({"HSI", "HSL", "HSV"})[g]);
+        const QRect place = label->geometry();
+        const QRect first = dlg.Control(AttributeRow(3 * g + 1).checkBox)->geometry();
+        const QRect last = dlg.Control(AttributeRow(3 * g + 3).checkBox)->geometry();
+        // Beside its three rows, inside the group, the upright text's height across it and
+        // its width along the rows.
+        QCOMPARE(place.top(), first.top());
+        QCOMPARE(place.bottom(), last.bottom());
+        QVERIFY(group.contains(place));
+        QVERIFY(place.right() < first.left());
+        QVERIFY2(place.width() >= label->fontMetrics().ascent(), qPrintable(label->Text()));
+        QVERIFY(place.height() >= label->fontMetrics().horizontalAdvance(label->Text()));
+        // It overlaps no control.
+        for (const auto& c : MainWindowTemplate().controls) {
+            QWidget* control = dlg.Control(c.id);
+            if (control != dlg.Control(1010) && control->parentWidget() == label->parentWidget()) {
+                QVERIFY2(!control->geometry().intersects(place), qPrintable(control->objectName()));
+            }
+        }
+        // Greyed with the rows until the new vexel can be used.
+        QVERIFY(!label->isEnabled());
+    }
+}
+
 #include "GroupLayoutTest.moc"
