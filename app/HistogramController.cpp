@@ -83,7 +83,8 @@ const MeasureSweep* CHistogramController::ShownSweep() {
     const ApproximationMeasureRequest request{
         key.plane,  key.width,  key.height, key.blockHeight, key.blockWidth,
         key.shiftY, key.shiftX, 0,          key.allShifts};
-    if (SweepMeasures(request, m_sweep) != MeasureStatus::Ok) {
+    // The plane's histogram, which the window shows anyway, gives the dark counts.
+    if (SweepMeasures(request, m_sweep, &SlotHistogram(slot)) != MeasureStatus::Ok) {
         return nullptr;
     }
     m_sweepKey = key;

@@ -111,6 +111,18 @@ void BM_SweepMeasures(benchmark::State& state) {
     }
 }
 
+// The window's sweep: the dark counts from the plane's histogram, which it already has.
+void BM_SweepFromHistogram(benchmark::State& state) {
+    const ApproximationMeasureRequest request = Request(state);
+    const Histogram values =
+        ComputeHistogram(request.plane, size_t(request.width) * size_t(request.height));
+    for (auto _ : state) {
+        MeasureSweep sweep;
+        benchmark::DoNotOptimize(SweepMeasures(request, sweep, &values));
+        benchmark::DoNotOptimize(sweep);
+    }
+}
+
 void BM_Measure256Thresholds(benchmark::State& state) {
     ApproximationMeasureRequest request = Request(state);
     for (auto _ : state) {
@@ -148,6 +160,7 @@ BENCHMARK(BM_MeasureBesideShownUnion)
     ->UseRealTime();
 BENCHMARK(BM_ShownApproximation)->MEASURE_ARGS;
 BENCHMARK(BM_SweepMeasures)->MEASURE_ARGS;
+BENCHMARK(BM_SweepFromHistogram)->MEASURE_ARGS;
 BENCHMARK(BM_Measure256Thresholds)->MEASURE_ARGS;
 BENCHMARK(BM_MeasureNewVexel)
     ->Arg(0)

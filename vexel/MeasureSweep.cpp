@@ -2,7 +2,6 @@
 #include "vexel/MeasureSweep.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -76,6 +75,22 @@ struct ValueTally {
             ++tables[0][bytes[i]];
         }
     }
+    // As Add, for bytes that often come in runs: sixteen equal bytes are one addition.
+    void AddRuns(const uint8_t* bytes, size_t count) {
+        size_t i = 0;
+        for (; i + 16 <= count; i += 16) {
+            uint64_t a, b;
+            std::memcpy(&a, bytes + i, 8);
+            std::memcpy(&b, bytes + i + 8, 8);
+            const uint64_t same = uint64_t(bytes[i]) * 0x0101010101010101ULL;
+            if ((a ^ same) == 0 && (b ^ same) == 0) {
+                tables[0][bytes[i]] += 16;
+            } else {
+                Add(bytes + i, 16);
+            }
+        }
+        Add(bytes + i, count - i);
+    }
     void AddTo(Counts& counts) const {
         for (size_t v = 0; v < 256; ++v) {
             counts[v] += int64_t(tables[0][v]) + tables[1][v] + tables[2][v] + tables[3][v];
@@ -83,51 +98,12 @@ struct ValueTally {
     }
 };
 
-// Adds the bytes of a row to counts a run of equal values at a time: the keys of all shifts
-// are maxima over windows and come in runs along a row. Eight neighbour pairs are compared in
-// one 64-bit word; a byte of their difference is nonzero where a run ends.
-// Eight bytes as a word whose lowest byte is the first, on any machine.
-inline uint64_t LoadLittle(const uint8_t* bytes) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = __builtin_bswap64(word);
-    }
-    return word;
-}
-
-void AddRuns(const uint8_t* bytes, size_t count, Counts& counts) {
-    if (count == 0) {
-        return;
-    }
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    size_t start = 0;  // of the current run
-    size_t i = 0;
-    for (; i + 9 <= count; i += 8) {
-        const uint64_t d = LoadLittle(bytes + i) ^ LoadLittle(bytes + i + 1);
-        // The high bit of each byte that is not zero; no carry crosses a byte.
-        uint64_t ends = (((d & kLow7) + kLow7) | d) & kHigh;
-        while (ends != 0) {
-            // Byte k of the word is the pair bytes[i + k], bytes[i + k + 1].
-            const size_t end = i + size_t(std::countr_zero(ends) / 8) + 1;
-            counts[bytes[start]] += int64_t(end - start);
-            start = end;
-            ends &= ends - 1;
-        }
-    }
-    for (; i + 1 < count; ++i) {
-        if (bytes[i] != bytes[i + 1]) {
-            counts[bytes[start]] += int64_t(i + 1 - start);
-            start = i + 1;
-        }
-    }
-    counts[bytes[start]] += int64_t(count - start);
-}
-
-// The three keys' tallies of one thread: the values, and the upper and lower keys.
+// The three keys' tallies of one thread: the values, and the upper and lower keys (with all
+// shifts one a pixel, with one shift one a block).
 struct KeyTallies {
     ValueTally values;
+    ValueTally upperKeys;  // with all shifts
+    ValueTally lowerKeys;
     Counts upper{};
     Counts lower{};
 };
@@ -173,8 +149,9 @@ void SumPrefixes(const Counts& counts, int64_t weight, int64_t ApproximationMeas
     }
 }
 
-// One grid: the pixel values of its blocks, and the block minima and maxima, one count a block.
-void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
+// One grid: the pixel values of its blocks when countValues, and the block minima and maxima, one
+// count a block.
+void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid, bool countValues,
                std::vector<KeyTallies>& tallies) {
     const int32_t H = grid.blockHeight, W = grid.blockWidth;
     const size_t span = size_t(grid.columns) * size_t(W);
@@ -189,7 +166,9 @@ void TallyGrid(const uint8_t* plane, int32_t width, const BlockGrid& grid,
                 const int32_t top = grid.BandTop(int32_t(band));
                 for (int32_t r = 0; r < H; ++r) {
                     rows[r] = plane + size_t(top + r) * size_t(width) + size_t(grid.shiftX);
-                    mine.values.Add(rows[r], span);
+                    if (countValues) {
+                        mine.values.Add(rows[r], span);
+                    }
                 }
                 ColumnExtremes(lo, rows, H, 0, int32_t(span), true);
                 ColumnExtremes(hi, rows, H, 0, int32_t(span), false);
@@ -264,77 +243,165 @@ void WindowExtremeRows(const uint8_t* rows, size_t stride, int64_t rowCount, siz
     }
 }
 
-// All shifts: the keys of every visited pixel, rows 0 .. height - 2 by columns 0 .. width - 2,
-// with tops = height - H and lefts = width - W both at least 1. False when the working memory
-// cannot be had.
+// All shifts: the upper and lower keys of every visited pixel, rows 0 .. height - 2 by columns
+// 0 .. width - 2, with tops = height - H and lefts = width - W both at least 1. Each thread
+// takes a range of visited rows and walks it in chunks of rows, keeping the block rows' cover
+// extremes of a chunk and the H - 1 before it in its own memory, where the caches hold them;
+// the values of the chunk's rows are counted too when countValues.
+struct AllShiftsPass {
+    const uint8_t* plane;
+    int32_t width, height, H, W;
+    bool countValues;
+    int64_t tops = 0;
+    size_t lefts = 0;
+    size_t columns = 0;    // and the visited rows 0 .. height - 2
+    int64_t chunk = 0;     // output rows a chunk
+    size_t coverRows = 0;  // a chunk's and the H - 1 before it
+    size_t padded = 0;
+    size_t perThread = 0;  // bytes of memory a thread
+    uint8_t* memory = nullptr;
+    std::vector<KeyTallies>* tallies = nullptr;
+};
+
+// The visited rows first .. last - 1 on the thread `thread`.
+inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int thread) {
+    KeyTallies& mine = (*p.tallies)[size_t(thread)];
+    uint8_t* windows = p.memory + p.perThread * size_t(thread);
+    uint8_t* pad = windows + 2 * size_t(p.H) * p.columns;
+    uint8_t* a = pad + p.padded;
+    uint8_t* b = a + p.padded;
+    // Cover row k holds, at each column x, the maximum over the lefts covering x of the
+    // block minima (coverLo) or maxima (coverHi) of the blocks at top coverTop + k.
+    uint8_t* coverLo = b + p.padded;
+    uint8_t* coverHi = coverLo + p.coverRows * p.columns;
+    std::memset(pad, 0, p.padded);
+    uint8_t* blocks = pad + (p.W - 1);
+    int64_t coverTop = std::max<int64_t>(0, first - p.H + 1);
+    int64_t coverEnd = coverTop;  // the tops coverTop .. coverEnd - 1 are made
+    for (int64_t c0 = first; c0 < last; c0 += p.chunk) {
+        const int64_t c1 = std::min(last, c0 + p.chunk);
+        // The rows c0 .. c1 - 1 are covered by the tops c0 - H + 1 .. c1 - 1 below tops.
+        const int64_t needTop = std::max<int64_t>(0, c0 - p.H + 1);
+        const int64_t needEnd = std::min(c1, p.tops);
+        if (needTop > coverTop) {
+            const int64_t keep = std::max<int64_t>(0, coverEnd - needTop);
+            const size_t from = size_t(coverEnd - keep - coverTop) * p.columns;
+            std::memmove(coverLo, coverLo + from, size_t(keep) * p.columns);
+            std::memmove(coverHi, coverHi + from, size_t(keep) * p.columns);
+            coverTop = needTop;
+            coverEnd = std::max(coverEnd, needTop);
+        }
+        // 1. Each new block row's column extremes over its H rows, their windows of W
+        //    along the row (the block extremes at every left), and at each column the
+        //    maximum over the lefts that cover it: a window of W over the block row padded
+        //    with zeros, no value's maximum.
+        if (needEnd > coverEnd) {
+            WindowExtremeRows<false>(
+                p.plane, size_t(p.width), p.height, p.columns, p.H, 0, coverEnd, needEnd, windows,
+                [&](int64_t t, const uint8_t* lows) {
+                    WindowExtremes<false>(lows, p.lefts, p.W, blocks, a, b);
+                    WindowExtremes<true>(pad, p.columns, p.W,
+                                         coverLo + size_t(t - coverTop) * p.columns, a, b);
+                });
+            WindowExtremeRows<true>(p.plane, size_t(p.width), p.height, p.columns, p.H, 0, coverEnd,
+                                    needEnd, windows, [&](int64_t t, const uint8_t* highs) {
+                                        WindowExtremes<true>(highs, p.lefts, p.W, blocks, a, b);
+                                        WindowExtremes<true>(
+                                            pad, p.columns, p.W,
+                                            coverHi + size_t(t - coverTop) * p.columns, a, b);
+                                    });
+            coverEnd = needEnd;
+        }
+        // 2. At each visited row y the maximum over the tops that cover it, y - H + 1 .. y
+        //    (those from 0 and below tops), tallied with the values.
+        for (int64_t y = c0; p.countValues && y < c1; ++y) {
+            mine.values.Add(p.plane + size_t(y) * size_t(p.width), p.columns);
+        }
+        const int64_t made = coverEnd - coverTop;
+        WindowExtremeRows<true>(
+            coverLo, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
+            [&](int64_t, const uint8_t* keys) { mine.upperKeys.AddRuns(keys, p.columns); });
+        WindowExtremeRows<true>(
+            coverHi, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
+            [&](int64_t, const uint8_t* keys) { mine.lowerKeys.AddRuns(keys, p.columns); });
+    }
+}
+
+// The same code twice, the second with the wider vectors of AVX2 for the windows' minima and
+// maxima; the bytes are the same.
+__attribute__((flatten)) void TallyRangePlain(const AllShiftsPass& p, int64_t first, int64_t last,
+                                              int thread) {
+    TallyRange(p, first, last, thread);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void TallyRangeAvx2(const AllShiftsPass& p, int64_t first,
+                                                             int64_t last, int thread) {
+    TallyRange(p, first, last, thread);
+}
+#endif
+
+using RangeTally = void (*)(const AllShiftsPass&, int64_t, int64_t, int);
+
+RangeTally ChosenRangeTally() {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return &TallyRangeAvx2;
+    }
+#endif
+    return &TallyRangePlain;
+}
+
+// False when the working memory cannot be had.
 bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t H, int32_t W,
-                    std::vector<KeyTallies>& tallies) {
-    const size_t tops = size_t(height - H), lefts = size_t(width - W);
-    const size_t columns = size_t(width) - 1;  // and the visited rows 0 .. height - 2
-    const size_t threads = tallies.size();
+                    bool countValues, std::vector<KeyTallies>& tallies) {
+    AllShiftsPass p{plane, width, height, H, W, countValues};
+    p.tops = int64_t(height) - H;
+    p.lefts = size_t(width - W);
+    p.columns = size_t(width) - 1;
+    // The chunk's cover rows, the plane's rows under them and the windows' scratch stay in the
+    // caches.
+    p.chunk = int64_t(H) * std::max(1, 32 / H);
+    p.coverRows = size_t(p.chunk) + size_t(H) - 1;
     // Per thread: the window rows' scratch (2 H rows of columns bytes), a row of block extremes
     // padded with W - 1 bytes each side and two scratch rows for the windows along a row, each
-    // of lefts + 2 (W - 1) >= columns bytes.
-    const size_t padded = lefts + 2 * size_t(W - 1);
-    const size_t perThread = 2 * size_t(H) * columns + 3 * padded;
-    std::unique_ptr<uint8_t[]> memory = AllocateScratch(2 * tops * columns + perThread * threads);
+    // of lefts + 2 (W - 1) >= columns bytes, and the cover rows of the minima and the maxima.
+    p.padded = p.lefts + 2 * size_t(W - 1);
+    p.perThread = 2 * size_t(H) * p.columns + 3 * p.padded + 2 * p.coverRows * p.columns;
+    std::unique_ptr<uint8_t[]> memory = AllocateScratch(p.perThread * tallies.size());
     if (!memory) {
         return false;
     }
-    // Per position row t and column x: the maximum over the lefts covering x of the block
-    // minima (coverLo) and of the block maxima (coverHi) of the blocks at top t.
-    uint8_t* coverLo = memory.get();
-    uint8_t* coverHi = coverLo + tops * columns;
-    uint8_t* threadMemory = coverHi + tops * columns;
-    auto scratchOf = [&](int thread) { return threadMemory + perThread * size_t(thread); };
-
-    // 1. Each position row's column extremes over its H rows, their windows of W along the row
-    //    (the block extremes at every left), and at each column the maximum over the lefts that
-    //    cover it: a window of W over the block row padded with zeros, no value's maximum.
-    ForEachRange(
-        int64_t(tops), 2 * int64_t(H) * int64_t(width),
-        [&](int64_t first, int64_t last, int thread) {
-            uint8_t* windows = scratchOf(thread);
-            uint8_t* pad = windows + 2 * size_t(H) * columns;
-            uint8_t* a = pad + padded;
-            uint8_t* b = a + padded;
-            std::memset(pad, 0, padded);
-            uint8_t* blocks = pad + (W - 1);
-            WindowExtremeRows<false>(plane, size_t(width), height, columns, H, 0, first, last,
-                                     windows, [&](int64_t t, const uint8_t* lows) {
-                                         WindowExtremes<false>(lows, lefts, W, blocks, a, b);
-                                         WindowExtremes<true>(pad, columns, W,
-                                                              coverLo + size_t(t) * columns, a, b);
-                                     });
-            WindowExtremeRows<true>(plane, size_t(width), height, columns, H, 0, first, last,
-                                    windows, [&](int64_t t, const uint8_t* highs) {
-                                        WindowExtremes<true>(highs, lefts, W, blocks, a, b);
-                                        WindowExtremes<true>(pad, columns, W,
-                                                             coverHi + size_t(t) * columns, a, b);
-                                    });
-        });
-    // 2. At each visited row y the maximum over the tops that cover it, y - H + 1 .. y (those
-    //    from 0 and below tops), tallied with the values.
+    p.memory = memory.get();
+    p.tallies = &tallies;
+    const RangeTally tally = ChosenRangeTally();
     ForEachRange(int64_t(height) - 1, 3 * int64_t(width),
-                 [&](int64_t first, int64_t last, int thread) {
-                     KeyTallies& mine = tallies[size_t(thread)];
-                     uint8_t* windows = scratchOf(thread);
-                     for (int64_t y = first; y < last; ++y) {
-                         mine.values.Add(plane + size_t(y) * size_t(width), columns);
-                     }
-                     WindowExtremeRows<true>(
-                         coverLo, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
-                         [&](int64_t, const uint8_t* keys) { AddRuns(keys, columns, mine.upper); });
-                     WindowExtremeRows<true>(
-                         coverHi, columns, int64_t(tops), columns, H, 1 - H, first, last, windows,
-                         [&](int64_t, const uint8_t* keys) { AddRuns(keys, columns, mine.lower); });
-                 });
+                 [&](int64_t first, int64_t last, int thread) { tally(p, first, last, thread); });
     return true;
+}
+
+// The values of the pixels of the plane outside `inside`, on the calling thread.
+Counts ValuesOutside(const uint8_t* plane, int32_t width, int32_t height, const PixelRect& inside) {
+    ValueTally tally;
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = plane + size_t(y) * size_t(width);
+        if (y < inside.top || y >= inside.bottom) {
+            tally.Add(row, size_t(width));
+        } else {
+            tally.Add(row, size_t(inside.left));
+            tally.Add(row + inside.right, size_t(width - inside.right));
+        }
+    }
+    Counts counts{};
+    tally.AddTo(counts);
+    return counts;
 }
 
 }  // namespace
 
-MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep) {
+MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
+                            const Histogram* planeValues) {
     if (!IsValidMeasureRequest(request)) {
         return MeasureStatus::BadRequest;
     }
@@ -343,22 +410,34 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
     if (visited.Area() == 0) {
         return MeasureStatus::Ok;
     }
+    // The plane's histogram less the few pixels outside the visited ones, where the caller has
+    // it, saves counting every visited value.
+    const int64_t outside = int64_t(request.width) * request.height - visited.Area();
+    const bool countValues = !planeValues || outside > visited.Area() / 16;
     std::vector<KeyTallies> tallies(size_t(CorePool().ThreadCount()));
     int64_t weight = 1;  // pixels a key stands for
     if (request.allShifts) {
         if (!TallyAllShifts(request.plane, request.width, request.height, request.blockHeight,
-                            request.blockWidth, tallies)) {
+                            request.blockWidth, countValues, tallies)) {
             return MeasureStatus::LowMemory;
         }
     } else {
         const BlockGrid grid = BlockGrid::Of(request.width, request.height, request.blockHeight,
                                              request.blockWidth, request.shiftY, request.shiftX);
-        TallyGrid(request.plane, request.width, grid, tallies);
+        TallyGrid(request.plane, request.width, grid, countValues, tallies);
         weight = int64_t(grid.blockHeight) * grid.blockWidth;
     }
     Counts values{}, upper{}, lower{};
+    if (!countValues) {
+        const Counts others = ValuesOutside(request.plane, request.width, request.height, visited);
+        for (size_t v = 0; v < 256; ++v) {
+            values[v] = (*planeValues)[v] - others[v];
+        }
+    }
     for (const KeyTallies& t : tallies) {
         t.values.AddTo(values);
+        t.upperKeys.AddTo(upper);
+        t.lowerKeys.AddTo(lower);
         for (size_t v = 0; v < 256; ++v) {
             upper[v] += t.upper[v];
             lower[v] += t.lower[v];

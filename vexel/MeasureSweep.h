@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "vexel/PlaneHistogram.h"
 #include "vexel/RoughMeasures.h"
 
 namespace imbrica {
@@ -13,8 +14,11 @@ namespace imbrica {
 using MeasureSweep = std::array<ApproximationMeasures, 256>;
 
 // Every row in one pass over the plane, whatever the number of thresholds. The request's
-// threshold and shown union are not read.
-MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep);
+// threshold and shown union are not read. planeValues, when given, is the histogram of the
+// whole plane (ComputeHistogram of its width x height bytes): the dark counts are then taken
+// from it rather than counted again.
+MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
+                            const Histogram* planeValues = nullptr);
 
 // The threshold of the best accuracy among those at which some visited pixel is dark and not
 // every one is, the lowest of equals; -1 when no threshold is such.

@@ -17,11 +17,17 @@ namespace {
 
 using test::kSmallGrid;
 
+// Both ways of counting the dark pixels: counted in the sweep, and from the plane's histogram.
 void ExpectRowsOfSeparateMeasures(const ApproximationMeasureRequest& request,
                                   const std::string& what) {
-    MeasureSweep sweep;
+    MeasureSweep sweep, fromHistogram;
     ASSERT_EQ(SweepMeasures(request, sweep), MeasureStatus::Ok) << what;
+    const Histogram values =
+        ComputeHistogram(request.plane, size_t(request.width) * size_t(request.height));
+    ASSERT_EQ(SweepMeasures(request, fromHistogram, &values), MeasureStatus::Ok) << what;
     for (int t = 0; t < 256; ++t) {
+        EXPECT_EQ(fromHistogram[size_t(t)].dark, sweep[size_t(t)].dark)
+            << what << " from the histogram, threshold " << t;
         ApproximationMeasureRequest one = request;
         one.threshold = uint8_t(t);
         ApproximationMeasures m;
@@ -36,14 +42,16 @@ void ExpectRowsOfSeparateMeasures(const ApproximationMeasureRequest& request,
 
 // Random planes, sizes and grids, whole and split into one-row pieces over the threads: every
 // row against a measurement at its threshold. Sizes reach below the block size (no block),
-// one pixel past it (one position), and strips that hold no whole block.
+// one pixel past it (one position), and strips that hold no whole block; tall planes take
+// several chunks of rows on one thread.
 TEST(MeasureSweepRandom, EveryRowIsTheMeasurementAtItsThreshold) {
     std::mt19937 random(31);
     for (int trial = 0; trial < 80; ++trial) {
         SetBlockGrain(trial % 2);
         const int32_t bh = int32_t(random() % 16) + 1;
         const int32_t bw = int32_t(random() % 16) + 1;
-        const int32_t height = int32_t(random() % (3 * uint32_t(bh) + 4)) + 1;
+        const int32_t height = trial % 5 == 4 ? int32_t(random() % 90) + 40
+                                              : int32_t(random() % (3 * uint32_t(bh) + 4)) + 1;
         const int32_t width = int32_t(random() % (3 * uint32_t(bw) + 70)) + 1;
         std::vector<uint8_t> plane(size_t(width) * size_t(height));
         const int spread = int(random() % 4);  // a few values, so blocks are often uniform
