@@ -7,10 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "app/HistogramPlot.h"
+#include "app/ImbricaDlg.h"
 
 namespace imbrica {
 
@@ -140,17 +142,31 @@ void CHistogramWindow::showEvent(QShowEvent* event) {
 }
 
 void CHistogramWindow::PlaceBesideOwner() {
-    // On the main window's right when the screen has room, else on its left.
-    if (QWidget* owner = parentWidget()) {
-        const QRect main = owner->frameGeometry();
-        const QScreen* screen = owner->screen();
-        const QRect room = screen ? screen->availableGeometry() : QRect();
-        QPoint at(main.right() + 8, main.top());
-        if (room.isValid() && at.x() + width() > room.right()) {
-            at.setX(std::max(room.left(), main.left() - width() - 8));
-        }
-        move(at);
+    // On the main window's right when the screen has room, else on its left; where it has
+    // room on neither side, over the picture, never over the controls it drives.
+    QWidget* owner = parentWidget();
+    if (!owner) {
+        return;
     }
+    const QRect main = owner->frameGeometry();
+    const QScreen* screen = owner->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    QPoint at(main.right() + 8, main.top());
+    if (room.isValid() && at.x() + width() > room.right()) {
+        at.setX(main.left() - width() - 8);
+        if (at.x() < room.left()) {
+            const auto* dlg = qobject_cast<const CImbricaDlg*>(owner);
+            const QWidget* area = dlg ? dlg->ImageArea() : nullptr;
+            if (area) {
+                const QPoint corner = area->mapToGlobal(QPoint(area->width(), 0));
+                at = QPoint(std::max(room.left(), std::min(corner.x(), room.right()) - width()),
+                            corner.y());
+            } else {
+                at.setX(room.left());
+            }
+        }
+    }
+    move(at);
 }
 
 void CHistogramWindow::hideEvent(QHideEvent* event) {

@@ -14,6 +14,7 @@
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 #include <cmath>
 
@@ -94,6 +95,7 @@ private slots:
     void placeIsRemembered();
     void frameStaysOnTheScreen_data();
     void frameStaysOnTheScreen();
+    void opensOverThePictureNotTheControls();
     void menuEntryAndStatusField();
     void logScaleLiftsSmallCounts();
 
@@ -458,6 +460,25 @@ void HistogramWindowTest::frameStaysOnTheScreen() {
                             .arg(window.frameGeometry().height())
                             .arg(room.width())
                             .arg(room.height())));
+}
+
+// A main window as wide as the screen leaves no room beside it: the histogram window opens
+// over the picture, never over the controls it drives.
+void HistogramWindowTest::opensOverThePictureNotTheControls() {
+    QSettings().remove("HistogramWindow");
+    HistogramFixture f;
+    const QRect room = f.dlg().screen()->availableGeometry();
+    f.dlg().move(room.topLeft());
+    QVERIFY(f.dlg().frameGeometry().width() + 600 > room.width());
+    CHistogramWindow& window = f.Open();
+    const QWidget* panel = f.dlg().Control(1001)->parentWidget();
+    const QRect controls(panel->mapToGlobal(QPoint(0, 0)), panel->size());
+    const QRect picture(f.dlg().ImageArea()->mapToGlobal(QPoint(0, 0)),
+                        f.dlg().ImageArea()->size());
+    QVERIFY2(!window.frameGeometry().intersects(controls) ||
+                 window.frameGeometry().top() >= picture.top(),
+             qPrintable(QString("at %1,%2").arg(window.x()).arg(window.y())));
+    QVERIFY(window.geometry().top() >= picture.top());
 }
 
 QTEST_MAIN(HistogramWindowTest)
