@@ -106,6 +106,16 @@ QString CaptionOf(const QWidget* widget) {
 
 }  // namespace
 
+QString AttributeTitle(int slot) {
+    if (slot < 1 || slot > kAttributeRowCount) {
+        return {};
+    }
+    const Attribute& a = kAttributes[slot - 1];
+    QString attribute = QLatin1String(a.attribute);
+    attribute[0] = attribute[0].toUpper();
+    return QObject::tr("%1 model - %2").arg(QLatin1String(a.model), attribute);
+}
+
 ControlTip MainWindowTip(int id) {
     for (const FixedTip& t : kTips) {
         if (t.id == id) {

@@ -19,6 +19,10 @@ struct ControlTip {
 // The tip of a main window control by its id; empty for an id the window does not have.
 ControlTip MainWindowTip(int id);
 
+// Attribute image `slot` (1 to 9) by its model, as the window's own new texts name it:
+// "HSI model - Intensity". (The images' stored captions keep their historical wording.)
+QString AttributeTitle(int slot);
+
 // Gives every control in `controls` (by id) its tooltip, accessible name and description.
 void ApplyControlTips(const std::map<int, QWidget*>& controls);
 

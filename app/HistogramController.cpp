@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "app/ControlIds.h"
+#include "app/ControlTips.h"
 #include "app/HistogramPlot.h"
 #include "app/HistogramWindow.h"
 #include "app/ImbricaDlg.h"
@@ -244,7 +245,7 @@ void CHistogramController::ShowSlot(int slot) {
     m_pWindow->SetPlotCount(1);
     CHistogramPlot* plot = m_pWindow->Plot(0);
     plot->SetCounts(SlotHistogram(slot));
-    plot->SetCaption(QString::fromStdString(m_dlg.Slots()[size_t(slot - 1)].Caption()));
+    plot->SetCaption(AttributeTitle(slot));
     plot->SetThreshold(InApproximationView() ? std::optional<int>(m_dlg.Threshold())
                                              : std::nullopt);
     const MeasureSweep* sweep = ShownSweep();
@@ -270,10 +271,7 @@ void CHistogramController::ShowNewVexelRows() {
         m_plotRows[size_t(shown)] = row;
         ++shown;
         plot->SetCounts(SlotHistogram(row));
-        plot->SetCaption(
-            tr("Row %1: %2")
-                .arg(row)
-                .arg(QString::fromStdString(m_dlg.Slots()[size_t(row - 1)].Caption())));
+        plot->SetCaption(tr("Row %1: %2").arg(row).arg(AttributeTitle(row)));
         plot->SetThreshold(std::nullopt);
         plot->SetCurves(std::nullopt);
 

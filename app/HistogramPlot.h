@@ -37,6 +37,7 @@ public:
 
     void SetCounts(const Histogram& counts);
     void SetCaption(const QString& caption);
+    QString Caption() const { return m_strCaption; }
     void SetLogScale(bool logScale);
     // The line between values threshold - 1 and threshold (the dark pixels lie left of it).
     void SetThreshold(std::optional<int> threshold);

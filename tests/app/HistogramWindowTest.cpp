@@ -10,11 +10,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSettings>
 #include <QSlider>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QScrollArea>
 #include <QTest>
 #include <cmath>
 
@@ -118,6 +118,8 @@ void HistogramWindowTest::attributeViewShowsTheSlotsCounts() {
         ++expected[f.Slot(3)[i]];
     }
     QVERIFY(window.Plot(0)->Counts() == expected);
+    // The plot names the image by its model rightly.
+    QCOMPARE(window.Plot(0)->Caption(), QStringLiteral("HSI model - Intensity"));
     // The RGB image has no attribute histogram.
     test::Click(f.dlg().Button(1008));
     f.dlg().HistogramView().Refresh();
@@ -185,6 +187,7 @@ void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
     CHistogramWindow& window = f.Open();
     QCOMPARE(window.PlotCount(), 1);
     CHistogramPlot& plot = *window.Plot(0);
+    QCOMPARE(plot.Caption(), QStringLiteral("Row 3: HSI model - Intensity"));
     const QPoint from = onEdge ? Boundary(plot, fromValue) : BarMiddle(plot, fromValue);
     const QPoint to = onEdge ? Boundary(plot, toValue) : BarMiddle(plot, toValue);
     Drag(plot, from, to);
