@@ -118,10 +118,16 @@ inline uint8_t Pick(uint8_t a, uint8_t b) {
 // made by doubling: after k rounds a[i] covers 2^k values, and two overlapping such windows
 // cover any span up to 2^(k+1).
 template <bool kMax>
-void PickPairs(const uint8_t* __restrict from, size_t count, size_t apart, uint8_t* __restrict to) {
+inline void PickRows(const uint8_t* __restrict a, const uint8_t* __restrict b, size_t count,
+                     uint8_t* __restrict to) {
     for (size_t i = 0; i < count; ++i) {
-        to[i] = Pick<kMax>(from[i], from[i + apart]);
+        to[i] = Pick<kMax>(a[i], b[i]);
     }
+}
+
+template <bool kMax>
+void PickPairs(const uint8_t* from, size_t count, size_t apart, uint8_t* to) {
+    PickRows<kMax>(from, from + apart, count, to);
 }
 
 template <bool kMax>
@@ -200,34 +206,38 @@ void WindowExtremeRows(const uint8_t* rows, size_t stride, int64_t rowCount, siz
     const uint8_t none = kMax ? 0 : 255;
     uint8_t* suffix = scratch;  // suffix[j]: rows base + j .. base + span - 1
     uint8_t* prefix = scratch + size_t(span) * bytes;  // prefix[k]: rows base + span .. + k
-    auto take = [&](uint8_t* acc, int64_t r) {
+    // acc = row r, or no value.
+    auto start = [&](uint8_t* acc, int64_t r) {
         if (r >= 0 && r < rowCount) {
-            if (kMax) {
-                MaxInto(acc, rows + size_t(r) * stride, int32_t(bytes));
-            } else {
-                MinInto(acc, rows + size_t(r) * stride, int32_t(bytes));
-            }
+            std::memcpy(acc, rows + size_t(r) * stride, bytes);
+        } else {
+            std::memset(acc, none, bytes);
+        }
+    };
+    // acc = the extreme of `from` and row r, in one pass.
+    auto take = [&](uint8_t* acc, const uint8_t* from, int64_t r) {
+        if (r >= 0 && r < rowCount) {
+            PickRows<kMax>(from, rows + size_t(r) * stride, bytes, acc);
+        } else {
+            std::memcpy(acc, from, bytes);
         }
     };
     for (int64_t c0 = first; c0 < end; c0 += span) {
         const int64_t base = c0 + offset;
         const int32_t n = int32_t(std::min<int64_t>(span, end - c0));
         uint8_t* last = suffix + size_t(span - 1) * bytes;
-        std::memset(last, none, bytes);
-        take(last, base + span - 1);
+        start(last, base + span - 1);
         for (int32_t j = span - 2; j >= 0; --j) {
             uint8_t* row = suffix + size_t(j) * bytes;
-            std::memcpy(row, row + bytes, bytes);
-            take(row, base + j);
+            take(row, row + bytes, base + j);
         }
         for (int32_t k = 0; k + 1 < n; ++k) {
             uint8_t* row = prefix + size_t(k) * bytes;
             if (k == 0) {
-                std::memset(row, none, bytes);
+                start(row, base + span);
             } else {
-                std::memcpy(row, row - bytes, bytes);
+                take(row, row - bytes, base + span + k);
             }
-            take(row, base + span + k);
         }
         for (int32_t j = 0; j < n; ++j) {
             uint8_t* row = suffix + size_t(j) * bytes;
