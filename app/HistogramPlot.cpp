@@ -244,6 +244,30 @@ void CHistogramPlot::PaintCurves(QPainter& painter, const QRect& plot) const {
     painter.restore();
 }
 
+std::pair<int32_t, int32_t> RangeMovingOneEdge(const ValueRange& range, bool highEdge,
+                                               int32_t boundary) {
+    // A row's range is [centre - width, centre + width) for an odd width and starts one value
+    // higher for an even one, so with one bound kept its length is 2 width - (width even):
+    // 2, 3, 6, 7, 10, ... The width whose moved bound lies nearest the pointer, the smaller on
+    // a tie, with the centre that keeps the other bound (and stays 0 to 255).
+    int32_t bestCentre = 0, bestWidth = -1, bestMiss = 0;
+    for (int32_t width = 0; width <= 128; ++width) {
+        const int32_t even = width % 2 == 0 ? 1 : 0;
+        const int32_t centre = highEdge ? range.nLow + width - even : range.nHigh - width;
+        if (centre < 0 || centre > 255) {
+            continue;
+        }
+        const int32_t moved = highEdge ? centre + width : centre - width + even;
+        const int32_t miss = std::abs(moved - boundary);
+        if (bestWidth < 0 || miss < bestMiss) {
+            bestCentre = centre;
+            bestWidth = width;
+            bestMiss = miss;
+        }
+    }
+    return {bestCentre, std::max(bestWidth, 0)};
+}
+
 CHistogramPlot::Drag CHistogramPlot::DragAt(int x) const {
     if (m_threshold && std::abs(x - XOfValue(*m_threshold)) <= kGrab) {
         return Drag::Threshold;
@@ -307,14 +331,11 @@ void CHistogramPlot::mouseMoveEvent(QMouseEvent* event) {
         }
         case Drag::LowEdge:
         case Drag::HighEdge: {
-            // The edge follows the pointer: centre + width is the high bound, centre - width
-            // the low one (for an odd width exactly, for an even one one value below).
-            const int boundary = BoundaryAt(x);
-            const int width = std::clamp(
-                m_drag == Drag::HighEdge ? boundary - m_nPressCentre : m_nPressCentre - boundary, 0,
-                128);
-            if (width != m_nWidth) {
-                emit RangeDragged(m_nPressCentre, width);
+            // The dragged edge follows the pointer and the other stays where the press found it.
+            const auto [centre, width] = RangeMovingOneEdge(
+                RangeOfRow(m_nPressCentre, m_nPressWidth), m_drag == Drag::HighEdge, BoundaryAt(x));
+            if (centre != m_nCentre || width != m_nWidth) {
+                emit RangeDragged(centre, width);
             }
             return;
         }

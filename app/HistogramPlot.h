@@ -16,6 +16,11 @@ class QPainter;
 
 namespace imbrica {
 
+// The centre and width of a row whose range keeps one bound of `range` and moves the other
+// (the high one when highEdge) as near `boundary` as a row's ranges can reach.
+std::pair<int32_t, int32_t> RangeMovingOneEdge(const ValueRange& range, bool highEdge,
+                                               int32_t boundary);
+
 // Measure curves drawn over the bars on an axis of their own, 0 at the bottom of the plot to 1
 // at its top: a point a threshold 0 .. 255, on the line between values T - 1 and T, where the
 // threshold line of T lies.

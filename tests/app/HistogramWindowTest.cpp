@@ -168,10 +168,13 @@ void HistogramWindowTest::rangeDragMovesCentreAndWidth_data() {
     // Row 3 starts with centre 100 and width 20: values 81 to 119, nHigh 120.
     QTest::newRow("body moves the centre") << 105 << false << 135 << 130 << 20;
     QTest::newRow("body stops at 255") << 105 << false << 255 << 250 << 20;
-    QTest::newRow("high edge widens") << 120 << true << 150 << 100 << 50;
-    QTest::newRow("high edge narrows to nothing") << 120 << true << 90 << 100 << 0;
-    QTest::newRow("low edge widens") << 81 << true << 70 << 100 << 30;
-    QTest::newRow("low edge stops at 128") << 81 << true << 0 << 100 << 100;
+    // An edge moves alone, the other bound kept: with it a range is 2, 3, 6, 7, 10, ... values
+    // long, so the edge lands on the pointer where it can, else one value off.
+    QTest::newRow("high edge widens") << 120 << true << 150 << 116 << 35;         // [81, 151)
+    QTest::newRow("high edge narrows") << 120 << true << 90 << 86 << 5;           // [81, 91)
+    QTest::newRow("low edge widens") << 81 << true << 70 << 95 << 25;             // [70, 120)
+    QTest::newRow("low edge narrows") << 81 << true << 100 << 110 << 10;          // [101, 120)
+    QTest::newRow("low edge to the first value") << 81 << true << 0 << 60 << 60;  // [1, 120)
 }
 
 void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
@@ -193,6 +196,10 @@ void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
     Drag(plot, from, to);
     QCOMPARE(f.dlg().RowCentre(3), centre);
     QCOMPARE(f.dlg().RowWidth(3), width);
+    if (onEdge) {
+        const ValueRange dragged = RangeOfRow(centre, width);
+        QCOMPARE(fromValue == 120 ? dragged.nLow : dragged.nHigh, fromValue == 120 ? 81 : 120);
+    }
     QCOMPARE(f.dlg().Slider(AttributeRow(3).centreSlider)->value(), centre);
     QCOMPARE(f.dlg().Slider(AttributeRow(3).widthSlider)->value(), width);
     QCOMPARE(f.dlg().Edit(AttributeRow(3).centreEdit)->text(), QString::number(centre));
@@ -220,7 +227,6 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow_data() {
     QTest::newRow("threshold line") << false << 128 << true << 60 << 1021 << 60;
     QTest::newRow("range body") << true << 105 << false << 135 << AttributeRow(3).centreSlider
                                 << 130;
-    QTest::newRow("range edge") << true << 120 << true << 150 << AttributeRow(3).widthSlider << 50;
 }
 
 // A drag in the histogram and a drag of the slider's thumb through the same positions show
