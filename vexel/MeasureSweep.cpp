@@ -43,7 +43,11 @@ namespace imbrica {
 // covering (y, x) are the tops t in [max(0, y - H + 1), min(y, h - H - 1)] by the lefts l in
 // [max(0, x - W + 1), min(x, w - W - 1)]; a maximum over that product is a maximum over the
 // tops of a maximum over the lefts, and a block's extreme one over its rows of one over its
-// columns, so four passes of windows along one axis give both keys for every pixel.
+// columns, so four passes of windows along one axis give both keys for every pixel. The lower
+// key is simpler still: a maximum of block maxima is the maximum of v over the union of the
+// covering blocks, the rows max(0, y - H + 1) .. min(y, h - H - 1) + H - 1 by the columns
+// likewise, that is the rows y - H + 1 .. y + H - 1 and the columns x - W + 1 .. x + W - 1 within
+// the visited rows 0 .. h - 2 and columns 0 .. w - 2: two windows of the plane itself.
 //
 // The visited pixels with all shifts. When h - H >= 1 and w - W >= 1, shift 0 has blocks from
 // row and column 0, and the shift ((h - H - 1) mod H, ...) a block at top h - H - 1, ending on
@@ -267,7 +271,7 @@ struct AllShiftsPass {
     size_t columns = 0;    // and the visited rows 0 .. height - 2
     int64_t chunk = 0;     // output rows a chunk
     size_t coverRows = 0;  // a chunk's and the H - 1 before it
-    size_t padded = 0;
+    size_t padded = 0;     // columns + 2 (W - 1)
     size_t perThread = 0;  // bytes of memory a thread
     uint8_t* memory = nullptr;
     std::vector<KeyTallies>* tallies = nullptr;
@@ -277,15 +281,17 @@ struct AllShiftsPass {
 inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int thread) {
     KeyTallies& mine = (*p.tallies)[size_t(thread)];
     uint8_t* windows = p.memory + p.perThread * size_t(thread);
-    uint8_t* pad = windows + 2 * size_t(p.H) * p.columns;
-    uint8_t* a = pad + p.padded;
+    uint8_t* pad = windows + 2 * size_t(2 * p.H - 1) * p.columns;
+    uint8_t* highPad = pad + p.padded;
+    uint8_t* a = highPad + p.padded;
     uint8_t* b = a + p.padded;
+    uint8_t* keys = b + p.padded;
     // Cover row k holds, at each column x, the maximum over the lefts covering x of the
-    // block minima (coverLo) or maxima (coverHi) of the blocks at top coverTop + k.
-    uint8_t* coverLo = b + p.padded;
-    uint8_t* coverHi = coverLo + p.coverRows * p.columns;
-    std::memset(pad, 0, p.padded);
+    // block minima of the blocks at top coverTop + k.
+    uint8_t* coverLo = keys + p.columns;
+    std::memset(pad, 0, 2 * p.padded);
     uint8_t* blocks = pad + (p.W - 1);
+    uint8_t* highs = highPad + (p.W - 1);
     int64_t coverTop = std::max<int64_t>(0, first - p.H + 1);
     int64_t coverEnd = coverTop;  // the tops coverTop .. coverEnd - 1 are made
     for (int64_t c0 = first; c0 < last; c0 += p.chunk) {
@@ -297,7 +303,6 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
             const int64_t keep = std::max<int64_t>(0, coverEnd - needTop);
             const size_t from = size_t(coverEnd - keep - coverTop) * p.columns;
             std::memmove(coverLo, coverLo + from, size_t(keep) * p.columns);
-            std::memmove(coverHi, coverHi + from, size_t(keep) * p.columns);
             coverTop = needTop;
             coverEnd = std::max(coverEnd, needTop);
         }
@@ -313,13 +318,6 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
                     WindowExtremes<true>(pad, p.columns, p.W,
                                          coverLo + size_t(t - coverTop) * p.columns, a, b);
                 });
-            WindowExtremeRows<true>(p.plane, size_t(p.width), p.height, p.columns, p.H, 0, coverEnd,
-                                    needEnd, windows, [&](int64_t t, const uint8_t* highs) {
-                                        WindowExtremes<true>(highs, p.lefts, p.W, blocks, a, b);
-                                        WindowExtremes<true>(
-                                            pad, p.columns, p.W,
-                                            coverHi + size_t(t - coverTop) * p.columns, a, b);
-                                    });
             coverEnd = needEnd;
         }
         // 2. At each visited row y the maximum over the tops that cover it, y - H + 1 .. y
@@ -330,11 +328,18 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
         const int64_t made = coverEnd - coverTop;
         WindowExtremeRows<true>(
             coverLo, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
-            [&](int64_t, const uint8_t* keys) { mine.upperKeys.AddRuns(keys, p.columns); });
-        WindowExtremeRows<true>(
-            coverHi, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
-            [&](int64_t, const uint8_t* keys) { mine.lowerKeys.AddRuns(keys, p.columns); });
+            [&](int64_t, const uint8_t* row) { mine.upperKeys.AddRuns(row, p.columns); });
     }
+    // The lower key is the maximum over the blocks covering y, x of their maxima: of the
+    // plane over the rows y - H + 1 .. y + H - 1 by the columns x - W + 1 .. x + W - 1, both
+    // within the visited ones, one window down the rows and one along each; its windows of
+    // rows do not follow the chunks, so that they come in full groups.
+    WindowExtremeRows<true>(p.plane, size_t(p.width), p.height - 1, p.columns, 2 * p.H - 1, 1 - p.H,
+                            first, last, windows, [&](int64_t, const uint8_t* rowMaxima) {
+                                std::memcpy(highs, rowMaxima, p.columns);
+                                WindowExtremes<true>(highPad, p.columns, 2 * p.W - 1, keys, a, b);
+                                mine.lowerKeys.AddRuns(keys, p.columns);
+                            });
 }
 
 // The same code twice, the second with the wider vectors of AVX2 for the windows' minima and
@@ -374,11 +379,13 @@ bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t
     // caches.
     p.chunk = int64_t(H) * std::max(1, 32 / H);
     p.coverRows = size_t(p.chunk) + size_t(H) - 1;
-    // Per thread: the window rows' scratch (2 H rows of columns bytes), a row of block extremes
-    // padded with W - 1 bytes each side and two scratch rows for the windows along a row, each
-    // of lefts + 2 (W - 1) >= columns bytes, and the cover rows of the minima and the maxima.
-    p.padded = p.lefts + 2 * size_t(W - 1);
-    p.perThread = 2 * size_t(H) * p.columns + 3 * p.padded + 2 * p.coverRows * p.columns;
+    // Per thread: the window rows' scratch (2 (2 H - 1) rows of columns bytes), two rows padded
+    // with W - 1 bytes each side (of block minima, and of column maxima) and two scratch rows
+    // for the windows along a row, each of columns + 2 (W - 1) bytes, a row of keys and the
+    // cover rows of the minima.
+    p.padded = p.columns + 2 * size_t(W - 1);
+    p.perThread =
+        2 * size_t(2 * H - 1) * p.columns + 4 * p.padded + p.columns + p.coverRows * p.columns;
     std::unique_ptr<uint8_t[]> memory = AllocateScratch(p.perThread * tallies.size());
     if (!memory) {
         return false;
