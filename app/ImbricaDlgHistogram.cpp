@@ -72,6 +72,7 @@ void CImbricaDlg::OnSaveCurveAs() {
     }
     if (const std::string error = WriteTextFile(fileName, SweepCsv(curve)); !error.empty()) {
         m_services.ShowMessage("Cannot write " + fileName + ": " + error);
+        m_services.ChosenFileFailed();
         return;
     }
     ShowStatusMessage(tr("Saved the curve to %1").arg(QString::fromStdString(fileName)));

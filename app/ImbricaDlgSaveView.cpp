@@ -50,6 +50,7 @@ void CImbricaDlg::OnSaveViewAs() {
     const std::string error = cli::WriteImage(target, {pixels.get(), width, height, grey});
     if (!error.empty()) {
         m_services.ShowMessage(error);
+        m_services.ChosenFileFailed();
         return;
     }
     ShowStatusMessage(tr("Saved the view to %1").arg(QString::fromStdString(fileName)));

@@ -27,6 +27,8 @@ void CImbricaDlg::OnSaveTable() {
     progress.reset();  // closes the window, which enables the main window again
     if (written) {
         ShowStatusMessage(tr("Saved the table %1").arg(QString::fromStdString(fileName)));
+    } else {
+        m_services.ChosenFileFailed();
     }
 }
 

@@ -111,13 +111,7 @@ std::string QtUserServices::ChooseFileNamed(FileChooserMode mode,
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.confirmOverwrite);
     }
-    const QString remembered = m_pSettings ? ChooserFolder(*m_pSettings, mode) : QString();
-    if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
-        dialog.setDirectory(remembered);
-    } else {
-        dialog.setDirectory(m_bChooserUsed ? m_strLastFolder : QDir::currentPath());
-    }
-    m_bChooserUsed = true;
+    dialog.setDirectory(m_folders.StartFolder(mode));
     if (!suggestedName.empty()) {
         dialog.selectFile(QString::fromStdString(suggestedName));
     }
@@ -125,10 +119,7 @@ std::string QtUserServices::ChooseFileNamed(FileChooserMode mode,
         return {};
     }
     const QString chosen = dialog.selectedFiles().front();
-    m_strLastFolder = QFileInfo(chosen).absolutePath();
-    if (m_pSettings) {
-        SetChooserFolder(*m_pSettings, mode, m_strLastFolder);
-    }
+    m_folders.Chosen(mode, chosen);
     return chosen.toStdString();
 }
 

@@ -5,6 +5,7 @@
 #include <QSize>
 #include <QString>
 
+#include "app/ChooserFolders.h"
 #include "frame/UserServices.h"
 
 class QSettings;
@@ -25,7 +26,7 @@ public:
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
     static constexpr const char* kMainWindowName = "ImbricaMainWindow";
     // Where each chooser's last folder is remembered across runs; none by default.
-    void SetSettings(QSettings* settings) { m_pSettings = settings; }
+    void SetSettings(QSettings* settings) { m_folders.SetSettings(settings); }
 
     void ShowMessageBox(const std::string& text, const std::string& title, MessageIcon icon,
                         bool ownedByMainWindow) override;
@@ -36,6 +37,7 @@ public:
     // in the working folder.
     std::string ChooseFile(FileChooserMode mode) override;
     std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override;
+    void ChosenFileFailed() override { m_folders.ChosenFileFailed(); }
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
     [[noreturn]] void EndProgram(int exitCode) override;
@@ -44,9 +46,7 @@ private:
     QWidget* MainWindow() const;
 
     QPointer<QWidget> m_mainWindow;
-    bool m_bChooserUsed = false;
-    QString m_strLastFolder;
-    QSettings* m_pSettings = nullptr;
+    CChooserFolders m_folders;
 };
 
 }  // namespace imbrica

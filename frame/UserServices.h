@@ -43,6 +43,9 @@ public:
     virtual std::string ChooseFile(FileChooserMode mode) = 0;
     // The same with `suggestedName` (a file name without a folder) filled in for a save; the
     // plain chooser where a front end has no name to fill in.
+    // The file last chosen could not be written where it was chosen: the next chooser opens in
+    // the last folder that worked instead.
+    virtual void ChosenFileFailed() {}
     virtual std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) {
         (void)suggestedName;
         return ChooseFile(mode);

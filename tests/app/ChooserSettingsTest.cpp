@@ -5,11 +5,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
+#include "app/ChooserFolders.h"
 #include "app/FileChooserSettings.h"
 #include "app/QtUserServices.h"
 #include "cli/BatchInputs.h"
@@ -25,7 +27,31 @@ private slots:
     void patternsIgnoreCase();
     void qtFilterStringsKeepTheCaptions();
     void allSupportedFilesAreWhatABatchTakes();
+    void aFailedChoiceGivesBackTheLastFolderThatWorked();
 };
+
+void ChooserSettingsTest::aFailedChoiceGivesBackTheLastFolderThatWorked() {
+    QTemporaryDir top;
+    QVERIFY(QDir(top.path()).mkpath("good") && QDir(top.path()).mkpath("bad"));
+    const QString good = top.filePath("good"), bad = top.filePath("bad");
+    QSettings settings(top.filePath("settings.ini"), QSettings::IniFormat);
+    CChooserFolders folders(&settings);
+    QCOMPARE(folders.StartFolder(FileChooserMode::Save), QDir::currentPath());
+    folders.Chosen(FileChooserMode::Save, good + "/a.tab");
+    QCOMPARE(folders.StartFolder(FileChooserMode::Save), good);
+    // Another chooser without a folder of its own starts where this run last chose.
+    QCOMPARE(folders.StartFolder(FileChooserMode::SaveView), good);
+    folders.Chosen(FileChooserMode::Save, bad + "/b.tab");
+    QCOMPARE(folders.StartFolder(FileChooserMode::Save), bad);
+    folders.ChosenFileFailed();
+    QCOMPARE(folders.StartFolder(FileChooserMode::Save), good);
+    QCOMPARE(folders.StartFolder(FileChooserMode::SaveView), good);
+    // The next run remembers the folder that worked.
+    QCOMPARE(CChooserFolders(&settings).StartFolder(FileChooserMode::Save), good);
+    // A second failure has nothing more to take back.
+    folders.ChosenFileFailed();
+    QCOMPARE(folders.StartFolder(FileChooserMode::Save), good);
+}
 
 void ChooserSettingsTest::titlesFiltersAndFlags() {
     const FileChooserSettings open = ChooserSettings(FileChooserMode::Open);

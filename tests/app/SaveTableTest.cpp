@@ -212,6 +212,8 @@ void SaveTableTest::missingFolderIsReported() {
     QCOMPARE(t.w.services.messages.size(), size_t(1));
     const test::ShownMessage& shown = t.w.services.messages.front();
     QCOMPARE(shown.text, std::string("Cannot open file!\nNo such file or directory"));
+    // The next chooser opens in the last folder that worked, not this one.
+    QCOMPARE(t.w.services.chosenFilesFailed, 1);
     QCOMPARE(shown.title, fileName.toStdString());
     QCOMPARE(shown.icon, MessageIcon::Error);
     QVERIFY(!shown.owned);

@@ -30,6 +30,7 @@ public:
     // Records the question as a message (Warning icon) and answers loadAnyway.
     bool AskLoadAnyway(const std::string& text) override;
     std::string ChooseFile(FileChooserMode mode) override;
+    void ChosenFileFailed() override { ++chosenFilesFailed; }
     std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override {
         chooserSuggestions.push_back(suggestedName);
         return ChooseFile(mode);
@@ -47,6 +48,7 @@ public:
     std::deque<std::string> chooserAnswers;
     std::vector<FileChooserMode> chooserModes;
     std::vector<std::string> chooserSuggestions;  // the names offered by ChooseFileNamed
+    int chosenFilesFailed = 0;                    // calls of ChosenFileFailed
     int waitCursorDepth = 0;
     int waitCursorShown = 0;
 };
