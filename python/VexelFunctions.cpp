@@ -235,20 +235,22 @@ std::vector<std::optional<std::pair<int32_t, int32_t>>> KMeansBins(const py::han
     return result;
 }
 
+// The measures' request for plane (which must outlive it) on the grid of block and shift.
+ApproximationMeasureRequest MeasureRequestOf(const ByteArray& plane, const py::handle& block,
+                                             const py::handle& shift, const py::handle& allShifts,
+                                             uint8_t threshold) {
+    const ImageShape shape = PlaneShape(plane, "plane");
+    const BlockParams grid = BlockArg(block, shift);
+    return {plane.data(),     shape.width,     shape.height,
+            grid.blockHeight, grid.blockWidth, grid.shiftY,
+            grid.shiftX,      threshold,       FlagArg(allShifts, "all_shifts")};
+}
+
 py::dict Stats(const py::handle& planeArg, const py::handle& threshold, const py::handle& block,
                const py::handle& shift, const py::handle& allShifts) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
-    const ImageShape shape = PlaneShape(plane, "plane");
-    const BlockParams grid = BlockArg(block, shift);
-    const ApproximationMeasureRequest request{plane.data(),
-                                              shape.width,
-                                              shape.height,
-                                              grid.blockHeight,
-                                              grid.blockWidth,
-                                              grid.shiftY,
-                                              grid.shiftX,
-                                              uint8_t(ThresholdArg(threshold)),
-                                              FlagArg(allShifts, "all_shifts")};
+    const ApproximationMeasureRequest request =
+        MeasureRequestOf(plane, block, shift, allShifts, uint8_t(ThresholdArg(threshold)));
     ApproximationMeasures measures;
     MeasureStatus status;
     {
@@ -293,17 +295,7 @@ py::dict Measures(const py::handle& planeArg, const py::handle& threshold, const
 py::dict Sweep(const py::handle& planeArg, const py::handle& block, const py::handle& shift,
                const py::handle& allShifts) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
-    const ImageShape shape = PlaneShape(plane, "plane");
-    const BlockParams grid = BlockArg(block, shift);
-    const ApproximationMeasureRequest request{plane.data(),
-                                              shape.width,
-                                              shape.height,
-                                              grid.blockHeight,
-                                              grid.blockWidth,
-                                              grid.shiftY,
-                                              grid.shiftX,
-                                              0,
-                                              FlagArg(allShifts, "all_shifts")};
+    const ApproximationMeasureRequest request = MeasureRequestOf(plane, block, shift, allShifts, 0);
     MeasureSweep sweep;
     MeasureStatus status;
     {
