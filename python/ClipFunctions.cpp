@@ -75,14 +75,20 @@ int64_t FrameIndexArg(const py::handle& arg, const char* name) {
     return value;
 }
 
+// The load's keyword flags, stored_orientation and accept_damaged, on source.
+void TakeLoadFlags(CFrameSource& source, const py::handle& storedOrientation,
+                   const py::handle& acceptDamaged) {
+    source.SetStoredOrientation(FlagArg(storedOrientation, "stored_orientation"));
+    source.SetAcceptDamaged(FlagArg(acceptDamaged, "accept_damaged"));
+}
+
 py::array_t<uint8_t> Load(const py::handle& pathArg, const py::handle& frameArg,
                           const py::handle& storedOrientation, const py::handle& acceptDamaged) {
     const std::string path = PathArg(pathArg, "path");
     const int64_t frame = FrameIndexArg(frameArg, "frame");
     ModuleServices services;
     CFrameSource source(services);
-    source.SetStoredOrientation(FlagArg(storedOrientation, "stored_orientation"));
-    source.SetAcceptDamaged(FlagArg(acceptDamaged, "accept_damaged"));
+    TakeLoadFlags(source, storedOrientation, acceptDamaged);
     LoadFirst(source, services, path, frame);
     py::array_t<uint8_t> out(
         {py::ssize_t(source.Height()), py::ssize_t(source.Width()), py::ssize_t(3)});
@@ -277,8 +283,7 @@ py::dict Info(const py::handle& pathArg, const py::handle& countFramesArg,
     const bool countFrames = FlagArg(countFramesArg, "count_frames");
     ModuleServices services;
     CFrameSource source(services);
-    source.SetStoredOrientation(FlagArg(storedOrientation, "stored_orientation"));
-    source.SetAcceptDamaged(FlagArg(acceptDamaged, "accept_damaged"));
+    TakeLoadFlags(source, storedOrientation, acceptDamaged);
     LoadFirst(source, services, path, 0);
     py::dict info;
     info["width"] = source.Width();
