@@ -414,6 +414,11 @@ def _gather(client, futures, pictures, finish, save, worker_timeout):
             # Reconnecting or closed: the tasks the scheduler held are gone with it.
             done, waiting = done | waiting, set()
         for future in done:
+            if future.status in ("lost", "pending") and _connected(client):
+                # Its result was held by a worker that has died since: the scheduler computes
+                # it again, so it is waited for again.
+                waiting.add(future)
+                continue
             group = futures[future]
             results, error, unreachable = None, None, False
             if future.status == "finished":
