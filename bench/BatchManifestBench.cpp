@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <string>
 
-#include "cli/BatchManifest.h"
+#include "batch/BatchManifest.h"
 
 namespace {
 
-using imbrica::cli::CBatchManifest;
-using imbrica::cli::ManifestEntry;
+using imbrica::CBatchManifest;
+using imbrica::ManifestEntry;
 
 constexpr int kPictures = 1000;
 

@@ -17,16 +17,16 @@
 #include <set>
 #include <sstream>
 
-#include "cli/BatchChildArgs.h"
+#include "batch/BatchChildArgs.h"
+#include "batch/BatchClipFrames.h"
+#include "batch/BatchInputs.h"
+#include "batch/BatchManifest.h"
+#include "batch/BatchOutputPath.h"
+#include "batch/BatchReports.h"
+#include "batch/BatchScratch.h"
 #include "cli/BatchChildSetup.h"
-#include "cli/BatchClipFrames.h"
-#include "cli/BatchInputs.h"
-#include "cli/BatchManifest.h"
 #include "cli/BatchOptions.h"
-#include "cli/BatchOutputPath.h"
 #include "cli/BatchProgress.h"
-#include "cli/BatchReports.h"
-#include "cli/BatchScratch.h"
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
 #include "frame/ThreadBudget.h"

@@ -7,7 +7,7 @@
 #include <charconv>
 #include <memory>
 
-#include "cli/BatchChildArgs.h"
+#include "batch/BatchChildArgs.h"
 #include "cli/Command.h"
 
 namespace imbrica::cli {

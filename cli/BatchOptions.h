@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/FrameRange.h"
+#include "batch/FrameRange.h"
 
 namespace imbrica::cli {
 

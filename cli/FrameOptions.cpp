@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "cli/FrameRange.h"
+#include "batch/FrameRange.h"
 #include "frame/FrameAt.h"
 #include "frame/StatusMessages.h"
 

@@ -12,15 +12,15 @@
 #include <utility>
 #include <vector>
 
-#include "cli/BatchChildArgs.h"
-#include "cli/BatchClipFrames.h"
-#include "cli/BatchInputs.h"
-#include "cli/BatchManifest.h"
-#include "cli/BatchOutputPath.h"
+#include "batch/BatchChildArgs.h"
+#include "batch/BatchClipFrames.h"
+#include "batch/BatchInputs.h"
+#include "batch/BatchManifest.h"
+#include "batch/BatchOutputPath.h"
+#include "batch/BatchReports.h"
+#include "batch/BatchScratch.h"
+#include "batch/FrameRange.h"
 #include "cli/BatchProgress.h"
-#include "cli/BatchReports.h"
-#include "cli/BatchScratch.h"
-#include "cli/FrameRange.h"
 #include "frame/MediaExtensions.h"
 #include "frame/UsableCores.h"
 #include "python/Functions.h"
@@ -32,10 +32,6 @@ namespace imbrica::python {
 namespace py = pybind11;
 
 namespace {
-
-using cli::BatchInput;
-using cli::CBatchManifest;
-using cli::ManifestEntry;
 
 using Stats = std::vector<std::pair<std::string, std::string>>;
 // The output's size, mtime_ns and ctime_ns once written
@@ -58,7 +54,7 @@ std::vector<std::pair<py::bytes, py::bytes>> GatherInputs(const std::vector<std:
     std::string error;
     {
         py::gil_scoped_release unlocked;
-        cli::GatherBatchInputs(names, {}, skipFolder, inputs, error);
+        GatherBatchInputs(names, {}, skipFolder, inputs, error);
     }
     std::vector<std::pair<py::bytes, py::bytes>> result;
     for (const BatchInput& input : inputs) {
@@ -73,15 +69,15 @@ py::bytes CommonFolder(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         inputs.push_back({path, path});
     }
-    return py::bytes(cli::CommonFolder(inputs));
+    return py::bytes(imbrica::CommonFolder(inputs));
 }
 
 py::bytes OutputName(const std::string& path, const std::string& commonFolder, bool clipFrame,
                      int64_t frame, const std::string& extension) {
     PathArg(path, "path");
     PathArg(commonFolder, "common_folder");
-    const std::string stem = cli::OutputStem({path, path}, commonFolder);
-    return py::bytes(cli::BatchOutputName(stem, clipFrame, frame, extension));
+    const std::string stem = OutputStem({path, path}, commonFolder);
+    return py::bytes(BatchOutputName(stem, clipFrame, frame, extension));
 }
 
 std::optional<int64_t> ClipFrameCount(const std::string& path, std::optional<int64_t> limit) {
@@ -90,16 +86,16 @@ std::optional<int64_t> ClipFrameCount(const std::string& path, std::optional<int
     bool clip = false;
     {
         py::gil_scoped_release unlocked;
-        clip = cli::ClipFrameCount(path, count, limit.value_or(-1));
+        clip = imbrica::ClipFrameCount(path, count, limit.value_or(-1));
     }
     return clip ? std::optional<int64_t>(count) : std::nullopt;
 }
 
 // (first, end or None, step) of a --frames text; ValueError in the batch's words.
 std::tuple<int64_t, std::optional<int64_t>, int64_t> ParseFrames(const std::string& text) {
-    cli::FrameRange range;
-    if (!cli::ParseFrameRange(text, range)) {
-        throw py::value_error(cli::FrameRangeUsage(text));
+    FrameRange range;
+    if (!ParseFrameRange(text, range)) {
+        throw py::value_error(FrameRangeUsage(text));
     }
     return {range.first, range.end < 0 ? std::nullopt : std::optional<int64_t>(range.end),
             range.step};
@@ -107,7 +103,7 @@ std::tuple<int64_t, std::optional<int64_t>, int64_t> ParseFrames(const std::stri
 
 std::vector<int64_t> SelectFrames(int64_t first, std::optional<int64_t> end, int64_t step,
                                   int64_t count) {
-    return cli::FrameRange{first, end.value_or(-1), step}.Select(count);
+    return FrameRange{first, end.value_or(-1), step}.Select(count);
 }
 
 std::vector<bool> WriteClipPictures(const std::string& path, const std::vector<int64_t>& frames,
@@ -119,24 +115,24 @@ std::vector<bool> WriteClipPictures(const std::string& path, const std::vector<i
         throw py::value_error("frames and picture_paths must have the same length");
     }
     py::gil_scoped_release unlocked;
-    cli::CBatchClipFrames walk(storedOrientation);
+    CBatchClipFrames walk(storedOrientation);
     return walk.WritePictures(path, frames, picturePaths, threads);
 }
 
 py::bytes FailuresText(const std::vector<std::tuple<std::string, int64_t, std::string>>& lines) {
-    std::vector<cli::BatchFailure> failures;
+    std::vector<BatchFailure> failures;
     for (const auto& [given, frame, message] : lines) {
         failures.push_back({given, frame, message});
     }
-    return py::bytes(cli::FailuresText(failures));
+    return py::bytes(imbrica::FailuresText(failures));
 }
 
 py::bytes StatsText(const std::vector<std::tuple<std::string, int64_t, Stats>>& lines) {
-    std::vector<cli::BatchStats> pictures;
+    std::vector<BatchStats> pictures;
     for (const auto& [given, frame, stats] : lines) {
         pictures.push_back({given, frame, stats});
     }
-    return py::bytes(cli::StatsText(pictures));
+    return py::bytes(imbrica::StatsText(pictures));
 }
 
 std::vector<EntryTuple> LoadManifest(const std::string& path, const std::string& options) {
@@ -169,7 +165,7 @@ bool AppendJournal(const std::string& path, const std::string& options, const En
     PathArg(path, "path");
     const ManifestEntry record = EntryOf(entry);
     py::gil_scoped_release unlocked;
-    return cli::AppendJournal(path, options, {std::get<0>(entry), std::get<1>(entry)}, record);
+    return imbrica::AppendJournal(path, options, {std::get<0>(entry), std::get<1>(entry)}, record);
 }
 
 // A task's private folder, held (and its lock kept) while the object lives.
@@ -185,7 +181,7 @@ public:
     void Remove() { m_scratch.Remove(); }
 
 private:
-    cli::CBatchScratch m_scratch;
+    CBatchScratch m_scratch;
 };
 
 }  // namespace
@@ -216,7 +212,7 @@ void RegisterBatchFunctions(py::module_& m) {
               "[(given, absolute path)]: files as given, folders walked for pictures (what lies "
               "below skip_folder left out), each picture once, sorted by path.");
     rules.def(
-        "output_formats", &cli::BatchOutputFormats, "command"_a,
+        "output_formats", &BatchOutputFormats, "command"_a,
         "The output formats of a batch's command (table, render, stats or sweep), its default "
         "first; none for stats.");
     rules.def("common_folder", &CommonFolder, "paths"_a,
@@ -238,12 +234,12 @@ void RegisterBatchFunctions(py::module_& m) {
               "into the frames they make of the clip, decoded once walking forward; whether "
               "each was written.");
     rules.def(
-        "one_line", [](const std::string& errors) { return py::bytes(cli::OneLine(errors)); },
+        "one_line", [](const std::string& errors) { return py::bytes(OneLine(errors)); },
         "errors"_a, "A command's error output as one line.");
     rules.def(
         "failure_message",
         [](const std::string& errors, int signal, int exitStatus) {
-            return py::bytes(cli::FailureMessage(errors, signal, exitStatus));
+            return py::bytes(FailureMessage(errors, signal, exitStatus));
         },
         "errors"_a, "signal"_a, "exit_status"_a,
         "What failures.tsv says of a failed command (signal above 0: the one that ended it).");
@@ -268,7 +264,7 @@ void RegisterBatchFunctions(py::module_& m) {
               "stats.csv of [(input, frame, [(name, value)])], in their order.");
     rules.def(
         "journal_path",
-        [](const std::string& manifestPath) { return py::bytes(cli::JournalPath(manifestPath)); },
+        [](const std::string& manifestPath) { return py::bytes(JournalPath(manifestPath)); },
         "manifest_path"_a, "Where the journal of the manifest at manifest_path is kept.");
     rules.def(
         "output_over_input",
@@ -285,7 +281,7 @@ void RegisterBatchFunctions(py::module_& m) {
         [](const std::string& path, const std::string& text) {
             PathArg(path, "path");
             py::gil_scoped_release unlocked;
-            return cli::WriteReplacing(path, text);
+            return WriteReplacing(path, text);
         },
         "path"_a, "text"_a, "Writes the bytes whole or not at all; False when that fails.");
     rules.def(
@@ -297,8 +293,8 @@ void RegisterBatchFunctions(py::module_& m) {
             PathArg(output, "output");
             std::vector<py::bytes> args;
             for (const std::string& arg :
-                 cli::BatchCommandArgs({command, extension, options}, input, output,
-                                       clipFrame.value_or(0), clipFrame.has_value())) {
+                 BatchCommandArgs({command, extension, options}, input, output,
+                                  clipFrame.value_or(0), clipFrame.has_value())) {
                 args.emplace_back(arg);
             }
             return args;
@@ -309,12 +305,12 @@ void RegisterBatchFunctions(py::module_& m) {
         "options_key",
         [](const std::string& command, const std::string& extension,
            const std::vector<std::string>& options) {
-            return py::bytes(cli::BatchOptionsKey({command, extension, options}));
+            return py::bytes(BatchOptionsKey({command, extension, options}));
         },
         "command"_a, "extension"_a, "options"_a,
         "What the manifest records the outputs were made with.");
     rules.def(
-        "probe_picture", [] { return py::bytes(cli::BatchProbePicture()); },
+        "probe_picture", [] { return py::bytes(BatchProbePicture()); },
         "The picture the command's options are tried on before any work.");
     rules.def("load_manifest", &LoadManifest, "path"_a, "options"_a,
               "[(input, frame, size, mtime_ns, output, [(name, value)])] of a manifest made "
@@ -328,7 +324,7 @@ void RegisterBatchFunctions(py::module_& m) {
     rules.def(
         "output_state",
         [](const std::string& path) {
-            const cli::FileState state = cli::RegularFileState(PathArg(path, "path"));
+            const FileState state = RegularFileState(PathArg(path, "path"));
             return Written{state.size, state.mtimeNanoseconds, state.ctimeNanoseconds};
         },
         "path"_a,
@@ -343,7 +339,7 @@ void RegisterBatchFunctions(py::module_& m) {
             bool ready = false;
             {
                 py::gil_scoped_release unlocked;
-                ready = cli::PrepareBatchOutput(outDir, name, error);
+                ready = PrepareBatchOutput(outDir, name, error);
             }
             return ready ? py::none() : py::object(py::bytes(error));
         },
@@ -354,12 +350,12 @@ void RegisterBatchFunctions(py::module_& m) {
         "remove_stale_scratch",
         [] {
             py::gil_scoped_release unlocked;
-            return cli::RemoveStaleScratch(cli::kScratchPrefixes);
+            return RemoveStaleScratch(kScratchPrefixes);
         },
         "Removes this user's private folders of batches, Dask tasks and probes in the temporary "
         "folder whose lock no live run holds; how many.");
-    rules.attr("FRAMES_SCRATCH_PREFIX") = py::bytes(cli::kFramesScratchPrefix);
-    rules.attr("PROBE_SCRATCH_PREFIX") = py::bytes(cli::kProbeScratchPrefix);
+    rules.attr("FRAMES_SCRATCH_PREFIX") = py::bytes(kFramesScratchPrefix);
+    rules.attr("PROBE_SCRATCH_PREFIX") = py::bytes(kProbeScratchPrefix);
     py::class_<Scratch>(rules, "Scratch",
                         "A private folder in the temporary folder, locked while it is in use.")
         .def(py::init<const std::string&>(), "prefix"_a)

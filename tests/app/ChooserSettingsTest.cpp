@@ -14,7 +14,7 @@
 #include "app/ChooserFolders.h"
 #include "app/FileChooserSettings.h"
 #include "app/QtUserServices.h"
-#include "cli/BatchInputs.h"
+#include "batch/BatchInputs.h"
 
 using namespace imbrica;
 
@@ -175,11 +175,11 @@ void ChooserSettingsTest::allSupportedFilesAreWhatABatchTakes() {
         }
     }
 
-    std::vector<cli::BatchInput> inputs;
+    std::vector<BatchInput> inputs;
     std::string error;
-    QVERIFY(cli::GatherBatchInputs({dir.path().toStdString()}, {}, {}, inputs, error));
+    QVERIFY(GatherBatchInputs({dir.path().toStdString()}, {}, {}, inputs, error));
     QStringList taken;
-    for (const cli::BatchInput& input : inputs) {
+    for (const BatchInput& input : inputs) {
         taken << QDir(dir.path()).relativeFilePath(QString::fromStdString(input.path));
     }
     shown.sort();

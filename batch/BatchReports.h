@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A command's error output as one line: the program's prefix and the usage hint dropped, tabs
 // turned into spaces.
@@ -47,4 +47,4 @@ std::string StatsText(const std::vector<BatchStats>& pictures);
 // symbolic or hard link at the path is replaced by the file, never written through.
 bool WriteReplacing(const std::string& path, const std::string& text);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A batch's output folder is its own: nothing it writes lands outside it, whatever links were
 // planted in it.
@@ -19,4 +19,4 @@ bool UnlinkSharedName(const std::string& path);
 // False, with error set, when the output cannot be written inside outDir.
 bool PrepareBatchOutput(const std::string& outDir, const std::string& name, std::string& error);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/FrameRange.h"
+#include "batch/FrameRange.h"
 
 #include <algorithm>
 #include <charconv>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace {
 
@@ -59,4 +59,4 @@ std::string FrameRangeUsage(const std::string& text) {
            last + ", B above A and STEP 1 to " + last + "; got \"" + text + "\"";
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

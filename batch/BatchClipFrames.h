@@ -8,7 +8,7 @@
 
 #include "frame/ClipFrames.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // The frames a batch takes from its clips, each decoded once by walking forward through the
 // clip: frame N is written as a picture file that the command loads into exactly the frame it
@@ -39,4 +39,4 @@ private:
     std::unique_ptr<CClipFrames> m_pClip;  // null when it cannot be walked
 };
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchReports.h"
+#include "batch/BatchReports.h"
 
 #include <algorithm>
 #include <sstream>
 
-#include "cli/BatchOutputPath.h"
+#include "batch/BatchOutputPath.h"
 #include "table/ReplacingFile.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 std::string OneLine(const std::string& errors) {
     const std::string prefix = "imbrica-cli: ";
@@ -110,4 +110,4 @@ bool WriteReplacing(const std::string& path, const std::string& text) {
     return file.Open(path) && file.Write(text.data(), text.size()) && file.Commit();
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

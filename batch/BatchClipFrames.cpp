@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchClipFrames.h"
+#include "batch/BatchClipFrames.h"
 
 #include <algorithm>
 #include <atomic>
@@ -12,7 +12,7 @@
 #include "frame/FrameSource.h"
 #include "frame/PictureLimits.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace {
 
@@ -137,4 +137,4 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
     return result();
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

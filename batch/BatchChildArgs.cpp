@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchChildArgs.h"
+#include "batch/BatchChildArgs.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 std::vector<std::string> BatchOutputFormats(const std::string& command) {
     if (command == "table") {
@@ -51,4 +51,4 @@ std::string BatchProbePicture() {
     return "P6\n2 2\n255\n" + std::string(12, char(90));
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A file's size, modification time and change time (which no one can set back) as a batch
 // records them; all 0 for a file that is not there or not a regular file.
@@ -75,4 +75,4 @@ bool AppendJournal(const std::string& manifestPath, const std::string& options,
 // A JSON string literal of text, quotes included.
 std::string JsonString(const std::string& text);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

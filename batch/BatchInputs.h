@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // One input file of a batch: as the user named it (or as the folder walk found it), and as an
 // absolute path without "." or ".." parts.
@@ -44,4 +44,4 @@ std::string OutputStem(const BatchInput& input, const std::string& commonFolder)
 std::string BatchOutputName(const std::string& stem, bool clipFrame, int64_t frame,
                             const std::string& extension);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // The last picture index --frame and --frames take: a clip's frames are counted in 32 bits.
 inline constexpr int64_t kLastFrameIndex = INT32_MAX;
@@ -28,4 +28,4 @@ bool ParseFrameRange(const std::string& text, FrameRange& range);
 // The usage error of a --frames text that ParseFrameRange refuses.
 std::string FrameRangeUsage(const std::string& text);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

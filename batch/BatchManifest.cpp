@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchManifest.h"
+#include "batch/BatchManifest.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <fstream>
 
-#include "cli/BatchOutputPath.h"
-#include "cli/BatchReports.h"
+#include "batch/BatchOutputPath.h"
+#include "batch/BatchReports.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace {
 
@@ -280,4 +280,4 @@ const ManifestEntry* CBatchManifest::Find(const Key& key) const {
     return it == m_entries.end() ? nullptr : &it->second;
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

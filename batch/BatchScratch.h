@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A run's private folder in the temporary folder ($TMPDIR, else /tmp): PREFIX-XXXXXX, holding
 // a file "lock" that the run keeps locked (flock) for as long as it lives. A folder of that
@@ -44,4 +44,4 @@ std::string TemporaryFolder();
 // may be one being made). How many were removed.
 int RemoveStaleScratch(const std::vector<std::string>& prefixes);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // How a batch runs its command on one picture, and what its outputs are made with.
 struct BatchCommandSpec {
@@ -31,4 +31,4 @@ std::string BatchOptionsKey(const BatchCommandSpec& spec);
 // The picture the command's options are tried on before any work: a 2 x 2 grey PPM.
 std::string BatchProbePicture();
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchOutputPath.h"
+#include "batch/BatchOutputPath.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 bool UnlinkSharedName(const std::string& path) {
     struct stat info {};
@@ -55,4 +55,4 @@ bool PrepareBatchOutput(const std::string& outDir, const std::string& name, std:
     return true;
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

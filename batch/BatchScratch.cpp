@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchScratch.h"
+#include "batch/BatchScratch.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace {
 
@@ -89,4 +89,4 @@ int RemoveStaleScratch(const std::vector<std::string>& prefixes) {
     return removed;
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/BatchInputs.h"
+#include "batch/BatchInputs.h"
 
 #include <limits.h>
 
@@ -13,7 +13,7 @@
 #include "frame/FrameAt.h"
 #include "frame/MediaExtensions.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace fs = std::filesystem;
 
@@ -172,4 +172,4 @@ std::string BatchOutputName(const std::string& stem, bool clipFrame, int64_t fra
     return stem + "/" + name + extension;
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica
