@@ -243,7 +243,7 @@ void CImbricaDlg::ReplayFrameEdits() {
     for (const FrameEdit& edit : m_frameEdits) {
         // Each edit fitted on the frame before; the frames of a clip all have one size.
         const bool done =
-            edit.doubled ? m_pFrameSource->DoubleSize() : m_pFrameSource->Crop(edit.crop);
+            edit.doubled ? m_pFrameSource->DoubleSize() : m_pFrameSource->Crop(edit.crop).Ok();
         if (!done) {
             return;
         }

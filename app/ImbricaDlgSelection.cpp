@@ -209,8 +209,7 @@ std::optional<FrameRect> CImbricaDlg::SelectionCrop() const {
     }
     // The rectangle is kept in frame pixels.
     const FrameRect crop = m_rectSelection.Normalised();
-    if (crop.Width() <= 0 || crop.Height() <= 0 ||
-        !crop.LiesWithin(m_pFrameSource->Width(), m_pFrameSource->Height())) {
+    if (!crop.CropsFrame(m_pFrameSource->Width(), m_pFrameSource->Height())) {
         return std::nullopt;
     }
     return crop;
@@ -233,7 +232,7 @@ void CImbricaDlg::DiscardSelection() {
 
 bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
     // A crop that cannot fit is refused before it starts: the frame and the selection stay.
-    if (!m_pFrameSource->Crop(crop)) {
+    if (!m_pFrameSource->Crop(crop).Ok()) {
         return false;
     }
     m_frameEdits.push_back({false, crop});

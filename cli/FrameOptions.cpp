@@ -89,17 +89,13 @@ bool ApplyFrameSteps(CFrameSource& source, const std::vector<FrameStep>& steps,
             }
             continue;
         }
-        const FrameRect r = step.crop.Normalised();
-        if (!r.LiesWithin(source.Width(), source.Height()) || r.Width() == 0 || r.Height() == 0) {
-            services.ShowMessage(
-                "--crop " + std::to_string(step.crop.left) + "," + std::to_string(step.crop.top) +
-                "," + std::to_string(step.crop.right) + "," + std::to_string(step.crop.bottom) +
-                " does not lie inside the " + std::to_string(source.Width()) + " x " +
-                std::to_string(source.Height()) + " frame");
-            return false;
+        const Status cropped = source.Crop(step.crop);
+        if (cropped.code == StatusCode::NotInFrame) {
+            services.ShowMessage("--crop " +
+                                 CropRefusalText(step.crop, source.Width(), source.Height()));
         }
-        if (!source.Crop(r)) {
-            return false;
+        if (!cropped.Ok()) {
+            return false;  // a refusal for memory was shown
         }
     }
     return true;

@@ -18,6 +18,18 @@ bool FrameRect::LiesWithin(int32_t frameWidth, int32_t frameHeight) const {
     return r.left >= 0 && r.top >= 0 && r.right <= frameWidth && r.bottom <= frameHeight;
 }
 
+bool FrameRect::CropsFrame(int32_t frameWidth, int32_t frameHeight) const {
+    const FrameRect r = Normalised();
+    return r.Width() > 0 && r.Height() > 0 && LiesWithin(frameWidth, frameHeight);
+}
+
+std::string CropRefusalText(const FrameRect& rect, int32_t frameWidth, int32_t frameHeight) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom) +
+           " does not lie inside the " + std::to_string(frameWidth) + " x " +
+           std::to_string(frameHeight) + " frame";
+}
+
 std::unique_ptr<uint8_t[]> CopyFrameRect(const uint8_t* pixels, int32_t frameWidth,
                                          const FrameRect& rect) {
     const FrameRect r = rect.Normalised();

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace imbrica {
 
@@ -19,7 +20,15 @@ struct FrameRect {
     int32_t Height() const { return bottom - top; }
     // The normalised rectangle lies inside a frame of that size.
     bool LiesWithin(int32_t frameWidth, int32_t frameHeight) const;
+    // The normalised rectangle can be cut out of a frame of that size: it is not empty and
+    // lies inside the frame.
+    bool CropsFrame(int32_t frameWidth, int32_t frameHeight) const;
 };
+
+// Why the rectangle (its corners as given) is no crop of a frame of that size:
+// "L,T,R,B does not lie inside the W x H frame". Each front end puts the name it gives the
+// crop before it.
+std::string CropRefusalText(const FrameRect& rect, int32_t frameWidth, int32_t frameHeight);
 
 // Copies the normalised rectangle (which must lie within the frame) out of a top-row-first RGB
 // frame into a new frame of its size; null when the memory cannot be had.

@@ -221,24 +221,27 @@ bool CFrameSource::DoubleSize() {
     return true;
 }
 
-bool CFrameSource::Crop(const FrameRect& rect) {
+Status CFrameSource::Crop(const FrameRect& rect) {
+    if (!rect.CropsFrame(m_nWidth, m_nHeight)) {
+        return {StatusCode::NotInFrame};
+    }
     const FrameRect r = rect.Normalised();
     // A crop that cannot fit is refused before it starts: the frame stays.
     if (!CheckMemoryFits(uint64_t(r.Width()) * uint64_t(r.Height()) * 3, m_services,
                          "The cropped picture needs")) {
-        return false;
+        return {StatusCode::Refused};
     }
     if (m_bSizeOnly) {
         m_nWidth = r.Width();
         m_nHeight = r.Height();
-        return true;
+        return {};
     }
     std::unique_ptr<uint8_t[]> block = CopyFrameRect(m_pPixels.get(), m_nWidth, r);
     if (!block) {
         FatalLowMemory(m_services);
     }
     ReplacePixels(std::move(block), r.Width(), r.Height());
-    return true;
+    return {};
 }
 
 void CFrameSource::ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width, int32_t height) {

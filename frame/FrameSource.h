@@ -64,11 +64,12 @@ public:
     // when the enlarged size cannot be represented or does not fit the memory there is.
     bool DoubleSize();
 
-    // Replaces the frame by the rectangle of it (normalised; it must lie within the frame and
-    // not be empty). False, with a message and the frame kept, when the cropped picture does
-    // not fit the memory there is; without the memory for the copy: "Low memory!" and the end
-    // of the program.
-    bool Crop(const FrameRect& rect);
+    // Replaces the frame by the rectangle of it (corners in any order). NotInFrame, with
+    // nothing shown and the frame kept, when the rectangle is empty or does not lie within the
+    // frame (CropRefusalText words it); Refused, with a message and the frame kept, when the
+    // cropped picture does not fit the memory there is; without the memory for the copy: "Low
+    // memory!" and the end of the program.
+    Status Crop(const FrameRect& rect);
 
     // Takes a complete frame of width x height x 3 bytes.
     void ReplacePixels(std::unique_ptr<uint8_t[]> pixels, int32_t width, int32_t height);

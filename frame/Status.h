@@ -33,6 +33,9 @@ enum class StatusCode : int32_t {
     // The decoder reported damage in the picture and the user did not take it as it is; the
     // message ("The picture in <file> is damaged: <reason>.") was shown.
     Damaged,
+    // The crop's rectangle is empty or does not lie inside the frame: nothing was shown and
+    // the frame is kept (CropRefusalText says why, in the front end's words for the crop).
+    NotInFrame,
 };
 
 struct Status {

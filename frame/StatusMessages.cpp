@@ -39,6 +39,7 @@ std::string StatusText(const Status& status, const std::string& fileName) {
             return NotAPictureText(fileName);
         case StatusCode::Refused:
         case StatusCode::Damaged:
+        case StatusCode::NotInFrame:
             return {};
     }
     return {};
@@ -67,6 +68,8 @@ std::vector<StatusMessage> MessagesOf(const Status& status, const std::string& f
         case StatusCode::Refused:
         case StatusCode::Damaged:
             break;  // its message was shown when it was refused
+        case StatusCode::NotInFrame:
+            break;  // the front end words it, naming the crop as it names it
     }
     return messages;
 }

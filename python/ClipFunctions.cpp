@@ -343,20 +343,16 @@ py::array_t<uint8_t> Crop(const py::handle& frameArg, const py::handle& leftArg,
     ModuleServices services;
     CFrameSource source(services);
     TakeFrame(frameArg, source, services);
-    const FrameRect rect = FrameRect{left, top, right, bottom}.Normalised();
-    if (!rect.LiesWithin(source.Width(), source.Height()) || rect.Width() == 0 ||
-        rect.Height() == 0) {
-        throw py::value_error("crop " + std::to_string(left) + "," + std::to_string(top) + "," +
-                              std::to_string(right) + "," + std::to_string(bottom) +
-                              " does not lie inside the " + std::to_string(source.Width()) + " x " +
-                              std::to_string(source.Height()) + " frame");
-    }
-    bool cropped = false;
+    const FrameRect rect{left, top, right, bottom};
+    Status cropped;
     {
         py::gil_scoped_release unlocked;
         cropped = source.Crop(rect);
     }
-    if (!cropped) {
+    if (cropped.code == StatusCode::NotInFrame) {
+        throw py::value_error("crop " + CropRefusalText(rect, source.Width(), source.Height()));
+    }
+    if (!cropped.Ok()) {
         throw OutOfMemory(services.Messages().empty() ? "Low memory!" : services.Messages());
     }
     return GiveFrame(source);

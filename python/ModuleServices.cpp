@@ -65,6 +65,9 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
         case StatusCode::Damaged:
             // The refusal's own words went to the services; the caller raises them.
             throw FileFailure(status.systemError, "Refused", fileName);
+        case StatusCode::NotInFrame:
+            // Worded by the caller, which knows the rectangle.
+            throw std::invalid_argument("crop does not lie inside the frame");
     }
 }
 

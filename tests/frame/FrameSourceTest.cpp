@@ -177,6 +177,28 @@ TEST_F(FrameSourceTest, ReloadUndoesEnlargementAndCrop) {
     EXPECT_EQ(FrameBytes(source), loaded);
 }
 
+// The 5 x 3 frame keeps its pixels and nothing is shown for a rectangle that is no crop of it;
+// one inside it, corners in any order, becomes the frame.
+TEST_F(FrameSourceTest, CropChecksItsRectangleAndKeepsTheFrameForOneOutside) {
+    CFrameSource source = MakeSource();
+    ASSERT_EQ(source.Load("a.avi"), 1);
+    const std::vector<uint8_t> loaded = FrameBytes(source);
+    const FrameRect refused[] = {
+        {0, 0, 6, 3}, {-1, 0, 2, 2}, {2, 1, 2, 3}, {0, 3, 5, 3}, {5, 0, 6, 1}};
+    for (const FrameRect& rect : refused) {
+        EXPECT_EQ(source.Crop(rect).code, StatusCode::NotInFrame) << CropRefusalText(rect, 5, 3);
+        EXPECT_EQ(FrameBytes(source), loaded);
+    }
+    EXPECT_TRUE(services.messages.empty());
+    EXPECT_EQ(CropRefusalText({6, 0, 0, 3}, 5, 3), "6,0,0,3 does not lie inside the 5 x 3 frame");
+
+    ASSERT_TRUE(source.Crop({5, 3, 3, 1}).Ok());
+    ASSERT_EQ(source.Width(), 2);
+    ASSERT_EQ(source.Height(), 2);
+    EXPECT_EQ(0, std::memcmp(source.Pixels(), loaded.data() + 15 + 9, 6));
+    EXPECT_EQ(0, std::memcmp(source.Pixels() + 6, loaded.data() + 30 + 9, 6));
+}
+
 TEST_F(FrameSourceTest, EnlargementBeyondThirtyTwoBitSizesIsRefused) {
     CFrameSource source = MakeSource();
     ASSERT_EQ(source.Load("a.avi"), 1);
