@@ -4,6 +4,7 @@
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
+#include "cli/ParameterOptions.h"
 #include "frame/StatusMessages.h"
 #include "vexel/BinSnap.h"
 #include "vexel/VexelEngine.h"
@@ -24,12 +25,8 @@ public:
             "first bin in this order that holds a bound); a flat plane gives every bin its one "
             "value");
         bins->add_option("INPUT", m_input, "media file")->required();
-        bins->add_option("--row", m_nRow, "attribute row (slot) 1 to 9")
-            ->required()
-            ->check(CLI::Range(kAttributeRowLimit.low, kAttributeRowLimit.high));
-        bins->add_option("--bins", m_nBins, "number of K-means bins")
-            ->required()
-            ->check(CLI::Range(kBinsLimit.low, kBinsLimit.high));
+        AddParameterOption(*bins, kAttributeRow, m_nRow)->required();
+        AddParameterOption(*bins, kBins, m_nBins, "number of K-means bins")->required();
         m_frame.Register(*bins);
         return bins;
     }

@@ -4,26 +4,17 @@
 #include "cli/ImageWriter.h"
 #include "cli/Views.h"
 #include "frame/StatusMessages.h"
+#include "vexel/ParameterChoices.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
-
-namespace {
-
-NewVexelMode ModeFromName(const std::string& snap) {
-    return snap == "upper"   ? NewVexelMode::Upper
-           : snap == "lower" ? NewVexelMode::Lower
-                             : NewVexelMode::Decision;
-}
-
-}  // namespace
 
 NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
                                   const RenderOptions& options) {
     NewVexelRequest request;
     request.selection = SelectionOf(slots, rows);
     request.bins = options.bins;
-    request.mode = ModeFromName(options.snap);
+    request.mode = kSnap.ValueOf(options.snap).value_or(kSnap.DefaultValue());
     request.kmeans = options.kmeans;
     request.entropy = options.entropy;
     return request;

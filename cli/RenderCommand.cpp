@@ -3,6 +3,7 @@
 #include "cli/FrameOptions.h"
 #include "cli/ImageWriter.h"
 #include "cli/OutputOption.h"
+#include "cli/ParameterOptions.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
 
@@ -24,16 +25,11 @@ public:
                          "rgb (the frame), attribute, mosaic, upper, lower, border (blocks "
                          "with a row that holds a dark and a light pixel: not upper minus lower), "
                          "new-vexel")
-            ->check(CLI::IsMember(
-                {"rgb", "attribute", "mosaic", "upper", "lower", "border", "new-vexel"}))
+            ->check(ChoiceCheck(
+                "view", {"rgb", "attribute", "mosaic", "upper", "lower", "border", "new-vexel"}))
             ->capture_default_str();
         AddSourceOption(*render, o.source, true);
-        render
-            ->add_option("--aggregate", o.aggregate,
-                         "block aggregate of the mosaic; average and median round down (the "
-                         "average of 1, 2, 2, 2 is 1)")
-            ->check(CLI::IsMember({"average", "min", "max", "median"}))
-            ->capture_default_str();
+        AddChoiceOption(*render, kAggregate, o.aggregate)->capture_default_str();
         AddBlockOptions(*render, o);
         AddNewVexelOptions(*render, o, true);
         return render;

@@ -4,22 +4,25 @@
 #include <string>
 #include <vector>
 
+#include "vexel/ParameterChoices.h"
+
 namespace imbrica::cli {
 
-// Every view option of "render"; each view reads the ones it needs.
+// Every view option of "render", with the declared defaults; each view reads the ones it
+// needs.
 struct RenderOptions {
     std::string view = "rgb";  // rgb, attribute, mosaic, upper, lower, border, new-vexel
     std::string source;        // rgb, 1..9 or a slot name; empty when not given
-    std::string aggregate = "average";  // average, min, max, median
-    int blockHeight = 2;                // 1 to 16
-    int blockWidth = 2;                 // 1 to 16
-    int shiftY = 0;                     // 0 to blockHeight - 1
-    int shiftX = 0;                     // 0 to blockWidth - 1
-    int threshold = 128;                // 0 to 255
+    std::string aggregate = kAggregate.DefaultName();
+    int blockHeight = kBlockHeight.defaultValue;
+    int blockWidth = kBlockWidth.defaultValue;
+    int shiftY = kShiftY.defaultValue;  // below blockHeight
+    int shiftX = kShiftX.defaultValue;  // below blockWidth
+    int threshold = kThreshold.defaultValue;
     bool allShifts = false;
-    std::vector<std::string> rows;     // --row K:CENTRE:WIDTH
-    int bins = 1;                      // 1 to 32
-    std::string snap = "decision";     // decision, upper, lower
+    std::vector<std::string> rows;  // --row K:CENTRE:WIDTH
+    int bins = kBins.defaultValue;
+    std::string snap = kSnap.DefaultName();
     bool kmeans = false;
     bool entropy = false;
 };

@@ -20,26 +20,30 @@ std::string ParseRow(const std::string& text, RowArgument& row) {
         }
         p = next + 1;
     }
-    const auto outside = [](const char* what, ParameterLimit limit) {
-        return std::string(what) + " must be " + std::to_string(limit.low) + " to " +
-               std::to_string(limit.high);
-    };
-    if (!kAttributeRowLimit.Holds(values[0])) {
-        return outside("row K", kAttributeRowLimit);
+    if (!kAttributeRow.limit.Holds(values[0])) {
+        return OutOfRangeText(kAttributeRow, values[0]);
     }
-    if (!kCentreLimit.Holds(values[1])) {
-        return outside("CENTRE", kCentreLimit);
+    const std::string label = "row " + std::to_string(values[0]) + " ";
+    if (!kRowCentre.limit.Holds(values[1])) {
+        return OutOfRangeText(label + kRowCentre.name, kRowCentre.limit, values[1]);
     }
-    if (!kRowWidthLimit.Holds(values[2])) {
-        return outside("WIDTH", kRowWidthLimit);
+    if (!kRowWidth.limit.Holds(values[2])) {
+        return OutOfRangeText(label + kRowWidth.name, kRowWidth.limit, values[2]);
     }
     row = {values[0], values[1], values[2]};
     return {};
 }
 
+std::string RowOptionHelp() {
+    return "pick attribute row K (" + RangeText(kAttributeRow.limit) + ") with a range centre (" +
+           RangeText(kRowCentre.limit) + ") and width (" + RangeText(kRowWidth.limit) +
+           "), a half-width: an even width W holds CENTRE-W+1..CENTRE+W-1, an odd one "
+           "CENTRE-W..CENTRE+W-1 (100:1 holds 99 and 100); repeatable";
+}
+
 CLI::Option* AddRowOption(CLI::App& command, std::vector<std::string>& rows,
                           const std::string& description) {
-    return command.add_option("--row", rows, description)
+    return command.add_option(kAttributeRow.option, rows, description)
         ->type_name("K:CENTRE:WIDTH")
         ->allow_extra_args(false)
         ->check([](const std::string& text) {

@@ -11,24 +11,24 @@
 
 namespace imbrica::cli {
 
-// One "--row K:CENTRE:WIDTH": attribute row K (1 to 9, as the window's "New vexel" rows),
-// centre 0 to 255, width 0 to 128.
+// One "--row K:CENTRE:WIDTH": attribute row K (as the window's "New vexel" rows), its centre
+// and width, each in its declared range.
 struct RowArgument {
     int row = 0;
     int32_t centre = 0;
     int32_t width = 0;
 };
 
-// Parses "K:CENTRE:WIDTH"; an empty string, or why it is not valid.
+// Parses "K:CENTRE:WIDTH"; an empty string, or why it is not valid ("row 3 centre must be 0 to
+// 255, got 256").
 std::string ParseRow(const std::string& text, RowArgument& row);
+
+// What --row does, with the declared ranges of the row, its centre and its width.
+std::string RowOptionHelp();
 
 // Registers a repeatable --row option that fills rows.
 CLI::Option* AddRowOption(CLI::App& command, std::vector<std::string>& rows,
-                          const std::string& description =
-                              "pick attribute row K (1 to 9) with a range centre (0 to 255) and "
-                              "width (0 to 128), a half-width: an even width W holds "
-                              "CENTRE-W+1..CENTRE+W-1, an odd one CENTRE-W..CENTRE+W-1 "
-                              "(100:1 holds 99 and 100); repeatable");
+                          const std::string& description = RowOptionHelp());
 
 // The picked rows as the window's check boxes, centres and widths would give them: rows not
 // named are not picked; a row named twice is a usage error (UsageError).

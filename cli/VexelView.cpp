@@ -6,23 +6,10 @@
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
 #include "frame/StatusMessages.h"
+#include "vexel/ParameterChoices.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
-
-namespace {
-
-int32_t AggregateFromName(const std::string& name) {
-    return name == "min" ? kMin : name == "max" ? kMax : name == "median" ? kMedian : kAverage;
-}
-
-Approximation ApproximationFromView(const std::string& view) {
-    return view == "upper"   ? Approximation::Upper
-           : view == "lower" ? Approximation::Lower
-                             : Approximation::Border;
-}
-
-}  // namespace
 
 // --view mosaic of the frame (--source rgb, the default) or of one attribute slot, or the
 // approximations upper, lower and border of one attribute slot, alone or (--all-shifts) as
@@ -52,12 +39,13 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     const int32_t height = source.Height();
     const BlockParams block{options.blockHeight, options.blockWidth, options.shiftY,
                             options.shiftX};
-    const MosaicRequest mosaicRequest{block, AggregateFromName(options.aggregate)};
+    const MosaicRequest mosaicRequest{block,
+                                      kAggregate.ValueOf(options.aggregate).value_or(kAverage)};
     CVexelEngine engine;
 
     if (rgb) {
-        if (!ReportStatus(services, engine.BuildRgbMosaic(source.Pixels(), width, height,
-                                                          mosaicRequest))) {
+        if (!ReportStatus(services,
+                          engine.BuildRgbMosaic(source.Pixels(), width, height, mosaicRequest))) {
             return kExitFailure;
         }
         return WritePicture(services, output, {engine.GetResult(), width, height, false});
@@ -75,8 +63,9 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
         }
         return WritePicture(services, output, {engine.GetResult(), width, height, true});
     }
-    const ApproximationRequest request{block, uint8_t(options.threshold),
-                                       ApproximationFromView(view), options.allShifts};
+    const ApproximationRequest request{
+        block, uint8_t(options.threshold),
+        kApproximationKind.ValueOf(view).value_or(Approximation::Border), options.allShifts};
     if (!ReportStatus(services, engine.BuildApproximation(plane, width, height, request))) {
         return kExitFailure;
     }

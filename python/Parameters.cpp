@@ -4,8 +4,10 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <optional>
 #include <utility>
 
+#include "vexel/ParameterChoices.h"
 #include "vexel/ParameterLimits.h"
 
 namespace imbrica::python {
@@ -36,17 +38,17 @@ std::pair<int64_t, int64_t> PairArg(const py::handle& value, const std::string& 
     }
 }
 
-template <typename T, size_t N>
-T Choice(const char* what, const py::handle& value, const std::pair<const char*, T> (&choices)[N]) {
-    const std::string name = TextArg(value, what);
-    std::string names;
-    for (const auto& [choice, value] : choices) {
-        if (name == choice) {
-            return value;
-        }
-        names += (names.empty() ? "" : ", ") + std::string(choice);
+template <typename T>
+T Choice(const ChoiceParameter<T>& parameter, const py::handle& value) {
+    const std::string name = TextArg(value, parameter.name);
+    if (const std::optional<T> chosen = parameter.ValueOf(name)) {
+        return *chosen;
     }
-    throw py::value_error(std::string(what) + " must be one of " + names + ", got '" + name + "'");
+    throw py::value_error(parameter.NotAChoiceText(name));
+}
+
+int32_t Checked(const Parameter& parameter, const py::handle& value) {
+    return int32_t(Checked(parameter.name, parameter.limit, IntArg(value, parameter.name)));
 }
 
 }  // namespace
@@ -154,41 +156,31 @@ BlockParams BlockArg(const py::handle& block, const py::handle& shift) {
     const auto [height, width] = PairArg(block, "block");
     const auto [shiftY, shiftX] = PairArg(shift, "shift");
     BlockParams params;
-    params.blockHeight = int32_t(Checked("block height", kBlockSizeLimit, height));
-    params.blockWidth = int32_t(Checked("block width", kBlockSizeLimit, width));
-    params.shiftY = int32_t(Checked("shift y", ShiftLimit(params.blockHeight), shiftY));
-    params.shiftX = int32_t(Checked("shift x", ShiftLimit(params.blockWidth), shiftX));
+    params.blockHeight = int32_t(Checked(kBlockHeight.name, kBlockHeight.limit, height));
+    params.blockWidth = int32_t(Checked(kBlockWidth.name, kBlockWidth.limit, width));
+    params.shiftY = int32_t(Checked(kShiftY.name, ShiftLimit(params.blockHeight), shiftY));
+    params.shiftX = int32_t(Checked(kShiftX.name, ShiftLimit(params.blockWidth), shiftX));
     return params;
 }
 
 int32_t AggregateArg(const py::handle& name) {
-    static const std::pair<const char*, int32_t> kChoices[] = {
-        {"average", kAverage}, {"min", kMin}, {"max", kMax}, {"median", kMedian}};
-    return Choice("aggregate", name, kChoices);
+    return Choice(kAggregate, name);
 }
 
 Approximation ApproximationArg(const py::handle& kind) {
-    static const std::pair<const char*, Approximation> kChoices[] = {
-        {"upper", Approximation::Upper},
-        {"lower", Approximation::Lower},
-        {"border", Approximation::Border}};
-    return Choice("kind", kind, kChoices);
+    return Choice(kApproximationKind, kind);
 }
 
 NewVexelMode SnapArg(const py::handle& snap) {
-    static const std::pair<const char*, NewVexelMode> kChoices[] = {
-        {"decision", NewVexelMode::Decision},
-        {"upper", NewVexelMode::Upper},
-        {"lower", NewVexelMode::Lower}};
-    return Choice("snap", snap, kChoices);
+    return Choice(kSnap, snap);
 }
 
 int32_t ThresholdArg(const py::handle& threshold) {
-    return int32_t(Checked("threshold", kThresholdLimit, IntArg(threshold, "threshold")));
+    return Checked(kThreshold, threshold);
 }
 
 int32_t BinsArg(const py::handle& bins) {
-    return int32_t(Checked("bins", kBinsLimit, IntArg(bins, "bins")));
+    return Checked(kBins, bins);
 }
 
 AttributeSelection RowsArg(const py::handle& rows, const uint8_t* planes, int64_t pixelCount) {
@@ -199,17 +191,19 @@ AttributeSelection RowsArg(const py::handle& rows, const uint8_t* planes, int64_
     for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(rows)) {
         int64_t row = 0;
         try {
-            row = IntArg(key, "row");
+            row = IntArg(key, kAttributeRow.name);
         } catch (const py::type_error&) {
-            throw py::type_error("rows: a row must be an integer 1 to 9, got " + Shown(key));
+            throw py::type_error("rows: a row must be an integer " +
+                                 RangeText(kAttributeRow.limit) + ", got " + Shown(key));
         }
-        Checked("row", kAttributeRowLimit, row);
+        Checked(kAttributeRow.name, kAttributeRow.limit, row);
         const std::string label = "row " + std::to_string(row);
         const auto [centre, width] = PairArg(value, label + " (centre, width)");
         const size_t k = size_t(row - 1);
         selection.pixels[k] = planes + int64_t(k) * pixelCount;
-        selection.ranges[k] = RangeOfRow(int32_t(Checked(label + " centre", kCentreLimit, centre)),
-                                         int32_t(Checked(label + " width", kRowWidthLimit, width)));
+        selection.ranges[k] =
+            RangeOfRow(int32_t(Checked(label + " " + kRowCentre.name, kRowCentre.limit, centre)),
+                       int32_t(Checked(label + " " + kRowWidth.name, kRowWidth.limit, width)));
     }
     return selection;
 }

@@ -17,6 +17,7 @@
 #include "vexel/BinSnap.h"
 #include "vexel/BlockGrid.h"
 #include "vexel/MeasureSweep.h"
+#include "vexel/ParameterChoices.h"
 #include "vexel/PlaneHistogram.h"
 #include "vexel/RoughMeasures.h"
 #include "vexel/SweepText.h"
@@ -327,6 +328,19 @@ py::dict Sweep(const py::handle& planeArg, const py::handle& block, const py::ha
     return result;
 }
 
+// "\"average\", \"min\", \"max\" or \"median\"", as a docstring lists the choices.
+template <typename T>
+std::string QuotedChoices(const ChoiceParameter<T>& parameter) {
+    std::string list;
+    for (size_t i = 0; i < parameter.choices.size(); ++i) {
+        list += std::string(i == 0                              ? ""
+                            : i + 1 == parameter.choices.size() ? " or "
+                                                                : ", ") +
+                "\"" + parameter.choices[i].name + "\"";
+    }
+    return list;
+}
+
 py::array_t<int64_t> HistogramOf(const py::handle& planeArg) {
     const ByteArray plane = ByteArrayArg(planeArg, "plane");
     const ImageShape shape = ImageOrPlaneShape(plane, "plane");
@@ -348,12 +362,21 @@ py::array_t<int64_t> HistogramOf(const py::handle& planeArg) {
 void RegisterVexelFunctions(py::module_& m) {
     using namespace pybind11::literals;
     const auto pair = [](int a, int b) { return py::make_tuple(a, b); };
-    m.def("mosaic", &Mosaic, "image"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
-          "aggregate"_a = "average",
-          R"(The block mosaic of an attribute plane (H, W) or an RGB image (H, W, 3).
+    // The defaults and ranges the declaration gives, in every signature and docstring.
+    const py::tuple block = pair(kBlockHeight.defaultValue, kBlockWidth.defaultValue);
+    const py::tuple shift = pair(kShiftY.defaultValue, kShiftX.defaultValue);
+    const std::string blockRange = RangeText(kBlockHeight.limit);
+    const std::string shiftLow = std::to_string(kShiftY.limit.low);
+    // pybind11 keeps a copy of each docstring.
+    m.def("mosaic", &Mosaic, "image"_a, "block"_a = block, "shift"_a = shift,
+          "aggregate"_a = kAggregate.DefaultName(),
+          (R"(The block mosaic of an attribute plane (H, W) or an RGB image (H, W, 3).
 
-block=(height, width), each 1 to 16; shift=(y, x), each 0 to its block size - 1: the first
-blocks start at row y and column x. aggregate: "average", "min", "max" or "median". Returns an
+block=(height, width), each )" +
+           blockRange + "; shift=(y, x), each " + shiftLow +
+           R"( to its block size - 1: the first
+blocks start at row y and column x. aggregate: )" +
+           QuotedChoices(kAggregate) + R"(. Returns an
 array of the image's shape: each block filled with the aggregate of its pixels (per channel),
 the strips no block covers holding the image itself.
 
@@ -369,12 +392,16 @@ array([[1, 1, 9],
 >>> plane[:2, :2] = [[10, 200], [31, 40]]
 >>> int(imbrica.mosaic(plane, aggregate="median")[0, 0])
 35
-)");
-    m.def("approximation", &ApproximationOf, "plane"_a, "kind"_a = "upper", "threshold"_a = 128,
-          "block"_a = pair(2, 2), "shift"_a = pair(0, 0), "all_shifts"_a = false, "mask"_a = false,
-          R"(A threshold approximation of an attribute plane (H, W) on the block grid.
+)")
+              .c_str());
+    m.def(
+        "approximation", &ApproximationOf, "plane"_a, "kind"_a = kApproximationKind.DefaultName(),
+        "threshold"_a = kThreshold.defaultValue, "block"_a = block, "shift"_a = shift,
+        "all_shifts"_a = false, "mask"_a = false,
+        (R"(A threshold approximation of an attribute plane (H, W) on the block grid.
 
-A pixel below threshold (0 to 255) is dark. kind: "upper" (a block is black when any of its
+A pixel below threshold ()" +
+         RangeText(kThreshold.limit) + R"() is dark. kind: "upper" (a block is black when any of its
 pixels is dark), "lower" (black when all are) or "border" (black when some row of the block
 holds a dark pixel and one that is not). block and shift as for mosaic. all_shifts=True gives
 the union over every shift the block size allows (shift is not used): a pixel is white when
@@ -410,13 +437,16 @@ array([[0, 0, 0, 0, 0, 0],
 >>> mask = imbrica.approximation(plane, "upper", 100, all_shifts=True, mask=True)
 >>> int(mask.sum()), imbrica.measures(plane, 100, all_shifts=True)["upper"]
 (12, 12)
-)");
-    m.def("new_vexel", &NewVexel, "attrs"_a, "rows"_a = py::dict(), "bins"_a = 1,
-          "snap"_a = "decision", "kmeans"_a = false, "entropy"_a = false, "mask"_a = false,
-          R"(The new vexel: the decision image of the picked attribute rows.
+)")
+            .c_str());
+    m.def("new_vexel", &NewVexel, "attrs"_a, "rows"_a = py::dict(), "bins"_a = kBins.defaultValue,
+          "snap"_a = kSnap.DefaultName(), "kmeans"_a = false, "entropy"_a = false, "mask"_a = false,
+          (R"(The new vexel: the decision image of the picked attribute rows.
 
-attrs: (9, H, W) uint8 as attributes() gives. rows: {k: (centre, width)}, k the slot 1 to 9,
-centre 0 to 255, width 0 to 128. bins: 1 to 32, the fixed bin width or the number of K-means
+attrs: (9, H, W) uint8 as attributes() gives. rows: {k: (centre, width)}, k the slot )" +
+           RangeText(kAttributeRow.limit) + ",\ncentre " + RangeText(kRowCentre.limit) +
+           ", width " + RangeText(kRowWidth.limit) + ". bins: " + RangeText(kBins.limit) +
+           R"(, the fixed bin width or the number of K-means
 bins (kmeans=True). snap: "decision" keeps the ranges, "upper" widens them to whole bins,
 "lower" narrows them. entropy=True gives the 3 x 3 local entropy image instead. Returns
 (H, W) uint8: 0 where every picked value lies in its range, 255 elsewhere (or the entropy's
@@ -438,8 +468,9 @@ array([[1, 1, 1, 1, 1, 1, 0]])
 6
 >>> imbrica.measures(attrs[2], attrs=attrs, rows={3: (100, 3)})["inside"]
 6
-)");
-    m.def("covered", &Covered, "shape"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
+)")
+              .c_str());
+    m.def("covered", &Covered, "shape"_a, "block"_a = block, "shift"_a = shift,
           "all_shifts"_a = false,
           R"(The pixels inside the blocks of the block grid: an (H, W) bool mask for shape
 (H, W) or (H, W, 3), True inside a block.
@@ -461,9 +492,11 @@ array([[1, 1, 0, 0],
 (8, 8)
 )");
     m.def("kmeans_bins", &KMeansBins, "plane"_a, "bins"_a = 8,
-          R"(The K-means bins of an attribute plane (H, W), as the new vexel snaps to them.
+          (R"(The K-means bins of an attribute plane (H, W), as the new vexel snaps to them.
 
-Returns bins (1 to 32) entries, each the (low, high) values of one bin, both included, or
+Returns bins ()" +
+           RangeText(kBins.limit) +
+           R"() entries, each the (low, high) values of one bin, both included, or
 None for a bin that ended empty. The entries come in the order K-means leaves its bins,
 which is not sorted by value: snapping takes the first bin, in this order, that holds a
 bound. A flat plane (one value v) gives (v, v) for every bin; a plane of fewer pixels than
@@ -473,10 +506,12 @@ bins leaves some bins empty (None), each with a RuntimeWarning in new_vexel().
 [(0, 1), (9, 9), (4, 4)]
 >>> imbrica.kmeans_bins(np.full((4, 5), 100, np.uint8), bins=3)
 [(100, 100), (100, 100), (100, 100)]
-)");
-    m.def("measures", &Measures, "plane"_a, "threshold"_a = 128, "block"_a = pair(2, 2),
-          "shift"_a = pair(0, 0), "all_shifts"_a = false, "attrs"_a = py::none(),
-          "rows"_a = py::none(), "bins"_a = 1, "snap"_a = "decision", "kmeans"_a = false,
+)")
+              .c_str());
+    m.def("measures", &Measures, "plane"_a, "threshold"_a = kThreshold.defaultValue,
+          "block"_a = block, "shift"_a = shift, "all_shifts"_a = false, "attrs"_a = py::none(),
+          "rows"_a = py::none(), "bins"_a = kBins.defaultValue, "snap"_a = kSnap.DefaultName(),
+          "kmeans"_a = false,
           R"(The rough-set measures, as imbrica-cli stats prints them (stats is another name
 for this function).
 
@@ -504,8 +539,7 @@ table(attrs, rows, decision="new-vexel", bins=..., snap=..., kmeans=...); they e
 default table's decisions only with snap="decision", since that table never snaps its
 ranges to bins.)");
     m.attr("stats") = m.attr("measures");
-    m.def("sweep", &Sweep, "plane"_a, "block"_a = pair(2, 2), "shift"_a = pair(0, 0),
-          "all_shifts"_a = false,
+    m.def("sweep", &Sweep, "plane"_a, "block"_a = block, "shift"_a = shift, "all_shifts"_a = false,
           R"(The measures of measures() at every threshold 0 to 255 at once, as imbrica-cli sweep
 prints them: a dict of 256-long numpy arrays threshold, pixels, dark, lower, upper, boundary
 (int64) and accuracy, roughness (float64), entry t what measures(plane, t, block, shift,

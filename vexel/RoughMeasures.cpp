@@ -20,8 +20,8 @@ BlockGrid GridOf(const ApproximationMeasureRequest& r, int32_t shiftY, int32_t s
 }  // namespace
 
 bool IsValidMeasureRequest(const ApproximationMeasureRequest& r) {
-    if (r.width < 0 || r.height < 0 || !kBlockSizeLimit.Holds(r.blockHeight) ||
-        !kBlockSizeLimit.Holds(r.blockWidth)) {
+    if (r.width < 0 || r.height < 0 || !kBlockHeight.limit.Holds(r.blockHeight) ||
+        !kBlockWidth.limit.Holds(r.blockWidth)) {
         return false;
     }
     if (!r.allShifts &&

@@ -31,7 +31,7 @@ Status CVexelEngine::ComputeNewVexel(const NewVexelRequest& request) {
     if (!HasResultOf(1)) {
         return {};
     }
-    if (!kBinsLimit.Holds(request.bins)) {
+    if (!kBins.limit.Holds(request.bins)) {
         return {};
     }
     const size_t pixelCount = size_t(m_nWidth) * size_t(m_nHeight);
@@ -54,7 +54,7 @@ Status CVexelEngine::SnapRanges(const NewVexelRequest& request, size_t pixelCoun
     const int32_t bins = request.bins;
     selection = request.selection;
     Status status;
-    if (!kBinsLimit.Holds(bins)) {
+    if (!kBins.limit.Holds(bins)) {
         return status;  // the ranges as given: no bins to snap them to
     }
 

@@ -15,16 +15,16 @@ enum Aggregate : int32_t { kAverage = 0, kMin = 1, kMax = 2, kMedian = 3 };
 
 // The block grid's size and shifts.
 struct BlockParams {
-    int32_t blockHeight = 2;
-    int32_t blockWidth = 2;
-    int32_t shiftY = 0;
-    int32_t shiftX = 0;
+    int32_t blockHeight = kBlockHeight.defaultValue;
+    int32_t blockWidth = kBlockWidth.defaultValue;
+    int32_t shiftY = kShiftY.defaultValue;
+    int32_t shiftX = kShiftX.defaultValue;
 
     // Block sizes 1 to 16 and shifts of at least 0: the kernels' working memory is sized for
     // those, so other values compute nothing. (A shift at or past its block size is a valid
     // grid, with fewer blocks.)
     bool Valid() const {
-        return kBlockSizeLimit.Holds(blockHeight) && kBlockSizeLimit.Holds(blockWidth) &&
+        return kBlockHeight.limit.Holds(blockHeight) && kBlockWidth.limit.Holds(blockWidth) &&
                shiftY >= 0 && shiftX >= 0;
     }
     BlockGrid GridOf(int32_t width, int32_t height) const {
@@ -42,7 +42,7 @@ struct MosaicRequest {
 // over every shift the block size allows, in which case the grid's shifts are not used.
 struct ApproximationRequest {
     BlockParams block;
-    uint8_t threshold = 128;  // a pixel below it is dark
+    uint8_t threshold = kThreshold.defaultValue;  // a pixel below it is dark
     Approximation kind = Approximation::Upper;
     bool allShifts = false;
 };
@@ -55,7 +55,7 @@ enum class NewVexelMode { Decision, Upper, Lower, None };
 // mode, K-means bins and the entropy image.
 struct NewVexelRequest {
     AttributeSelection selection;
-    int32_t bins = 1;  // fixed bin width, or the number of K-means bins (1 to 32)
+    int32_t bins = kBins.defaultValue;  // fixed bin width, or the number of K-means bins
     NewVexelMode mode = NewVexelMode::Decision;
     bool kmeans = false;
     bool entropy = false;

@@ -106,7 +106,7 @@ TEST_F(SweepCommandTest, RefusesWhatItCannotDo) {
         {"--source 3 --threshold 100", 2, "--threshold"},
         {"--block-height 2", 2, "sweep: needs --source"},
         {"--source rgb", 2, "not an attribute slot"},
-        {"--source 3 --shift-x 2", 2, "--shift-x: must be below --block-width"},
+        {"--source 3 --shift-x 2", 2, "--shift-x: shift x must be 0 to 1, got 2"},
         {"--source 3 /nonexistent-folder/curve.csv", 1,
          "Cannot write /nonexistent-folder/curve.csv"},
     };
