@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "app/ImbricaDlg.h"
-#include "cli/ImageWriter.h"
 #include "frame/Allocate.h"
 #include "frame/StatusMessages.h"
+#include "output/ImageWriter.h"
 
 namespace imbrica {
 

@@ -3,7 +3,7 @@
 // with its progress window.
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
-#include "table/OutputOverInput.h"
+#include "output/OutputOverInput.h"
 
 namespace imbrica {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "batch/BatchOutputPath.h"
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 namespace imbrica {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
-#include "cli/ImageWriter.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
+#include "output/ImageWriter.h"
 
 namespace imbrica::cli {
 

@@ -30,7 +30,7 @@
 #include "cli/ChildProcess.h"
 #include "cli/Command.h"
 #include "frame/ThreadBudget.h"
-#include "table/OutputOverInput.h"
+#include "output/OutputOverInput.h"
 
 namespace imbrica::cli {
 

@@ -2,7 +2,7 @@
 #include "cli/OutputOption.h"
 
 #include "cli/Command.h"
-#include "table/OutputOverInput.h"
+#include "output/OutputOverInput.h"
 
 namespace imbrica::cli {
 

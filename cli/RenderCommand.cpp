@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
-#include "cli/ImageWriter.h"
 #include "cli/OutputOption.h"
 #include "cli/ParameterOptions.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
+#include "output/ImageWriter.h"
 
 namespace imbrica::cli {
 

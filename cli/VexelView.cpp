@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
-#include "cli/ImageWriter.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
 #include "frame/StatusMessages.h"
+#include "output/ImageWriter.h"
 #include "vexel/ParameterChoices.h"
 #include "vexel/VexelEngine.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "cli/CliServices.h"
-#include "cli/ImageWriter.h"
 #include "cli/RenderOptions.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
+#include "output/ImageWriter.h"
 #include "vexel/VexelRequest.h"
 
 namespace imbrica::cli {

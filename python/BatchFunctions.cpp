@@ -23,9 +23,9 @@
 #include "cli/BatchProgress.h"
 #include "frame/MediaExtensions.h"
 #include "frame/UsableCores.h"
+#include "output/OutputOverInput.h"
 #include "python/Functions.h"
 #include "python/Parameters.h"
-#include "table/OutputOverInput.h"
 
 namespace imbrica::python {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <set>
 
-#include "table/OutputOverInput.h"
+#include "output/OutputOverInput.h"
 
 namespace imbrica::python {
 

@@ -15,7 +15,7 @@
 
 #include "colour/AttributeSlots.h"
 #include "frame/Allocate.h"
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 namespace imbrica {
 

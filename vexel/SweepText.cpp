@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 namespace imbrica {
 

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "cli/ImageWriter.h"
+#include "output/ImageWriter.h"
 #include "table/DecisionTableWriter.h"
 
 namespace {

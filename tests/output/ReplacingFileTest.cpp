@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "output/SignalHold.h"
 #include "support/RunCli.h"
-#include "table/SignalHold.h"
 #include "table/TableTestSupport.h"
 
 namespace imbrica::test {

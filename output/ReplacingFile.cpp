@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "table/SignalCleanup.h"
-#include "table/SignalHold.h"
+#include "output/SignalCleanup.h"
+#include "output/SignalHold.h"
 
 namespace imbrica {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/SignalHold.h"
+#include "output/SignalHold.h"
 
 #include <signal.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/OutputOverInput.h"
+#include "output/OutputOverInput.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/ImageWriter.h"
+#include "output/ImageWriter.h"
 
 #include <png.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frame/FileExtension.h"
-#include "table/ReplacingFile.h"
+#include "output/ReplacingFile.h"
 
 namespace imbrica::cli {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "table/SignalCleanup.h"
+#include "output/SignalCleanup.h"
 
 #include <limits.h>
 #include <signal.h>
