@@ -2,6 +2,7 @@
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
 #include "cli/Views.h"
+#include "colour/AttributeMemory.h"
 #include "frame/StatusMessages.h"
 #include "output/ImageWriter.h"
 #include "vexel/ParameterChoices.h"
@@ -27,7 +28,8 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
                        const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
     AttributeSlots slots;
-    if (!ComputeAttributeSlots(source, rows.picked, slots, services)) {
+    if (!ComputeAttributeSlots(source.Pixels(), source.Width(), source.Height(), rows.picked, slots,
+                               services)) {
         return kExitFailure;  // the refusal was shown
     }
 

@@ -27,14 +27,7 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     if (mosaic && options.allShifts) {
         throw UsageError{"--all-shifts: needs --view upper, lower or border"};
     }
-    int slot = 0;
-    if (!rgb) {
-        slot = AttributeSlotFromName(options.source);
-        if (slot == 0) {
-            throw UsageError{"--source " + options.source +
-                             ": not rgb or an attribute slot (1..9, " + AttributeSlotNames() + ")"};
-        }
-    }
+    const int slot = rgb ? 0 : SourceSlot(options.source, true);
     const int32_t width = source.Width();
     const int32_t height = source.Height();
     const BlockParams block{options.blockHeight, options.blockWidth, options.shiftY,

@@ -35,14 +35,6 @@ void AddSourceOption(CLI::App& command, std::string& source, bool orRgb) {
                            AttributeSlotNames() + ")");
 }
 
-std::string AttributeSlotNames() {
-    std::string names;
-    for (const AttributeSlotInfo& info : kAttributeSlotInfo) {
-        names += (names.empty() ? "" : ", ") + std::string(info.cliName);
-    }
-    return names;
-}
-
 void CheckShifts(const RenderOptions& options) {
     const auto check = [](const Parameter& shift, int32_t value, int32_t blockSize) {
         const ParameterLimit limit = ShiftLimit(blockSize);
@@ -59,10 +51,13 @@ int RequireAttributeSlot(const RenderOptions& options, const std::string& needed
     if (options.source.empty()) {
         throw UsageError{neededBy + ": needs --source, a slot 1..9 or its name"};
     }
-    const int slot = AttributeSlotFromName(options.source);
+    return SourceSlot(options.source, false);
+}
+
+int SourceSlot(const std::string& source, bool orRgb) {
+    const int slot = AttributeSlotFromName(source);
     if (slot == 0) {
-        throw UsageError{"--source " + options.source + ": not an attribute slot (1..9, " +
-                         AttributeSlotNames() + ")"};
+        throw UsageError{"--source " + source + ": " + NotAnAttributeSlotText(orRgb)};
     }
     return slot;
 }

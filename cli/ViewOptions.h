@@ -20,14 +20,15 @@ void AddNewVexelOptions(CLI::App& command, RenderOptions& options, bool withEntr
 // --source: an attribute slot 1..9 or its name, or with `orRgb` also "rgb", the frame itself.
 void AddSourceOption(CLI::App& command, std::string& source, bool orRgb);
 
-// The slots' names as --source takes them, in slot order: "hsi-hue, ..., value".
-std::string AttributeSlotNames();
-
 // Throws UsageError when a shift is not below its block size.
 void CheckShifts(const RenderOptions& options);
 
 // The attribute slot (1 to 9) that --source names; throws UsageError, saying what needs it,
 // when --source is missing or names no slot.
 int RequireAttributeSlot(const RenderOptions& options, const std::string& neededBy);
+
+// The attribute slot (1 to 9) that a given --source names; throws UsageError when it names
+// none, saying what it is not (with `orRgb`, where "rgb" names the frame, not rgb either).
+int SourceSlot(const std::string& source, bool orRgb);
 
 }  // namespace imbrica::cli

@@ -44,6 +44,48 @@ int AttributeSlotFromName(const std::string& name) {
     return 0;
 }
 
+std::string AttributeSlotNames() {
+    std::string names;
+    for (const AttributeSlotInfo& info : kAttributeSlotInfo) {
+        names += (names.empty() ? "" : ", ") + std::string(info.cliName);
+    }
+    return names;
+}
+
+std::string NotAnAttributeSlotText(bool orRgb) {
+    return std::string("not ") + (orRgb ? "rgb or " : "") + "an attribute slot (1..9, " +
+           AttributeSlotNames() + ")";
+}
+
+void RefuseFrameTooLargeForAttributes(int64_t pixels, IUserServices& services) {
+    if (pixels > std::numeric_limits<int32_t>::max()) {
+        FatalLowMemory(services, 1, "Fatal error");
+    }
+}
+
+void ComputeAttributePlanes(const uint8_t* framePixels, int32_t width, int32_t height,
+                            uint8_t* const planes[kAttributeSlotCount], IUserServices& services,
+                            ChannelOrder order, const std::function<void(int64_t)>& blockDone) {
+    const int64_t pixels = int64_t(width) * height;
+    RefuseFrameTooLargeForAttributes(pixels, services);
+    int wanted = 0, last = 0;
+    for (int s = 0; s < kAttributeSlotCount; ++s) {
+        if (planes[s]) {
+            ++wanted;
+            last = s;
+        }
+    }
+    // The one-pass kernels compute every attribute of a pixel at once: a single plane (the
+    // command line's views) is cheaper on its own kernel, three to four times for the
+    // intensity.
+    if (wanted == 1 && order == ChannelOrder::Bgr && !blockDone) {
+        RunConversion(last, framePixels, planes[last], int32_t(pixels), nullptr);
+        return;
+    }
+    RunAllConversions(
+        framePixels, planes, int32_t(pixels), blockDone ? blockDone : [](int64_t) {}, order);
+}
+
 // All nine planes are computed in one pass over the frame while slot 1 is reported, so the old
 // planes are released and the new ones allocated at its turn; each slot then has its status
 // text, caption and its own progress reports in order, as if it were computed in its turn.
@@ -59,7 +101,6 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
                            const std::array<bool, kAttributeSlotCount>& wanted,
                            AttributeSlots& slots, IProgress* progress, IUserServices& services,
                            const std::function<void(int)>& slotDone) {
-    // A frame too large for a 32-bit pixel count cannot be held in an attribute image.
     const int64_t pixels = int64_t(width) * height;
     for (int i = 0; i < kAttributeSlotCount; ++i) {
         const AttributeSlotInfo& info = kAttributeSlotInfo[i];
@@ -71,9 +112,7 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
             for (CAttributeImage& slot : slots) {
                 slot.FreeData();
             }
-            if (pixels > std::numeric_limits<int32_t>::max()) {
-                FatalLowMemory(services, 1, "Fatal error");
-            }
+            RefuseFrameTooLargeForAttributes(pixels, services);
             uint8_t* planes[kAttributeSlotCount] = {};
             for (int s = 0; s < kAttributeSlotCount; ++s) {
                 if (wanted[size_t(s)]) {
@@ -82,11 +121,12 @@ void CreateAttributeImages(const uint8_t* framePixels, int32_t width, int32_t he
                 }
             }
             const double amount = ProgressAmount(int32_t(pixels));
-            RunAllConversions(framePixels, planes, int32_t(pixels), [&](int64_t) {
-                if (progress) {
-                    progress->AddProgress(amount);
-                }
-            });
+            std::function<void(int64_t)> reported;
+            if (progress) {
+                reported = [&](int64_t) { progress->AddProgress(amount); };
+            }
+            ComputeAttributePlanes(framePixels, width, height, planes, services, ChannelOrder::Bgr,
+                                   reported);
         } else if (progress) {
             const double amount = ProgressAmount(int32_t(pixels));
             for (int64_t j = ProgressBlockCount(int32_t(pixels)); j > 0; --j) {

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "colour/AttributeImage.h"
+#include "colour/ChannelOrder.h"
 #include "frame/Progress.h"
 #include "frame/UserServices.h"
 
@@ -29,6 +31,28 @@ extern const std::array<AttributeSlotInfo, kAttributeSlotCount> kAttributeSlotIn
 
 // Slot number 1..9 for a command-line name or a digit 1..9; 0 when it names none.
 int AttributeSlotFromName(const std::string& name);
+
+// The slots' command-line names, in slot order: "hsi-hue, ..., value".
+std::string AttributeSlotNames();
+
+// What a name AttributeSlotFromName refuses is not: "not an attribute slot (1..9, hsi-hue,
+// ..., value)", or where the frame itself can be named too, "not rgb or an attribute slot
+// (...)".
+std::string NotAnAttributeSlotText(bool orRgb);
+
+// A frame of more than 2^31 - 1 pixels cannot have attribute images (their planes are indexed
+// with 32-bit pixel counts): "Low memory!", titled "Fatal error", and the end of the program
+// (code 1). Returns for any smaller frame.
+void RefuseFrameTooLargeForAttributes(int64_t pixels, IUserServices& services);
+
+// The attribute planes of a frame of width x height pixels (their bytes in the given order)
+// into planes[s] for slot s + 1, in one pass; a null plane is not stored. The frame is refused
+// first when it is too large (above). blockDone as for RunAllConversions; without one, a single
+// wanted plane of a blue-green-red frame is computed on its own.
+void ComputeAttributePlanes(const uint8_t* framePixels, int32_t width, int32_t height,
+                            uint8_t* const planes[kAttributeSlotCount], IUserServices& services,
+                            ChannelOrder order = ChannelOrder::Bgr,
+                            const std::function<void(int64_t)>& blockDone = {});
 
 // Computes all nine slots from the frame, in slot order: status text, caption, fresh data of
 // width x height bytes, the conversion; after each slot, slotDone(slot number) (may be empty).

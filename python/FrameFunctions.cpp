@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/ConversionDriver.h"
+#include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
@@ -82,8 +82,10 @@ py::object Attributes(const py::handle& frameArg, const py::handle& outArg) {
         for (int s = 0; s < 9; ++s) {
             outPlanes[s] = out + s * pixels;
         }
-        RunAllConversions(
-            rgb, outPlanes, int32_t(pixels), [](int64_t) {}, ChannelOrder::Rgb);
+        // A frame too large for attribute images raises MemoryError ("Low memory!").
+        ModuleServices services;
+        ComputeAttributePlanes(rgb, shape.width, shape.height, outPlanes, services,
+                               ChannelOrder::Rgb);
     }
     return result;
 }

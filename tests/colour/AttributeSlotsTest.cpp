@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "colour/AttributeMemory.h"
 #include "colour/PlaneRecycler.h"
 #include "tests/colour/ColourTestSupport.h"
 
@@ -163,20 +166,37 @@ TEST(AttributeImageTest, TheNinePlanesStartAtNineOffsetsWithinAPage) {
     ReleaseKeptPlanes();
 }
 
+// Every way to attribute images refuses a frame of 2^31 pixels or more before it reads a pixel
+// or allocates a plane (the one pixel here stands for the whole frame), rather than wrapping its
+// 32-bit pixel count.
 TEST(AttributeImageTest, FrameTooLargeForAnImageEndsTheProgram) {
-    AttributeSlots slots;
-    FakeUserServices services;
     const uint8_t pixel[3] = {0, 0, 0};
-    try {
-        CreateAttributeImages(pixel, 65536, 65536, slots, nullptr, services);
-        FAIL() << "the program went on";
-    } catch (const ProgramEnded& ended) {
-        EXPECT_EQ(ended.exitCode, 1);
+    const std::pair<int32_t, int32_t> sizes[] = {{65536, 65536}, {65536, 32768}};
+    for (const auto& [width, height] : sizes) {
+        for (int entry = 0; entry < 3; ++entry) {
+            AttributeSlots slots;
+            FakeUserServices services;
+            uint8_t* planes[kAttributeSlotCount] = {};
+            try {
+                if (entry == 0) {
+                    CreateAttributeImages(pixel, width, height, slots, nullptr, services);
+                } else if (entry == 1) {
+                    std::array<bool, kAttributeSlotCount> one{};
+                    one[2] = true;
+                    ComputeAttributeSlots(pixel, width, height, one, slots, services);
+                } else {
+                    ComputeAttributePlanes(pixel, width, height, planes, services);
+                }
+                FAIL() << "the program went on, entry " << entry;
+            } catch (const ProgramEnded& ended) {
+                EXPECT_EQ(ended.exitCode, 1);
+            }
+            ASSERT_EQ(services.messages.size(), 1u) << entry;
+            EXPECT_EQ(services.messages[0].text, "Low memory!");
+            EXPECT_EQ(services.messages[0].title, "Fatal error");
+            EXPECT_TRUE(services.messages[0].owned);
+        }
     }
-    ASSERT_EQ(services.messages.size(), 1u);
-    EXPECT_EQ(services.messages[0].text, "Low memory!");
-    EXPECT_EQ(services.messages[0].title, "Fatal error");
-    EXPECT_TRUE(services.messages[0].owned);
 }
 
 #if defined(__SANITIZE_ADDRESS__)

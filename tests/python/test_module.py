@@ -4,6 +4,7 @@ writes for the same input and options, and bad arguments raise the documented er
 import csv
 import errno
 import io
+import mmap
 import os
 import shutil
 import subprocess
@@ -335,6 +336,18 @@ def test_bad_arguments_raise_the_documented_errors(call, error, words):
     with pytest.raises(error) as raised:
         call()
     assert words in str(raised.value)
+
+
+def test_a_frame_of_two_to_the_31_pixels_is_refused_before_it_is_read():
+    # 2^31 pixels over an anonymous mapping whose pages are never touched: a 32-bit pixel count
+    # would wrap, so the module refuses the frame instead of reading or converting any of it.
+    try:
+        pages = mmap.mmap(-1, 3 * 2**31)
+    except (OSError, ValueError, OverflowError) as error:
+        pytest.skip(f"no address space for a 6 GiB mapping: {error}")
+    frame = np.frombuffer(pages, np.uint8).reshape(2**15, 2**16, 3)
+    with pytest.raises(TypeError, match=r"more than 2\^31 - 1 pixels"):
+        imbrica.attributes(frame)
 
 
 # A K-means bin left empty under the new vexel is a warning, once per bin, and the result
