@@ -66,7 +66,7 @@ const MeasureSweep* CHistogramController::ShownSweep() {
         return nullptr;
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
-    const bool allShifts = m_dlg.IsButtonChecked(kAllShifts);
+    const bool allShifts = m_dlg.State().allShifts;
     // With all shifts the shifts do not count.
     const SweepKey key{m_dlg.Slots()[size_t(slot - 1)].GetData(),
                        frame.Width(),
@@ -97,11 +97,6 @@ int CHistogramController::BestThreshold() {
     return sweep ? BestAccuracyThreshold(*sweep) : -1;
 }
 
-void CHistogramController::SetCurveActions(QAction* goToBest, QAction* saveCurve) {
-    m_pGoToBestAction = goToBest;
-    m_pSaveCurveAction = saveCurve;
-}
-
 PlotCurves CHistogramController::CurvesOf(const MeasureSweep& sweep) {
     PlotCurves curves;
     for (size_t t = 0; t < sweep.size(); ++t) {
@@ -124,21 +119,15 @@ const Histogram& CHistogramController::SlotHistogram(int slot) {
 }
 
 int CHistogramController::ShownSlot() const {
-    if (m_dlg.IsButtonChecked(kNewVexel) || m_dlg.IsButtonChecked(kRgbImage)) {
+    const WindowState& state = m_dlg.State();
+    if (state.view != ViewKind::Attribute) {
         return 0;
     }
-    for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
-        if (m_dlg.IsButtonChecked(ColourModelRadio(slot))) {
-            return m_dlg.SlotFitsFrame(slot) ? slot : 0;
-        }
-    }
-    return 0;
+    return m_dlg.SlotFitsFrame(state.slot) ? state.slot : 0;
 }
 
 bool CHistogramController::InApproximationView() const {
-    return m_dlg.IsButtonChecked(kVexel) &&
-           (m_dlg.IsButtonChecked(kUpperRadio) || m_dlg.IsButtonChecked(kLowerRadio) ||
-            m_dlg.IsButtonChecked(kBorderRadio));
+    return m_dlg.State().InApproximation();
 }
 
 QString CHistogramController::ApproximationText(const ApproximationMeasures& m) {
@@ -164,7 +153,7 @@ QString CHistogramController::NewVexelText(const NewVexelMeasures& m) {
 
 QString CHistogramController::MeasuresText() {
     CVexelEngine& engine = m_dlg.Engine();
-    if (m_dlg.IsButtonChecked(kNewVexel)) {
+    if (m_dlg.State().view == ViewKind::NewVexel) {
         return engine.GetResult() ? NewVexelText(engine.GetNewVexelMeasures()) : QString();
     }
     const int slot = ShownSlot();
@@ -186,10 +175,11 @@ QString CHistogramController::MeasuresText() {
                                         m_dlg.ShiftY(),
                                         m_dlg.ShiftX(),
                                         m_dlg.Threshold(),
-                                        m_dlg.IsButtonChecked(kAllShifts)};
+                                        m_dlg.State().allShifts};
     // With all shifts the lower or upper union on view is the engine's: one union less to make.
-    const bool lower = m_dlg.IsButtonChecked(kLowerRadio);
-    if (request.allShifts && (lower || m_dlg.IsButtonChecked(kUpperRadio)) &&
+    const ApproximationChoice choice = m_dlg.State().approximation;
+    const bool lower = choice == ApproximationChoice::Lower;
+    if (request.allShifts && (lower || choice == ApproximationChoice::Upper) &&
         engine.GetShiftUnion() && engine.Width() == frame.Width() &&
         engine.Height() == frame.Height()) {
         request.shownUnion = engine.GetShiftUnion();
@@ -215,19 +205,12 @@ void CHistogramController::Refresh() {
     if (m_pMeasuresField->parentWidget()) {
         m_pMeasuresField->setVisible(!measures.isEmpty());
     }
-    // The curves are counted when asked for: the entries only say whether the view has them.
-    const bool curved = InApproximationView() && ShownSlot() != 0;
-    for (QAction* action : {m_pGoToBestAction, m_pSaveCurveAction}) {
-        if (action) {
-            action->setEnabled(curved);
-        }
-    }
     if (!m_pWindow || !m_pWindow->isVisible()) {
         return;
     }
     m_pWindow->SetMeasures(measures);
     m_plotRows.fill(0);
-    if (m_dlg.IsButtonChecked(kNewVexel)) {
+    if (m_dlg.State().view == ViewKind::NewVexel) {
         m_pWindow->SetCurveButtons(false, false);
         ShowNewVexelRows();
     } else if (const int slot = ShownSlot()) {
@@ -259,9 +242,10 @@ void CHistogramController::ShowNewVexelRows() {
     AttributeSelection selection;
     m_dlg.GetAttributeRanges(selection);
     const int32_t bins = m_dlg.Bins();
-    const bool kmeans = m_dlg.IsButtonChecked(kKMeansBins);
-    const bool snaps = m_dlg.IsButtonChecked(kNewUpper) || m_dlg.IsButtonChecked(kNewLower);
-    const SnapMode mode = m_dlg.IsButtonChecked(kNewUpper) ? SnapMode::Upper : SnapMode::Lower;
+    const WindowState& state = m_dlg.State();
+    const bool kmeans = state.kmeans;
+    const bool snaps = state.newMode == NewVexelMode::Upper || state.newMode == NewVexelMode::Lower;
+    const SnapMode mode = state.newMode == NewVexelMode::Upper ? SnapMode::Upper : SnapMode::Lower;
     int shown = 0;
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         if (selection.pixels[size_t(row - 1)] == nullptr || !m_dlg.SlotFitsFrame(row)) {

@@ -57,8 +57,6 @@ public:
     int SweepsCounted() const { return m_nSweeps; }
     // Its threshold of best accuracy, or -1.
     int BestThreshold();
-    // The menu entries of the curves, enabled in the views that have them.
-    void SetCurveActions(QAction* goToBest, QAction* saveCurve);
     // The curves of a sweep: accuracy, roughness and the boundary's share of the pixels.
     static PlotCurves CurvesOf(const MeasureSweep& sweep);
 
@@ -90,8 +88,6 @@ private:
     std::optional<SweepKey> m_sweepKey;
     MeasureSweep m_sweep{};
     int m_nSweeps = 0;
-    QAction* m_pGoToBestAction = nullptr;
-    QAction* m_pSaveCurveAction = nullptr;
     QTimer m_refresh;
 };
 

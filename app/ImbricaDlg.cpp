@@ -96,7 +96,6 @@ void CImbricaDlg::CreateControls() {
         auto* label = new CModelLabel(QStringLiteral("HSI HSL HSV").split(' ')[group], m_pPanel);
         label->setGeometry(left, first.top(), std::max(1, first.left() - left),
                            last.bottom() - first.top() + 1);
-        label->setEnabled(false);
         m_modelLabels.push_back(label);
     }
     const QRect area = m_pImageArea->geometry();
@@ -160,7 +159,7 @@ void CImbricaDlg::ConnectHandlers() {
         connect(Button(id), &QAbstractButton::clicked, this, [this, handler = handler] {
             if (!m_bExchanging) {
                 (this->*handler)();
-                UpdateChoiceActions();
+                UpdateControls();
             }
         });
     }
@@ -171,14 +170,11 @@ void CImbricaDlg::ConnectHandlers() {
         if (!slider) {
             continue;
         }
-        const bool vertical = slider->orientation() == Qt::Vertical;
-        connect(slider, &QAbstractSlider::actionTriggered, this,
-                [this, id = id, vertical](int action) {
-                    if (m_bExchanging) {
-                        return;
-                    }
-                    vertical ? OnVScroll(id, action) : OnHScroll(id, action);
-                });
+        connect(slider, &QAbstractSlider::actionTriggered, this, [this, id = id](int action) {
+            if (!m_bExchanging) {
+                ScrollSlider(id, action);
+            }
+        });
     }
     // The threshold and row edits are checked when their value is committed (Enter or the
     // focus leaving them), never keystroke by keystroke.
@@ -259,7 +255,7 @@ bool CImbricaDlg::OnInitDialog() {
     if (!m_pFrameSource) {
         // Without a frame source nothing can be loaded: "Load Image" stays off.
         m_services.ShowMessage("Low memory!");
-        Enable(1001, false);
+        UpdateControls();
         return true;
     }
     // Every new frame brings its display buffer (3 bytes a pixel) and its screen image (4).
@@ -284,10 +280,11 @@ bool CImbricaDlg::OnInitDialog() {
         Slider(AttributeRow(row).widthSlider)->setValue(32);
         RowWidth(row) = 32;
     }
-    Check(1092, true);
+    m_state.ready = true;
     DoDataExchange(false);
     ConnectHandlers();
     CreateHistogramView();
+    UpdateControls();
     Control(1001)->setFocus();
     RebuildRecentMenu(m_pSettings ? RecentFiles(*m_pSettings) : QStringList());
     return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ControlRules.h"
 #include "app/MainMenu.h"
 #include "app/PixelReadout.h"
 #include "app/PlaybackClock.h"
@@ -76,7 +77,7 @@ struct ImbricaServices {
 // coordinates are the window's own, menu bar included.
 //
 // The window's code is split by subject: ImbricaDlg.cpp (start, routing, engine host),
-// ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (every enable and check rule
+// ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (the state applied to the controls
 // and the view radio buttons), ImbricaDlgDisplay.cpp (composition and painting),
 // ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
@@ -150,8 +151,6 @@ public:
     void OnDecision();
     void OnNewVexelOption();
     void OnSaveTable();
-    void OnHScroll(int sliderId, int action);
-    void OnVScroll(int sliderId, int action);
     void OnKillFocusRowEdit(int editId);
     // The threshold edit's value committed (Enter, or the focus leaving it): checked, then
     // the slider and the approximation follow it; a refused value gives way to the last one.
@@ -166,7 +165,7 @@ public:
     void UpdateShiftLimit(bool horizontal);
     // The last step of a slider's move, once the member has changed: what it recomputes.
     void RunSliderAction(int sliderId);
-    // Both directions' scroll handling: the slider's member, then its action.
+    // A slider's scroll action (either direction): the slider's member, then its action.
     void ScrollSlider(int sliderId, int action);
 
     // The about box.
@@ -204,20 +203,12 @@ public:
     // Discards the selection being drawn or shown, as the right button does.
     void DiscardSelection();
 
-    // Control rules.
-    void EnableAggregates(bool on);
-    void UncheckAggregates();
-    void EnableApproximationControls(bool on);
-    void ResetApproximationChecks();
-    void EnableRangeRows(bool on);
-    void EnableNewVexelControls(bool on);
-    void ClearViewChecks();
-    void ResetColourModels();
-    void PrepareAttributeView();
-    // The View menu's choices take the enabled and checked state of their buttons.
-    void UpdateChoiceActions();
-    // The menu entries that follow the selection rather than a push button.
-    void UpdateSelectionActions();
+    // The window's state, which the handlers change; every control's and menu entry's
+    // enabled and checked state is a rule of it (ControlRules.h).
+    const WindowState& State() const { return m_state; }
+    // Gives every control and menu entry the state the rules make of the window's state: run
+    // after every change of it.
+    void UpdateControls();
 
     // Display composition.
     void ShowFrame();
@@ -251,10 +242,7 @@ public:
     // The readout of the frame pixel under a point of the image view, empty off the picture.
     std::string PixelReadoutAt(QPoint viewPoint) const;
     // The View menu's entries: Fit, 100%, Zoom In, Zoom Out, Show Block Grid.
-    QAction* ZoomFitAction() const { return m_pActZoomFit; }
-    QAction* ZoomActualAction() const { return m_pActZoomActual; }
     QAction* ZoomInAction() const { return m_pActZoomIn; }
-    QAction* ZoomOutAction() const { return m_pActZoomOut; }
     QAction* BlockGridAction() const { return m_pActBlockGrid; }
     const std::vector<QWidget*>& ModelLabels() const { return m_modelLabels; }
     // "100%", "1/3", "7x": the level as the status bar shows it.
@@ -304,7 +292,6 @@ public:
     void EnableVexelControls(bool enable);
     // A progress window owned by the main window, open until the result is destroyed.
     std::unique_ptr<IProgress> OpenProgress(const std::string& caption = {});
-    IUserServices& Services() { return m_services; }
 
     // The parameters the requests are made of.
     int32_t BlockHeight() const { return m_nBlockHeight; }
@@ -313,7 +300,7 @@ public:
     int32_t ShiftX() const { return m_nShiftX; }
     uint8_t Threshold() const { return m_nThreshold; }
     int32_t Bins() const { return m_nBins; }
-    int32_t Aggregate() const { return m_nAggregate; }
+    int32_t Aggregate() const { return m_state.aggregate; }
 
     // A clip's frames (ImbricaDlgClip.cpp): the frame bar under the picture, the Image menu's
     // frame entries and playback. Frames count from 0, as the command line counts them.
@@ -408,13 +395,14 @@ private:
     // took the key.
     bool OnRadioArrowKey(QObject* watched, QEvent* event);
     void CreateHistogramView();
-    void ShowAttributeSlot(int slot, int radioId);
-    void SelectAggregate(int radioId, int32_t aggregate);
-    void SelectApproximation(int radioId);
-    void SelectNewVexelMode(int radioId);
+    void ShowAttributeSlot(int slot);
+    void SelectAggregate(int32_t aggregate);
+    void SelectApproximation(ApproximationChoice choice);
+    void SelectNewVexelMode(NewVexelMode mode);
     void KeepThumbAtMember(QSlider* slider, int32_t member);
-    void Enable(int id, bool on);
-    void Check(int id, bool on);
+    // The parts of the state that other members keep (the selection, the zoom, the clip, the
+    // recent files), read into it before the rules are applied.
+    void ReadHeldState();
     void RouteSelectionMouse();
     SelectionState SelectionMembers() const;
     void ApplySelection(CSelectionMachine& machine);
@@ -473,8 +461,6 @@ private:
     uint8_t m_nThreshold = 128;
     int32_t m_nShiftY = 0;
     int32_t m_nShiftX = 0;
-    int32_t m_nAggregate = kAverage;
-    int32_t m_bAllShifts = 0;
     int32_t m_nBins = 1;
     int32_t m_nWidth1 = 0, m_nCentre1 = 0;
     int32_t m_nWidth3 = 0, m_nCentre3 = 0;
@@ -503,6 +489,10 @@ private:
 
     // Set while the data exchange writes or reads the controls: no handler runs then.
     bool m_bExchanging = false;
+    WindowState m_state;
+    // Set while UpdateControls runs, and when a handler it set off asked for it again.
+    bool m_bUpdatingControls = false;
+    bool m_bControlsDirty = false;
     QScrollArea* m_pImageArea = nullptr;
     CImageView* m_pImageView = nullptr;
 
@@ -518,6 +508,8 @@ private:
     QAction* m_pActZoomIn = nullptr;
     QAction* m_pActZoomOut = nullptr;
     QAction* m_pActBlockGrid = nullptr;
+    QAction* m_pActGoToBest = nullptr;
+    QAction* m_pActSaveCurve = nullptr;
     QLabel* m_pZoomLabel = nullptr;
     QLabel* m_pReadoutLabel = nullptr;
     QPoint m_ptReadout;  // the pointer's last position, client coordinates
@@ -546,8 +538,6 @@ private:
         FrameRect crop;
     };
     std::vector<FrameEdit> m_frameEdits;
-    // "Create table" ran on the frame shown: a new frame gets its own attribute images.
-    bool m_bAttributesOfFrame = false;
     CFrameBar* m_pFrameBar = nullptr;
     QLabel* m_pFrameLabel = nullptr;
     QLabel* m_pMessageField = nullptr;

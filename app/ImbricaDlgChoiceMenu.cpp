@@ -75,18 +75,9 @@ void CImbricaDlg::CreateChoiceActions() {
                 if (Button(id)->isEnabled()) {
                     Button(id)->click();
                 }
-                UpdateChoiceActions();
+                UpdateControls();
             });
         }
-        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateChoiceActions(); });
-    }
-    UpdateChoiceActions();
-}
-
-void CImbricaDlg::UpdateChoiceActions() {
-    for (const auto& [id, action] : m_choiceActions) {
-        action->setEnabled(Button(id)->isEnabled());
-        action->setChecked(Button(id)->isChecked());
     }
 }
 

@@ -30,16 +30,6 @@ namespace imbrica {
 
 namespace {
 
-// The slot of the checked colour-model radio button, 0 for "RGB image" or none.
-int CheckedSlot(const CImbricaDlg& dlg) {
-    for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
-        if (dlg.IsButtonChecked(ColourModelRadio(slot))) {
-            return slot;
-        }
-    }
-    return 0;
-}
-
 double SteadySeconds() {
     static const QElapsedTimer started = [] {
         QElapsedTimer timer;
@@ -152,14 +142,8 @@ bool CImbricaDlg::IsPlaying() const {
 
 void CImbricaDlg::UpdateClipControls() {
     const bool clip = IsClip();
-    const bool last = m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount;
-    if (m_actions.previousFrame) {
-        m_actions.previousFrame->setEnabled(clip && m_nFrameIndex > 0);
-        m_actions.firstFrame->setEnabled(clip && m_nFrameIndex > 0);
-        m_actions.nextFrame->setEnabled(clip && !last);
-        m_actions.lastFrame->setEnabled(clip && !last);
-        m_actions.goToFrame->setEnabled(clip);
-        m_actions.playPause->setEnabled(clip);
+    UpdateControls();
+    if (m_actions.playPause) {
         m_actions.playPause->setText((IsPlaying() ? tr("P&ause") : tr("Pl&ay")) +
                                      QStringLiteral("\tSpace"));
     }
@@ -268,8 +252,6 @@ bool CImbricaDlg::GoToFrame(int64_t index, bool quiet) {
         m_frameEdits.clear();
         AllocateDisplayBuffer();
         OnFrameChanged();
-        Enable(kNewVexel, false);
-        EnableNewVexelControls(false);
     }
     m_pFrameBar->SetFrame(m_nFrameIndex, m_dFrameTime);
     UpdateClipControls();
@@ -280,16 +262,16 @@ void CImbricaDlg::ShowViewOfNewFrame() {
     const uint8_t* pixels = m_pFrameSource->Pixels();
     const int32_t width = m_pFrameSource->Width();
     const int32_t height = m_pFrameSource->Height();
-    if (m_bAttributesOfFrame) {
+    if (m_state.tableFresh) {
         CreateAttributeImages(pixels, width, height, m_slots, nullptr, m_services);
         if (m_pHistogram) {
             m_pHistogram->ForgetSlots();
         }
     }
-    const int slot = CheckedSlot(*this);
+    const int slot = m_state.view == ViewKind::Attribute ? m_state.slot : 0;
     const uint8_t* plane = slot > 0 && SlotFitsFrame(slot) ? m_slots[slot - 1].GetData() : nullptr;
     // The engine borrows its source: every view is prepared again on the new pixels.
-    if (IsButtonChecked(kVexel)) {
+    if (m_state.mosaic) {
         if (slot == 0) {
             ReportStatus(m_services,
                          m_engine.BuildRgbMosaic(pixels, width, height, MosaicRequestNow()));
@@ -302,7 +284,7 @@ void CImbricaDlg::ShowViewOfNewFrame() {
             return;
         }
         ApproximationRequest request;
-        if (ApproximationRequestNow(m_bAllShifts != 0, request)) {
+        if (ApproximationRequestNow(m_state.allShifts, request)) {
             ReportStatus(m_services, m_engine.BuildApproximation(plane, width, height, request));
             const uint8_t* shown =
                 request.allShifts ? m_engine.GetShiftUnion() : m_engine.GetResult();
@@ -317,7 +299,7 @@ void CImbricaDlg::ShowViewOfNewFrame() {
         }
         return;
     }
-    if (IsButtonChecked(kNewVexel)) {
+    if (m_state.view == ViewKind::NewVexel) {
         // The bin cache belongs to the last frame's images.
         if (ReportStatus(m_services, m_engine.PrepareNewVexel(width, height))) {
             ComputeNewVexel();

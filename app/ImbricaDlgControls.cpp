@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Every rule that enables, disables, checks or unchecks controls of the main window, and the
-// view radio buttons that use them.
+// The window's state and the one function that gives every control and menu entry the enabled
+// and checked state the control rules (ControlRules.cpp) make of it, and the view radio buttons.
 #include <QAbstractButton>
 #include <QAction>
 #include <QMenu>
@@ -8,6 +8,8 @@
 #include <array>
 #include <utility>
 
+#include "app/ControlIds.h"
+#include "app/ControlRules.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 #include "app/SelectionMachine.h"
@@ -18,24 +20,28 @@ namespace {
 
 // The colour-model radio buttons in slot order: HSI hue, saturation, intensity; HSL hue,
 // saturation, lightness; HSV hue, saturation, value.
-constexpr std::array<int, kAttributeSlotCount> kColourModelRadios = {1004, 1005, 1006, 1009, 1025,
-                                                                     1030, 1037, 1038, 1039};
-constexpr std::array<int, 4> kAggregates = {1017, 1018, 1019, 1020};
-constexpr std::array<int, 17> kVexelControls = {1040, 1011, 1012, 1013, 1014, 1015,
-                                                1017, 1018, 1019, 1020, 1031, 1032,
-                                                1033, 1034, 1035, 1028, 1010};
-constexpr std::array<int, 8> kApproximationControls = {1026, 1027, 1016, 1021,
-                                                       1022, 1023, 1024, 1036};
+constexpr std::array<int, kAttributeSlotCount> kColourModelRadios = {
+    kHsiHue,    kHsiSaturation, kIntensity,     kHslHue, kHslSaturation,
+    kLightness, kHsvHue,        kHsvSaturation, kValue};
 
 // The menu entries that stand for a push button: each is on exactly when its button is, and
 // choosing it clicks the button.
 constexpr std::pair<QAction * MenuActions::*, int> kButtonEntries[] = {
-    {&MenuActions::open, 1001},      {&MenuActions::reload, 1002},
-    {&MenuActions::saveTable, 1091}, {&MenuActions::createTable, 1003},
-    {&MenuActions::enlarge, 1029},
+    {&MenuActions::open, kLoadImage},      {&MenuActions::reload, kReloadImage},
+    {&MenuActions::saveTable, kSaveTable}, {&MenuActions::createTable, kCreateTable},
+    {&MenuActions::enlarge, kDouble},
 };
-// "Save View As" is on from the first picture shown, as "RGB image" is.
-constexpr int kSaveViewControl = 1008;
+
+void ApplyEntry(QAction* action, MenuEntry entry, const WindowState& state) {
+    if (!action) {
+        return;
+    }
+    const EntryRule& rule = FindEntryRule(entry);
+    action->setEnabled(rule.enabled(state, 0));
+    if (rule.checked) {
+        action->setChecked(rule.checked(state, 0));
+    }
+}
 
 }  // namespace
 
@@ -43,177 +49,129 @@ int ColourModelRadio(int slot) {
     return kColourModelRadios[slot - 1];
 }
 
-void CImbricaDlg::Enable(int id, bool on) {
-    if (QWidget* control = Control(id)) {
-        control->setEnabled(on);
-    }
-    for (const auto& [entry, buttonId] : kButtonEntries) {
-        if (buttonId == id && m_actions.*entry) {
-            (m_actions.*entry)->setEnabled(on);
-        }
-    }
-    if (id == 1001 && m_actions.openRecent) {
-        m_actions.openRecent->setEnabled(on && !m_actions.openRecent->isEmpty());
-    }
-    if (id == kSaveViewControl && m_actions.saveViewAs) {
-        m_actions.saveViewAs->setEnabled(on);
-    }
+void CImbricaDlg::ReadHeldState() {
+    m_state.croppable = SelectionCrop().has_value();
+    m_state.selecting = m_bSelecting || m_bSelectionShown;
+    m_state.recentFiles = m_actions.openRecent && !m_actions.openRecent->isEmpty();
+    m_state.zoomInRoom = m_zoom < kMaxZoom;
+    m_state.zoomOutRoom = kMinZoom < m_zoom;
+    m_state.blockGrid = m_bBlockGrid;
+    m_state.clip = IsClip();
+    m_state.firstFrame = m_nFrameIndex <= 0;
+    m_state.lastFrame = m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount;
 }
 
-void CImbricaDlg::Check(int id, bool on) {
-    if (QAbstractButton* button = Button(id)) {
-        button->setChecked(on);
+void CImbricaDlg::UpdateControls() {
+    if (m_controls.empty()) {
+        return;
     }
-    // Cropping needs the plain colour frame on view.
-    if (id == 1008 || id == 1011) {
-        UpdateSelectionActions();
+    // Disabling the control that holds the focus moves the focus, and an edit that loses it
+    // may run its handler, which updates the controls again: that runs after this one.
+    if (m_bUpdatingControls) {
+        m_bControlsDirty = true;
+        return;
     }
+    m_bUpdatingControls = true;
+    do {
+        m_bControlsDirty = false;
+        ReadHeldState();
+        const WindowState state = m_state;
+        for (const ControlRule& rule : ControlRules()) {
+            QWidget* control = Control(rule.id);
+            if (!control) {
+                continue;
+            }
+            control->setEnabled(rule.enabled(state, rule.arg));
+            if (rule.checked) {
+                if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+                    button->setChecked(rule.checked(state, rule.arg));
+                }
+            }
+        }
+        // The models' labels go with the rows they name.
+        const ControlRule& rows = *FindControlRule(AttributeRow(1).checkBox);
+        for (QWidget* label : m_modelLabels) {
+            label->setEnabled(rows.enabled(state, rows.arg));
+        }
+        // The View menu's choices follow the rules of their buttons.
+        for (const auto& [id, action] : m_choiceActions) {
+            const ControlRule& rule = *FindControlRule(id);
+            action->setEnabled(rule.enabled(state, rule.arg));
+            action->setChecked(rule.checked(state, rule.arg));
+        }
+        ApplyEntry(m_actions.open, MenuEntry::Open, state);
+        if (m_actions.openRecent) {
+            m_actions.openRecent->setEnabled(
+                FindEntryRule(MenuEntry::OpenRecent).enabled(state, 0));
+        }
+        ApplyEntry(m_actions.reload, MenuEntry::Reload, state);
+        ApplyEntry(m_actions.saveTable, MenuEntry::SaveTable, state);
+        ApplyEntry(m_actions.saveViewAs, MenuEntry::SaveViewAs, state);
+        ApplyEntry(m_actions.createTable, MenuEntry::CreateTable, state);
+        ApplyEntry(m_actions.enlarge, MenuEntry::Enlarge, state);
+        ApplyEntry(m_actions.crop, MenuEntry::Crop, state);
+        ApplyEntry(m_actions.discardSelection, MenuEntry::DiscardSelection, state);
+        ApplyEntry(m_actions.previousFrame, MenuEntry::PreviousFrame, state);
+        ApplyEntry(m_actions.nextFrame, MenuEntry::NextFrame, state);
+        ApplyEntry(m_actions.firstFrame, MenuEntry::FirstFrame, state);
+        ApplyEntry(m_actions.lastFrame, MenuEntry::LastFrame, state);
+        ApplyEntry(m_actions.goToFrame, MenuEntry::GoToFrame, state);
+        ApplyEntry(m_actions.playPause, MenuEntry::PlayPause, state);
+        ApplyEntry(m_pActZoomFit, MenuEntry::ZoomFit, state);
+        ApplyEntry(m_pActZoomActual, MenuEntry::ZoomActual, state);
+        ApplyEntry(m_pActZoomIn, MenuEntry::ZoomIn, state);
+        ApplyEntry(m_pActZoomOut, MenuEntry::ZoomOut, state);
+        ApplyEntry(m_pActBlockGrid, MenuEntry::BlockGrid, state);
+        ApplyEntry(m_pActGoToBest, MenuEntry::GoToBestThreshold, state);
+        ApplyEntry(m_pActSaveCurve, MenuEntry::SaveCurve, state);
+    } while (m_bControlsDirty);
+    m_bUpdatingControls = false;
 }
 
 void CImbricaDlg::ConnectMenuButtons() {
     for (const auto& [entry, id] : kButtonEntries) {
-        QAbstractButton* button = Button(id);
-        (m_actions.*entry)->setEnabled(button->isEnabled());
-        connect(m_actions.*entry, &QAction::triggered, button, &QAbstractButton::click);
+        connect(m_actions.*entry, &QAction::triggered, Button(id), &QAbstractButton::click);
     }
-    m_actions.saveViewAs->setEnabled(Control(kSaveViewControl)->isEnabled());
-    m_actions.openRecent->setEnabled(Control(1001)->isEnabled() &&
-                                     !m_actions.openRecent->isEmpty());
-    UpdateSelectionActions();
-}
-
-void CImbricaDlg::UpdateSelectionActions() {
-    if (m_actions.crop) {
-        m_actions.crop->setEnabled(SelectionCrop().has_value());
-        m_actions.discardSelection->setEnabled(m_bSelecting || m_bSelectionShown);
-    }
-}
-
-void CImbricaDlg::EnableVexelControls(bool enable) {
-    for (int id : kVexelControls) {
-        Enable(id, enable);
-    }
+    UpdateControls();
 }
 
 void CImbricaDlg::ResetVexelControls() {
-    for (int id : {1012, 1014}) {
+    for (int id : {kBlockHeightSlider, kBlockWidthSlider}) {
         Slider(id)->setRange(1, 16);
         Slider(id)->setValue(2);
     }
-    for (int id : {1031, 1033}) {
+    for (int id : {kShiftYSlider, kShiftXSlider}) {
         Slider(id)->setRange(0, 1);
     }
     m_nShiftY = 0;
     m_nShiftX = 0;
-    Check(1017, true);
+    m_state.aggregate = kAverage;
     DoDataExchange(false);
 }
 
-void CImbricaDlg::EnableAggregates(bool on) {
-    for (int id : kAggregates) {
-        Enable(id, on);
-    }
+void CImbricaDlg::OnRgbImage() {
+    m_state.view = ViewKind::ColourFrame;
+    m_state.slot = 0;
+    m_state.mosaic = false;
+    m_state.frameCommands = true;
+    m_state.aggregatesOpen = true;
+    LeaveApproximation(m_state);
+    UpdateControls();
+    ShowFrame();
 }
 
-void CImbricaDlg::UncheckAggregates() {
-    for (int id : kAggregates) {
-        Check(id, false);
-    }
-}
-
-void CImbricaDlg::EnableApproximationControls(bool on) {
-    for (int id : kApproximationControls) {
-        Enable(id, on);
-    }
-    if (!on) {
-        ResetApproximationChecks();
-    }
-}
-
-void CImbricaDlg::ResetApproximationChecks() {
-    for (int id : {1023, 1022, 1024, 1036}) {
-        Check(id, false);
-    }
-    // The member follows the box: the data exchange writes it back into the box, and a box
-    // checked again with no approximation selected would unite nothing into a black picture.
-    m_bAllShifts = 0;
-    Enable(1036, false);
-}
-
-void CImbricaDlg::EnableRangeRows(bool on) {
-    for (int row = 1; row <= kAttributeRowCount; ++row) {
-        const AttributeRowIds& ids = AttributeRow(row);
-        const bool rowOn = on && IsButtonChecked(ids.checkBox);
-        for (int id : {ids.centreSlider, ids.centreEdit, ids.widthSlider, ids.widthEdit}) {
-            Enable(id, rowOn);
-        }
-    }
-}
-
-void CImbricaDlg::EnableNewVexelControls(bool on) {
-    for (int row = 1; row <= kAttributeRowCount; ++row) {
-        Enable(AttributeRow(row).checkBox, on);
-    }
-    for (QWidget* label : m_modelLabels) {
-        label->setEnabled(on);
-    }
-    for (int id : {1051, 1052, 1055, 1056, 1092}) {
-        Enable(id, on);
-    }
-    EnableRangeRows(on);
-    for (int id : {1091, 1093, 1094}) {
-        Enable(id, on);
-    }
-}
-
-void CImbricaDlg::ClearViewChecks() {
-    Check(1008, false);
-    for (int id : kColourModelRadios) {
-        Check(id, false);
-    }
-    Check(1011, false);
-    // "New vexel" goes off before its controls: disabling the control that holds the focus
-    // moves the focus at once, and a row edit that loses it runs its check and recomputes what
-    // the radio buttons select, which must no longer be the new vexel of the frame just left.
-    Check(1050, false);
-    EnableRangeRows(false);
-    EnableNewVexelControls(false);
-}
-
-void CImbricaDlg::ResetColourModels() {
-    Enable(1007, false);
-    for (int id : kColourModelRadios) {
-        Enable(id, false);
-    }
-    ClearViewChecks();
-    Check(1008, true);
-    UpdateSelectionActions();
-}
-
-void CImbricaDlg::PrepareAttributeView() {
-    ClearViewChecks();
+void CImbricaDlg::ShowAttributeSlot(int slot) {
+    m_state.view = ViewKind::Attribute;
+    m_state.slot = slot;
+    m_state.mosaic = false;
+    m_state.frameCommands = false;
+    m_state.aggregatesOpen = true;
+    LeaveApproximation(m_state);
+    UpdateControls();
+    // An attribute view shows no selection rectangle.
     CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.DropShown();
     ApplySelection(machine);
-    Enable(1003, false);
-    Enable(1029, false);
-    EnableVexelControls(true);
-    EnableApproximationControls(false);
-}
-
-void CImbricaDlg::OnRgbImage() {
-    ClearViewChecks();
-    Check(1008, true);
-    ShowFrame();
-    Enable(1003, true);
-    Enable(1029, true);
-    EnableVexelControls(true);
-    EnableApproximationControls(false);
-}
-
-void CImbricaDlg::ShowAttributeSlot(int slot, int radioId) {
-    PrepareAttributeView();
-    Check(radioId, true);
     // A slot shows only when it was computed for the frame of this size.
     if (SlotFitsFrame(slot)) {
         ShowImage(m_slots[slot - 1].GetData(), true);
@@ -221,31 +179,31 @@ void CImbricaDlg::ShowAttributeSlot(int slot, int radioId) {
 }
 
 void CImbricaDlg::OnHsiHue() {
-    ShowAttributeSlot(1, 1004);
+    ShowAttributeSlot(1);
 }
 void CImbricaDlg::OnHsiSaturation() {
-    ShowAttributeSlot(2, 1005);
+    ShowAttributeSlot(2);
 }
 void CImbricaDlg::OnIntensity() {
-    ShowAttributeSlot(3, 1006);
+    ShowAttributeSlot(3);
 }
 void CImbricaDlg::OnHslHue() {
-    ShowAttributeSlot(4, 1009);
+    ShowAttributeSlot(4);
 }
 void CImbricaDlg::OnHslSaturation() {
-    ShowAttributeSlot(5, 1025);
+    ShowAttributeSlot(5);
 }
 void CImbricaDlg::OnLightness() {
-    ShowAttributeSlot(6, 1030);
+    ShowAttributeSlot(6);
 }
 void CImbricaDlg::OnHsvHue() {
-    ShowAttributeSlot(7, 1037);
+    ShowAttributeSlot(7);
 }
 void CImbricaDlg::OnHsvSaturation() {
-    ShowAttributeSlot(8, 1038);
+    ShowAttributeSlot(8);
 }
 void CImbricaDlg::OnValue() {
-    ShowAttributeSlot(9, 1039);
+    ShowAttributeSlot(9);
 }
 
 }  // namespace imbrica

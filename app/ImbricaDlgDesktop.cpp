@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "app/ControlIds.h"
 #include "app/DesktopSettings.h"
 #include "app/ImbricaDlg.h"
 
@@ -64,7 +65,7 @@ void CImbricaDlg::RebuildRecentMenu(const QStringList& files) {
         entry->setToolTip(file);
         entry->setStatusTip(file);
         connect(entry, &QAction::triggered, this, [this, file] {
-            if (Control(1001)->isEnabled()) {
+            if (Control(kLoadImage)->isEnabled()) {
                 LoadFile(file.toStdString());
             }
         });
@@ -81,7 +82,7 @@ void CImbricaDlg::RebuildRecentMenu(const QStringList& files) {
         });
     }
     menu->setToolTipsVisible(true);
-    menu->setEnabled(Control(1001) && Control(1001)->isEnabled() && !files.isEmpty());
+    UpdateControls();
 }
 
 void CImbricaDlg::closeEvent(QCloseEvent* event) {

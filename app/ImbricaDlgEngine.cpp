@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the engine: each computation's request is made from the members and the
-// check states at the moment it runs, and its status becomes the system's messages in the
+// window state at the moment it runs, and its status becomes the system's messages in the
 // order the window shows them (the new vexel's under the wait cursor, then the picture).
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
@@ -10,18 +10,22 @@
 namespace imbrica {
 
 MosaicRequest CImbricaDlg::MosaicRequestNow() const {
-    return {{m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX}, m_nAggregate};
+    return {{m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX}, m_state.aggregate};
 }
 
 bool CImbricaDlg::ApproximationRequestNow(bool allShifts, ApproximationRequest& request) const {
-    if (IsButtonChecked(kUpperRadio)) {
-        request.kind = Approximation::Upper;
-    } else if (IsButtonChecked(kLowerRadio)) {
-        request.kind = Approximation::Lower;
-    } else if (IsButtonChecked(kBorderRadio)) {
-        request.kind = Approximation::Border;
-    } else {
-        return false;
+    switch (m_state.approximation) {
+        case ApproximationChoice::Upper:
+            request.kind = Approximation::Upper;
+            break;
+        case ApproximationChoice::Lower:
+            request.kind = Approximation::Lower;
+            break;
+        case ApproximationChoice::Border:
+            request.kind = Approximation::Border;
+            break;
+        case ApproximationChoice::None:
+            return false;
     }
     request.block = {m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX};
     request.threshold = m_nThreshold;
@@ -33,18 +37,15 @@ NewVexelRequest CImbricaDlg::NewVexelRequestNow() const {
     NewVexelRequest request;
     GetAttributeRanges(request.selection);
     request.bins = m_nBins;
-    request.mode = IsButtonChecked(kNewUpper)   ? NewVexelMode::Upper
-                   : IsButtonChecked(kNewLower) ? NewVexelMode::Lower
-                   : IsButtonChecked(kDecision) ? NewVexelMode::Decision
-                                           : NewVexelMode::None;
-    request.kmeans = IsButtonChecked(kKMeansBins);
-    request.entropy = IsButtonChecked(kEntropy);
+    request.mode = m_state.newMode;
+    request.kmeans = m_state.kmeans;
+    request.entropy = m_state.entropy;
     return request;
 }
 
 void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
     for (int row = 1; row <= kAttributeRowCount; ++row) {
-        if (IsButtonChecked(AttributeRow(row).checkBox)) {
+        if (m_state.picked[size_t(row - 1)]) {
             selection.pixels[row - 1] = m_slots[row - 1].GetData();
             selection.ranges[row - 1] = RangeOfRow(RowCentre(row), RowWidth(row));
         } else {
@@ -58,19 +59,19 @@ void CImbricaDlg::ComputeNewVexel() {
     ReportStatus(m_services, m_engine.ComputeNewVexel(NewVexelRequestNow()));
 }
 
-// "Vexel" with "RGB image": the colour mosaic; with a colour model: the approximation that is
-// selected (through the "All shifts" handler while its box is checked) or the mosaic; else
-// "New vexel": the new vexel. Nothing else computes or shows anything.
+// The mosaic of the colour frame; of an attribute image, the approximation that is selected
+// (through the "All shifts" handler while its box is checked) or the mosaic; the new vexel.
+// Nothing else computes or shows anything.
 void CImbricaDlg::Recompute() {
-    if (IsButtonChecked(kVexel)) {
-        if (IsButtonChecked(kRgbImage)) {
+    if (m_state.mosaic) {
+        if (m_state.view == ViewKind::ColourFrame) {
             ReportStatus(m_services, m_engine.ComputeRgbMosaic(MosaicRequestNow()));
             if (m_engine.GetResult()) {
                 ShowImage(m_engine.GetResult(), false);
             }
             return;
         }
-        if (IsButtonChecked(kAllShifts)) {
+        if (m_state.allShifts) {
             OnAllShifts();
             return;
         }
@@ -84,7 +85,7 @@ void CImbricaDlg::Recompute() {
         }
         return;
     }
-    if (IsButtonChecked(kNewVexel)) {
+    if (m_state.view == ViewKind::NewVexel) {
         ComputeNewVexel();
         if (m_engine.GetResult()) {
             ShowImage(m_engine.GetResult(), true);
@@ -93,7 +94,7 @@ void CImbricaDlg::Recompute() {
 }
 
 void CImbricaDlg::RecomputeApproximation() {
-    if (IsButtonChecked(kAllShifts)) {
+    if (m_state.allShifts) {
         OnAllShifts();
         return;
     }

@@ -90,15 +90,7 @@ bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
         [&](int64_t v) { m_nThreshold = uint8_t(v); });
     exchangeMember(1032, 0, INT_MAX, m_nShiftY);
     exchangeMember(1034, 0, INT_MAX, m_nShiftX);
-    if (ok) {
-        QAbstractButton* box = Button(1036);
-        if (saveAndValidate) {
-            m_bAllShifts = box->isChecked() ? 1 : 0;
-        } else {
-            const QSignalBlocker blocker(box);
-            box->setChecked(m_bAllShifts != 0);
-        }
-    }
+    // "All shifts" is the window's state, which the control rules show in its box.
     exchangeMember(1052, 1, kMaxBins, m_nBins);
     // The rows in the order their members are declared.
     for (int row : {1, 3, 2, 4, 6, 5, 7, 8, 9}) {

@@ -46,13 +46,8 @@ void CImbricaDlg::LoadFile(const std::string& fileName) {
     }
     OpenClip(fileName);
     AllocateDisplayBuffer();
+    m_state.loaded = true;
     OnFrameChanged();
-    Enable(1002, true);
-    Enable(1003, true);
-    Enable(1050, false);
-    EnableNewVexelControls(false);
-    Enable(1008, true);
-    Check(1008, true);
     RememberLoadedFile(fileName);
     ReportFrame(tr("Loaded %1").arg(QFileInfo(QString::fromStdString(fileName)).fileName()));
 }
@@ -77,9 +72,6 @@ void CImbricaDlg::OnReloadImage() {
     }
     AllocateDisplayBuffer();
     OnFrameChanged();
-    Enable(1003, true);
-    Enable(1050, false);
-    EnableNewVexelControls(false);
     ReportFrame(tr("Reloaded %1").arg(QFileInfo(QString::fromStdString(m_strFileName)).fileName()));
 }
 
@@ -91,7 +83,6 @@ void CImbricaDlg::OnDoubleSize() {
     m_frameEdits.push_back({true, {}});
     AllocateDisplayBuffer();
     OnFrameChanged();
-    Enable(1050, false);
     ReportFrame(tr("Enlarged"));
 }
 
@@ -115,13 +106,12 @@ void CImbricaDlg::AllocateDisplayBuffer() {
 void CImbricaDlg::OnFrameChanged() {
     // The new frame is composed once, at the zoom the fit gives it.
     m_zoom = FitZoomLevel();
-    m_bAttributesOfFrame = false;
+    // The attribute images of the last frame are not read again: the colour models wait for
+    // "Create table" on this one.
+    ChangeFrame(m_state);
+    UpdateControls();
     ShowFrame();
     FitWindowToFrame();
-    EnableVexelControls(true);
-    EnableApproximationControls(false);
-    ResetColourModels();
-    Enable(1029, true);
 }
 
 QSize CImbricaDlg::AvailableClientSize() const {
@@ -164,15 +154,20 @@ void CImbricaDlg::OnCreateTable() {
     }
     CProgressDlg progress;
     progress.Create(this);
-    Enable(1007, true);
+    m_state.tableStarted = true;
+    UpdateControls();
+    // Each colour model is usable once its slot is made.
     CreateAttributeImages(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
                           m_pFrameSource->Height(), m_slots, &progress, m_services,
-                          [this](int slot) { Enable(ColourModelRadio(slot), true); });
+                          [this](int slot) {
+                              m_state.slotsMade = std::max(m_state.slotsMade, slot);
+                              UpdateControls();
+                          });
     if (m_pHistogram) {
         m_pHistogram->ForgetSlots();
     }
-    Enable(1050, true);
-    m_bAttributesOfFrame = true;
+    m_state.tableFresh = true;
+    UpdateControls();
     ShowStatusMessage(tr("Created the nine attribute images"));
 }
 

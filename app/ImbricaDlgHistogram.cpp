@@ -29,13 +29,11 @@ void CImbricaDlg::CreateHistogramView() {
 
     auto* goToBest = new QAction(tr("Go to &Best Threshold"), this);
     goToBest->setObjectName("goToBestThresholdAction");
-    goToBest->setEnabled(false);
     connect(goToBest, &QAction::triggered, this, &CImbricaDlg::OnGoToBestThreshold);
     addAction(goToBest);
     m_actions.view->addAction(goToBest);
     auto* saveCurve = new QAction(tr("Save &Curve As..."), this);
     saveCurve->setObjectName("saveCurveAction");
-    saveCurve->setEnabled(false);
     connect(saveCurve, &QAction::triggered, this, &CImbricaDlg::OnSaveCurveAs);
     addAction(saveCurve);
     // In the File menu after "Save View As...".
@@ -46,7 +44,9 @@ void CImbricaDlg::CreateHistogramView() {
         const qsizetype at = entries.indexOf(m_actions.saveViewAs);
         file->insertAction(at + 1 < entries.size() ? entries[at + 1] : nullptr, saveCurve);
     }
-    m_pHistogram->SetCurveActions(goToBest, saveCurve);
+    // Enabled in the views that have curves (the control rules).
+    m_pActGoToBest = goToBest;
+    m_pActSaveCurve = saveCurve;
     AddStatusField(m_pHistogram->MeasuresField());
 }
 
@@ -82,7 +82,7 @@ void CImbricaDlg::OnHistogram() {
     m_pHistogram->ShowWindow();
 }
 
-// A thumb set to a new position reports thumb tracking to OnHScroll, as a drag of it does;
+// A thumb set to a new position reports thumb tracking to ScrollSlider, as a drag of it does;
 // the slider keeps the position within its range, and a thumb already there reports nothing.
 void CImbricaDlg::SetThresholdFromHistogram(int threshold) {
     Slider(kThresholdSlider)->setSliderPosition(threshold);

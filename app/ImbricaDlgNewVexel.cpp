@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "New vexel" radio button and the handlers of its group.
+#include "app/ControlIds.h"
+#include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica {
 
 void CImbricaDlg::OnNewVexel() {
-    ResetApproximationChecks();
-    ClearViewChecks();
-    EnableAggregates(false);
-    EnableApproximationControls(false);
-    Check(1011, false);
-    Check(1008, false);
-    Enable(1011, false);
-    EnableNewVexelControls(true);
-    Check(1050, true);
+    // "Create table" and "x 2" keep the state of the view the new vexel is entered from.
+    m_state.view = ViewKind::NewVexel;
+    m_state.slot = 0;
+    m_state.mosaic = false;
+    m_state.aggregatesOpen = false;
+    LeaveApproximation(m_state);
+    UpdateControls();
     if (!m_pFrameSource) {
         return;
     }
@@ -29,32 +29,35 @@ void CImbricaDlg::OnNewVexel() {
 }
 
 void CImbricaDlg::OnAttributeBox() {
-    EnableRangeRows(true);
+    // One handler for the nine boxes: each row is picked as its box now stands.
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        m_state.picked[size_t(row - 1)] = IsButtonChecked(AttributeRow(row).checkBox);
+    }
+    UpdateControls();
     Recompute();
 }
 
-// "Upper", "Lower" and "Decision" of the group: the clicked one stays checked, the other two
-// are unchecked, so exactly one of the three is checked at any time.
-void CImbricaDlg::SelectNewVexelMode(int radioId) {
-    for (int id : {1055, 1056, 1092}) {
-        if (id != radioId) {
-            Check(id, false);
-        }
-    }
+// "Upper", "Lower" and "Decision" of the group: exactly one of the three is chosen at any time.
+void CImbricaDlg::SelectNewVexelMode(NewVexelMode mode) {
+    m_state.newMode = mode;
+    UpdateControls();
     Recompute();
 }
 
 void CImbricaDlg::OnNewUpper() {
-    SelectNewVexelMode(1055);
+    SelectNewVexelMode(NewVexelMode::Upper);
 }
 void CImbricaDlg::OnNewLower() {
-    SelectNewVexelMode(1056);
+    SelectNewVexelMode(NewVexelMode::Lower);
 }
 void CImbricaDlg::OnDecision() {
-    SelectNewVexelMode(1092);
+    SelectNewVexelMode(NewVexelMode::Decision);
 }
 
 void CImbricaDlg::OnNewVexelOption() {
+    m_state.kmeans = IsButtonChecked(kKMeansBins);
+    m_state.entropy = IsButtonChecked(kEntropy);
+    UpdateControls();
     Recompute();
 }
 

@@ -110,7 +110,7 @@ void CImbricaDlg::ApplySelection(CSelectionMachine& machine) {
         m_pImageView->update(QRect(r.left, r.top, r.Width(), r.Height()));
     }
     OnSetCursor();
-    UpdateSelectionActions();
+    UpdateControls();
 }
 
 QPoint CImbricaDlg::ToSelection(QPoint client) const {
@@ -153,7 +153,8 @@ void CImbricaDlg::OnLButtonDown(QPoint point) {
         return;
     }
     CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
-    machine.LButtonDown(ToPoint(ToSelection(point)), SelectionArea(), IsButtonChecked(1008));
+    machine.LButtonDown(ToPoint(ToSelection(point)), SelectionArea(),
+                        m_state.view == ViewKind::ColourFrame);
     ApplySelection(machine);
 }
 
@@ -172,7 +173,7 @@ void CImbricaDlg::OnMouseMove(QPoint point) {
     }
     CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
     machine.MouseMove(ToPoint(ToSelection(point)), SelectionArea(),
-                      IsButtonChecked(1008) && !IsButtonChecked(1011));
+                      m_state.view == ViewKind::ColourFrame && !m_state.mosaic);
     ApplySelection(machine);
     m_ptReadout = point;
     m_bReadout = true;
@@ -204,7 +205,7 @@ bool CImbricaDlg::OnLButtonDblClk(QPoint) {
 
 std::optional<FrameRect> CImbricaDlg::SelectionCrop() const {
     if (!m_bSelectionShown || !m_pFrameSource || !m_pFrameSource->HasFrame() ||
-        !IsButtonChecked(1008) || IsButtonChecked(1011)) {
+        m_state.view != ViewKind::ColourFrame || m_state.mosaic) {
         return std::nullopt;
     }
     // The rectangle is kept in frame pixels.
@@ -236,19 +237,13 @@ bool CImbricaDlg::CropFrame(const FrameRect& crop, CSelectionMachine& machine) {
         return false;
     }
     m_frameEdits.push_back({false, crop});
-    m_bAttributesOfFrame = false;
+    ChangeFrame(m_state);
     // The display buffer of the larger frame this one came from holds it; it is composed once,
     // at the zoom the fit gives it.
     m_zoom = FitZoomLevel();
     ShowImage(m_pFrameSource->Pixels(), false);
     machine.CropDone();
     ApplySelection(machine);
-    ResetColourModels();
-    Enable(1050, false);
-    EnableNewVexelControls(false);
-    // As after every frame change, the vexel can be built on the new frame: a crop from the
-    // new vexel view (its view changed from the keyboard) would otherwise leave "Vexel" off.
-    EnableVexelControls(true);
     FitWindowToFrame();
     ReportFrame(tr("Cropped"));
     return true;

@@ -84,14 +84,6 @@ constexpr SliderLimits kWidthLimits{0, 128, false};
 
 }  // namespace
 
-void CImbricaDlg::OnHScroll(int sliderId, int action) {
-    ScrollSlider(sliderId, action);
-}
-
-void CImbricaDlg::OnVScroll(int sliderId, int action) {
-    ScrollSlider(sliderId, action);
-}
-
 void CImbricaDlg::ScrollSlider(int sliderId, int action) {
     QSlider* slider = Slider(sliderId);
     if (!slider) {

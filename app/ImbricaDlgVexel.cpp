@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Vexel" radio button, the aggregates, the approximations and "All shifts".
+#include "app/ControlIds.h"
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
 
@@ -13,11 +14,10 @@ bool CImbricaDlg::SlotFitsFrame(int slot) const {
 }
 
 void CImbricaDlg::OnVexel() {
-    EnableAggregates(true);
-    if (IsButtonChecked(1008)) {
-        ClearViewChecks();
-        Check(1011, true);
-        Check(1008, true);
+    m_state.aggregatesOpen = true;
+    if (m_state.view == ViewKind::ColourFrame) {
+        m_state.mosaic = true;
+        UpdateControls();
         if (m_pFrameSource && m_pFrameSource->HasFrame()) {
             ReportStatus(m_services,
                          m_engine.BuildRgbMosaic(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
@@ -26,80 +26,73 @@ void CImbricaDlg::OnVexel() {
                 ShowImage(m_engine.GetResult(), false);
             }
         }
-    } else {
-        // The first checked colour-model radio button, in slot order.
-        int slot = 0;
-        for (int k = 1; k <= kAttributeSlotCount && slot == 0; ++k) {
-            if (IsButtonChecked(ColourModelRadio(k))) {
-                slot = k;
-            }
-        }
-        if (slot == 0) {
-            m_services.ShowMessage("Not even one radio button selected!");
-            return;
-        }
-        const CAttributeImage& image = m_slots[slot - 1];
-        // The control rules keep the slots of the frame's size whenever a colour model can be
-        // checked; a slot of another size is never read.
-        if (SlotFitsFrame(slot)) {
-            ReportStatus(m_services,
-                         m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
-                                              m_pFrameSource->Height(), MosaicRequestNow()));
-            if (m_engine.GetResult()) {
-                ShowImage(m_engine.GetResult(), true);
-            }
-        }
-        EnableApproximationControls(true);
-        ResetApproximationChecks();
+        return;
     }
-    Check(1050, false);
+    if (m_state.view != ViewKind::Attribute) {
+        UpdateControls();
+        m_services.ShowMessage("Not even one radio button selected!");
+        return;
+    }
+    // A new mosaic leaves the approximation there was.
+    m_state.mosaic = true;
+    LeaveApproximation(m_state);
+    UpdateControls();
+    const int slot = m_state.slot;
+    const CAttributeImage& image = m_slots[slot - 1];
+    // The control rules keep the slots of the frame's size whenever a colour model can be
+    // checked; a slot of another size is never read.
+    if (SlotFitsFrame(slot)) {
+        ReportStatus(m_services,
+                     m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
+                                          m_pFrameSource->Height(), MosaicRequestNow()));
+        if (m_engine.GetResult()) {
+            ShowImage(m_engine.GetResult(), true);
+        }
+    }
 }
 
-void CImbricaDlg::SelectAggregate(int radioId, int32_t aggregate) {
-    UncheckAggregates();
-    Check(radioId, true);
-    m_nAggregate = aggregate;
+void CImbricaDlg::SelectAggregate(int32_t aggregate) {
+    m_state.aggregate = aggregate;
+    LeaveApproximation(m_state);
+    UpdateControls();
     Recompute();
-    ResetApproximationChecks();
 }
 
 void CImbricaDlg::OnAverage() {
-    SelectAggregate(1017, kAverage);
+    SelectAggregate(kAverage);
 }
 void CImbricaDlg::OnMin() {
-    SelectAggregate(1018, kMin);
+    SelectAggregate(kMin);
 }
 void CImbricaDlg::OnMax() {
-    SelectAggregate(1019, kMax);
+    SelectAggregate(kMax);
 }
 void CImbricaDlg::OnMedian() {
-    SelectAggregate(1020, kMedian);
+    SelectAggregate(kMedian);
 }
 
-void CImbricaDlg::SelectApproximation(int radioId) {
-    for (int id : {1022, 1023, 1024}) {
-        if (id != radioId) {
-            Check(id, false);
-        }
-    }
-    EnableAggregates(false);
+// One approximation at a time; the aggregate it is made of stays until "Vexel" again.
+void CImbricaDlg::SelectApproximation(ApproximationChoice choice) {
+    m_state.approximation = choice;
+    m_state.aggregatesOpen = false;
+    UpdateControls();
     RecomputeApproximation();
-    Enable(1036, true);
 }
 
 void CImbricaDlg::OnUpper() {
-    SelectApproximation(1022);
+    SelectApproximation(ApproximationChoice::Upper);
 }
 void CImbricaDlg::OnLower() {
-    SelectApproximation(1023);
+    SelectApproximation(ApproximationChoice::Lower);
 }
 void CImbricaDlg::OnBorder() {
-    SelectApproximation(1024);
+    SelectApproximation(ApproximationChoice::Border);
 }
 
 void CImbricaDlg::OnAllShifts() {
-    m_bAllShifts = IsButtonChecked(1036) ? 1 : 0;
-    if (!m_bAllShifts) {
+    m_state.allShifts = IsButtonChecked(kAllShifts);
+    UpdateControls();
+    if (!m_state.allShifts) {
         RecomputeApproximation();
         return;
     }

@@ -42,7 +42,6 @@ void CImbricaDlg::CreateZoomActions() {
                              void (CImbricaDlg::*handler)()) {
         auto* action = new QAction(text, this);
         action->setShortcuts(keys);
-        action->setEnabled(false);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         addAction(action);
         m_actions.view->addAction(action);
@@ -122,10 +121,7 @@ void CImbricaDlg::FitWindowToShownPicture() {
 void CImbricaDlg::ShowPictureAtZoom() {
     m_pImageView->setFixedSize(ShownSize());
     const bool hasFrame = m_pFrameSource && m_pFrameSource->HasFrame();
-    m_pActZoomFit->setEnabled(hasFrame);
-    m_pActZoomActual->setEnabled(hasFrame);
-    m_pActZoomIn->setEnabled(hasFrame && m_zoom < kMaxZoom);
-    m_pActZoomOut->setEnabled(hasFrame && kMinZoom < m_zoom);
+    UpdateControls();
     m_pZoomLabel->setText(hasFrame ? ZoomText(m_zoom) : QString());
 }
 
@@ -227,6 +223,7 @@ bool CImbricaDlg::OnImageAreaWheel(QObject*, QEvent* event) {
 
 void CImbricaDlg::OnShowBlockGrid(bool on) {
     m_bBlockGrid = on;
+    UpdateControls();
     if (m_pImageView) {
         m_pImageView->update();
     }
@@ -253,7 +250,7 @@ std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
     source.width = m_pFrameSource->Width();
     // The attribute images belong to this frame while their radio buttons can be used: every
     // frame change disables them until "Create table" runs again.
-    bool table = Control(ColourModelRadio(1))->isEnabled();
+    bool table = m_state.slotsMade >= 1;
     for (int slot = 1; slot <= kAttributeSlotCount; ++slot) {
         table = table && SlotFitsFrame(slot);
     }

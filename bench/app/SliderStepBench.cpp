@@ -139,6 +139,7 @@ struct StepWindow {
             for (int row = 1; row <= 9; ++row) {
                 dlg->Button(AttributeRow(row).checkBox)->setChecked(true);
             }
+            dlg->OnAttributeBox();
             dlg->Slider(1051)->setSliderPosition(8);
             dlg->Button(1093)->setChecked(true);
             dlg->Button(1094)->setChecked(true);
