@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DialogTemplate.h"
+#include "app/ControlIds.h"
 
 #include <array>
 
@@ -54,39 +55,41 @@ DialogTemplate BuildMainWindowTemplate() {
     DialogTemplate t{102, "Imbrica", 496, 253, {}};
     auto& c = t.controls;
     c = {
-        {1001, K::PushButton, "Load Image", 6, 11, 46, 11, kTabStop},
-        {1003, K::PushButton, "Create table", 107, 11, 46, 11, kOff | kTabStop},
-        {1004, K::RadioButton, "Hue", 92, 45, 24, 9, kOff},
-        {1009, K::RadioButton, "Hue", 92, 58, 24, 9, kOff},
-        {1037, K::RadioButton, "Hue", 92, 71, 24, 9, kOff},
-        {1005, K::RadioButton, "Saturation", 128, 45, 40, 9, kOff},
-        {1025, K::RadioButton, "Saturation", 128, 58, 40, 9, kOff},
-        {1038, K::RadioButton, "Saturation", 128, 71, 40, 9, kOff},
-        {1006, K::RadioButton, "Intensity", 180, 45, 35, 9, kOff},
-        {1030, K::RadioButton, "Lightness", 180, 58, 41, 9, kOff},
-        {1039, K::RadioButton, "Value", 180, 71, 35, 9, kOff},
-        {1011, K::RadioButton, "Vexel", 8, 130, 36, 14, kOff},
-        {1017, K::RadioButton, "Average", 8, 166, 37, 15, kOff},
-        {1018, K::RadioButton, "Min", 49, 166, 24, 15, kOff},
-        {1019, K::RadioButton, "Max", 77, 166, 24, 15, kOff},
-        {1020, K::RadioButton, "Median", 105, 166, 36, 15, kOff},
-        {1014, K::Slider, "", 53, 145, 53, 15, kOff | kTabStop | kTicksTop},
-        {1012, K::Slider, "", 129, 129, 13, 33, kOff | kTabStop | kVertical | kTicksTop},
-        {1033, K::Slider, "", 150, 145, 53, 15, kOff | kTabStop | kTicksTop},
-        {1031, K::Slider, "", 226, 129, 14, 33, kOff | kTabStop | kVertical | kTicksTop},
-        {1016, K::Edit, "", 46, 96, 17, 12, kOff | kTabStop | kDigitsOnly | kCentred | kBorder},
-        {1021, K::Slider, "", 64, 99, 104, 8, kOff | kTabStop},
-        {1023, K::RadioButton, "Lower", 175, 100, 32, 15, kOff},
-        {1022, K::RadioButton, "Upper", 175, 87, 32, 15, kOff},
-        {1024, K::RadioButton, "Border", 208, 87, 32, 15, kOff},
-        {1036, K::CheckBox, "All shifts", 208, 102, 35, 9, kOff | kTabStop},
-        {1008, K::RadioButton, "RGB image", 24, 46, 47, 13, kOff},
-        {1029, K::PushButton, "x 2", 160, 10, 26, 19, kOff | kTabStop | kStaticEdge},
-        {1002, K::PushButton, "Reload Image", 56, 11, 46, 11, kOff | kTabStop},
-        {1050, K::RadioButton, "New vexel", 259, 12, 47, 14, kOff},
-        {1051, K::Slider, "", 318, 24, 113, 15, kOff | kTabStop | kTicksTop},
-        {1055, K::RadioButton, "Upper", 452, 9, 32, 15, kOff},
-        {1056, K::RadioButton, "Lower", 452, 22, 32, 15, kOff},
+        {kLoadImage, K::PushButton, "Load Image", 6, 11, 46, 11, kTabStop},
+        {kCreateTable, K::PushButton, "Create table", 107, 11, 46, 11, kOff | kTabStop},
+        {kHsiHue, K::RadioButton, "Hue", 92, 45, 24, 9, kOff},
+        {kHslHue, K::RadioButton, "Hue", 92, 58, 24, 9, kOff},
+        {kHsvHue, K::RadioButton, "Hue", 92, 71, 24, 9, kOff},
+        {kHsiSaturation, K::RadioButton, "Saturation", 128, 45, 40, 9, kOff},
+        {kHslSaturation, K::RadioButton, "Saturation", 128, 58, 40, 9, kOff},
+        {kHsvSaturation, K::RadioButton, "Saturation", 128, 71, 40, 9, kOff},
+        {kIntensity, K::RadioButton, "Intensity", 180, 45, 35, 9, kOff},
+        {kLightness, K::RadioButton, "Lightness", 180, 58, 41, 9, kOff},
+        {kValue, K::RadioButton, "Value", 180, 71, 35, 9, kOff},
+        {kVexel, K::RadioButton, "Vexel", 8, 130, 36, 14, kOff},
+        {kAverageRadio, K::RadioButton, "Average", 8, 166, 37, 15, kOff},
+        {kMinRadio, K::RadioButton, "Min", 49, 166, 24, 15, kOff},
+        {kMaxRadio, K::RadioButton, "Max", 77, 166, 24, 15, kOff},
+        {kMedianRadio, K::RadioButton, "Median", 105, 166, 36, 15, kOff},
+        {kBlockWidthSlider, K::Slider, "", 53, 145, 53, 15, kOff | kTabStop | kTicksTop},
+        {kBlockHeightSlider, K::Slider, "", 129, 129, 13, 33,
+         kOff | kTabStop | kVertical | kTicksTop},
+        {kShiftXSlider, K::Slider, "", 150, 145, 53, 15, kOff | kTabStop | kTicksTop},
+        {kShiftYSlider, K::Slider, "", 226, 129, 14, 33, kOff | kTabStop | kVertical | kTicksTop},
+        {kThresholdEdit, K::Edit, "", 46, 96, 17, 12,
+         kOff | kTabStop | kDigitsOnly | kCentred | kBorder},
+        {kThresholdSlider, K::Slider, "", 64, 99, 104, 8, kOff | kTabStop},
+        {kLowerRadio, K::RadioButton, "Lower", 175, 100, 32, 15, kOff},
+        {kUpperRadio, K::RadioButton, "Upper", 175, 87, 32, 15, kOff},
+        {kBorderRadio, K::RadioButton, "Border", 208, 87, 32, 15, kOff},
+        {kAllShifts, K::CheckBox, "All shifts", 208, 102, 35, 9, kOff | kTabStop},
+        {kRgbImage, K::RadioButton, "RGB image", 24, 46, 47, 13, kOff},
+        {kDouble, K::PushButton, "x 2", 160, 10, 26, 19, kOff | kTabStop | kStaticEdge},
+        {kReloadImage, K::PushButton, "Reload Image", 56, 11, 46, 11, kOff | kTabStop},
+        {kNewVexel, K::RadioButton, "New vexel", 259, 12, 47, 14, kOff},
+        {kBinsSlider, K::Slider, "", 318, 24, 113, 15, kOff | kTabStop | kTicksTop},
+        {kNewUpper, K::RadioButton, "Upper", 452, 9, 32, 15, kOff},
+        {kNewLower, K::RadioButton, "Lower", 452, 22, 32, 15, kOff},
     };
     for (int row = 1; row <= 9; ++row) {
         const AttributeRowIds& ids = kRows[row - 1];
@@ -98,31 +101,33 @@ DialogTemplate BuildMainWindowTemplate() {
         c.push_back({ids.widthEdit, K::Edit, "", 474, ye, 14, 12, kRowEdit});
     }
     c.insert(c.end(), {
-                          {1000, K::ImageArea, "", 2, 184, 492, 67, 0},
-                          {1007, K::GroupBox, "Colour models", 86, 36, 140, 46, kOff},
-                          {1010, K::GroupBox, "New vexel", 249, 0, 245, 182, kOff},
-                          {1013, K::Edit, "", 115, 144, 14, 12, kReadOnlyEdit},
-                          {1015, K::Edit, "", 73, 133, 14, 12, kReadOnlyEdit},
-                          {1027, K::Label, "Threshold:", 8, 98, 33, 11, kOff},
-                          {1026, K::GroupBox, "Upper/Lower approximation", 2, 82, 243, 34, kOff},
-                          {1028, K::GroupBox, "Size", 51, 124, 94, 39, kOff},
-                          {1032, K::Edit, "", 212, 144, 14, 12, kReadOnlyEdit},
-                          {1034, K::Edit, "", 170, 133, 14, 12, kReadOnlyEdit},
-                          {1035, K::GroupBox, "Shift", 148, 124, 94, 39, kOff},
-                          {1040, K::GroupBox, "Vexel", 2, 118, 243, 64, kOff},
+                          {kImageArea, K::ImageArea, "", 2, 184, 492, 67, 0},
+                          {kColourModelsGroup, K::GroupBox, "Colour models", 86, 36, 140, 46, kOff},
+                          {kNewVexelGroup, K::GroupBox, "New vexel", 249, 0, 245, 182, kOff},
+                          {kBlockHeightEdit, K::Edit, "", 115, 144, 14, 12, kReadOnlyEdit},
+                          {kBlockWidthEdit, K::Edit, "", 73, 133, 14, 12, kReadOnlyEdit},
+                          {kThresholdLabel, K::Label, "Threshold:", 8, 98, 33, 11, kOff},
+                          {kApproximationGroup, K::GroupBox, "Upper/Lower approximation", 2, 82,
+                           243, 34, kOff},
+                          {kSizeGroup, K::GroupBox, "Size", 51, 124, 94, 39, kOff},
+                          {kShiftYEdit, K::Edit, "", 212, 144, 14, 12, kReadOnlyEdit},
+                          {kShiftXEdit, K::Edit, "", 170, 133, 14, 12, kReadOnlyEdit},
+                          {kShiftGroup, K::GroupBox, "Shift", 148, 124, 94, 39, kOff},
+                          {kVexelGroup, K::GroupBox, "Vexel", 2, 118, 243, 64, kOff},
                       });
     for (int row = 1; row <= 9; ++row) {
         const RowCaption& rc = kRowCaptions[row - 1];
         c.push_back({kRows[row - 1].checkBox, K::CheckBox, rc.caption, 257, EditLine(row) + 1,
                      rc.width, 9, kOff});
     }
-    c.insert(c.end(), {
-                          {1052, K::Edit, "", 337, 11, 14, 12, kReadOnlyEdit},
-                          {1091, K::PushButton, "Save Table", 442, 43, 46, 11, kOff | kTabStop},
-                          {1092, K::RadioButton, "Decision", 409, 9, 38, 15, kOff},
-                          {1093, K::CheckBox, "K-means bins", 260, 29, 53, 9, kOff | kTabStop},
-                          {1094, K::CheckBox, "Entropy", 260, 42, 46, 12, kOff | kTabStop},
-                      });
+    c.insert(c.end(),
+             {
+                 {kBinsEdit, K::Edit, "", 337, 11, 14, 12, kReadOnlyEdit},
+                 {kSaveTable, K::PushButton, "Save Table", 442, 43, 46, 11, kOff | kTabStop},
+                 {kDecision, K::RadioButton, "Decision", 409, 9, 38, 15, kOff},
+                 {kKMeansBins, K::CheckBox, "K-means bins", 260, 29, 53, 9, kOff | kTabStop},
+                 {kEntropy, K::CheckBox, "Entropy", 260, 42, 46, 12, kOff | kTabStop},
+             });
     return t;
 }
 

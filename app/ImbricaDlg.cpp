@@ -86,7 +86,7 @@ void CImbricaDlg::CreateControls() {
     const BuiltDialog built = BuildDialog(m_pPanel, t);
     m_controls = built.byId;
     ApplyControlTips(m_controls);
-    m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(1000));
+    m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(kImageArea));
     // Which model each three rows of the "New vexel" group belong to, in the margin left of
     // their check boxes.
     for (int group = 0; group < 3; ++group) {
@@ -115,53 +115,51 @@ void CImbricaDlg::CreateControls() {
 void CImbricaDlg::ConnectHandlers() {
     using Handler = void (CImbricaDlg::*)();
     static const std::pair<int, Handler> kClicked[] = {
-        {1001, &CImbricaDlg::OnLoadImage},
-        {1002, &CImbricaDlg::OnReloadImage},
-        {1003, &CImbricaDlg::OnCreateTable},
-        {1029, &CImbricaDlg::OnDoubleSize},
-        {1008, &CImbricaDlg::OnRgbImage},
-        {1004, &CImbricaDlg::OnHsiHue},
-        {1005, &CImbricaDlg::OnHsiSaturation},
-        {1006, &CImbricaDlg::OnIntensity},
-        {1009, &CImbricaDlg::OnHslHue},
-        {1025, &CImbricaDlg::OnHslSaturation},
-        {1030, &CImbricaDlg::OnLightness},
-        {1037, &CImbricaDlg::OnHsvHue},
-        {1038, &CImbricaDlg::OnHsvSaturation},
-        {1039, &CImbricaDlg::OnValue},
-        {1011, &CImbricaDlg::OnVexel},
-        {1017, &CImbricaDlg::OnAverage},
-        {1018, &CImbricaDlg::OnMin},
-        {1019, &CImbricaDlg::OnMax},
-        {1020, &CImbricaDlg::OnMedian},
-        {1022, &CImbricaDlg::OnUpper},
-        {1023, &CImbricaDlg::OnLower},
-        {1024, &CImbricaDlg::OnBorder},
-        {1036, &CImbricaDlg::OnAllShifts},
-        {1050, &CImbricaDlg::OnNewVexel},
-        {1041, &CImbricaDlg::OnAttributeBox},
-        {1042, &CImbricaDlg::OnAttributeBox},
-        {1043, &CImbricaDlg::OnAttributeBox},
-        {1044, &CImbricaDlg::OnAttributeBox},
-        {1045, &CImbricaDlg::OnAttributeBox},
-        {1046, &CImbricaDlg::OnAttributeBox},
-        {1047, &CImbricaDlg::OnAttributeBox},
-        {1048, &CImbricaDlg::OnAttributeBox},
-        {1049, &CImbricaDlg::OnAttributeBox},
-        {1055, &CImbricaDlg::OnNewUpper},
-        {1056, &CImbricaDlg::OnNewLower},
-        {1092, &CImbricaDlg::OnDecision},
-        {1091, &CImbricaDlg::OnSaveTable},
-        {1093, &CImbricaDlg::OnNewVexelOption},
-        {1094, &CImbricaDlg::OnNewVexelOption},
+        {kLoadImage, &CImbricaDlg::OnLoadImage},
+        {kReloadImage, &CImbricaDlg::OnReloadImage},
+        {kCreateTable, &CImbricaDlg::OnCreateTable},
+        {kDouble, &CImbricaDlg::OnDoubleSize},
+        {kRgbImage, &CImbricaDlg::OnRgbImage},
+        {kHsiHue, &CImbricaDlg::OnHsiHue},
+        {kHsiSaturation, &CImbricaDlg::OnHsiSaturation},
+        {kIntensity, &CImbricaDlg::OnIntensity},
+        {kHslHue, &CImbricaDlg::OnHslHue},
+        {kHslSaturation, &CImbricaDlg::OnHslSaturation},
+        {kLightness, &CImbricaDlg::OnLightness},
+        {kHsvHue, &CImbricaDlg::OnHsvHue},
+        {kHsvSaturation, &CImbricaDlg::OnHsvSaturation},
+        {kValue, &CImbricaDlg::OnValue},
+        {kVexel, &CImbricaDlg::OnVexel},
+        {kAverageRadio, &CImbricaDlg::OnAverage},
+        {kMinRadio, &CImbricaDlg::OnMin},
+        {kMaxRadio, &CImbricaDlg::OnMax},
+        {kMedianRadio, &CImbricaDlg::OnMedian},
+        {kUpperRadio, &CImbricaDlg::OnUpper},
+        {kLowerRadio, &CImbricaDlg::OnLower},
+        {kBorderRadio, &CImbricaDlg::OnBorder},
+        {kAllShifts, &CImbricaDlg::OnAllShifts},
+        {kNewVexel, &CImbricaDlg::OnNewVexel},
+        {kNewUpper, &CImbricaDlg::OnNewUpper},
+        {kNewLower, &CImbricaDlg::OnNewLower},
+        {kDecision, &CImbricaDlg::OnDecision},
+        {kSaveTable, &CImbricaDlg::OnSaveTable},
+        {kKMeansBins, &CImbricaDlg::OnNewVexelOption},
+        {kEntropy, &CImbricaDlg::OnNewVexelOption},
     };
-    for (const auto& [id, handler] : kClicked) {
-        connect(Button(id), &QAbstractButton::clicked, this, [this, handler = handler] {
+    const auto route = [this](int id, Handler handler) {
+        connect(Button(id), &QAbstractButton::clicked, this, [this, handler] {
             if (!m_bExchanging) {
                 (this->*handler)();
                 UpdateControls();
             }
         });
+    };
+    for (const auto& [id, handler] : kClicked) {
+        route(id, handler);
+    }
+    // One handler for the nine attribute check boxes.
+    for (int row = 1; row <= kAttributeRowCount; ++row) {
+        route(AttributeRow(row).checkBox, &CImbricaDlg::OnAttributeBox);
     }
 
     // Slider movements by the user (not positions set by the program) are scroll events.
@@ -178,7 +176,7 @@ void CImbricaDlg::ConnectHandlers() {
     }
     // The threshold and row edits are checked when their value is committed (Enter or the
     // focus leaving them), never keystroke by keystroke.
-    Edit(1016)->installEventFilter(this);
+    Edit(kThresholdEdit)->installEventFilter(this);
     // Every choice is reached by Tab, in the template's order; the arrows move within a group.
     for (const auto& [id, widget] : m_controls) {
         if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
@@ -268,10 +266,10 @@ bool CImbricaDlg::OnInitDialog() {
     m_nAreaHeight = area.height();
 
     ResetVexelControls();
-    Slider(1021)->setRange(0, 255);
-    Slider(1021)->setValue(m_nThreshold);
-    Slider(1051)->setRange(1, kMaxBins);
-    Slider(1051)->setValue(1);
+    Slider(kThresholdSlider)->setRange(0, 255);
+    Slider(kThresholdSlider)->setValue(m_nThreshold);
+    Slider(kBinsSlider)->setRange(1, kMaxBins);
+    Slider(kBinsSlider)->setValue(1);
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         Slider(AttributeRow(row).centreSlider)->setRange(0, 255);
         Slider(AttributeRow(row).centreSlider)->setValue(127);
@@ -285,7 +283,7 @@ bool CImbricaDlg::OnInitDialog() {
     ConnectHandlers();
     CreateHistogramView();
     UpdateControls();
-    Control(1001)->setFocus();
+    Control(kLoadImage)->setFocus();
     RebuildRecentMenu(m_pSettings ? RecentFiles(*m_pSettings) : QStringList());
     return true;
 }

@@ -18,7 +18,7 @@ namespace imbrica {
 
 QString CImbricaDlg::DroppedFile(const QMimeData* data) const {
     // Dropping is loading: it takes what "Load Image" takes, when "Load Image" can be used.
-    const QWidget* load = Control(1001);
+    const QWidget* load = Control(kLoadImage);
     if (!data || !data->hasUrls() || !load || !load->isEnabled() || !isEnabled()) {
         return {};
     }

@@ -6,6 +6,7 @@
 #include <climits>
 #include <optional>
 
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 
@@ -83,15 +84,15 @@ bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
             [&](int64_t v) { member = int32_t(v); });
     };
 
-    exchangeMember(1013, 1, INT_MAX, m_nBlockHeight);
-    exchangeMember(1015, 1, INT_MAX, m_nBlockWidth);
+    exchangeMember(kBlockHeightEdit, 1, INT_MAX, m_nBlockHeight);
+    exchangeMember(kBlockWidthEdit, 1, INT_MAX, m_nBlockWidth);
     exchangeInteger(
-        1016, 0, 255, [&] { return int64_t{m_nThreshold}; },
+        kThresholdEdit, 0, 255, [&] { return int64_t{m_nThreshold}; },
         [&](int64_t v) { m_nThreshold = uint8_t(v); });
-    exchangeMember(1032, 0, INT_MAX, m_nShiftY);
-    exchangeMember(1034, 0, INT_MAX, m_nShiftX);
+    exchangeMember(kShiftYEdit, 0, INT_MAX, m_nShiftY);
+    exchangeMember(kShiftXEdit, 0, INT_MAX, m_nShiftX);
     // "All shifts" is the window's state, which the control rules show in its box.
-    exchangeMember(1052, 1, kMaxBins, m_nBins);
+    exchangeMember(kBinsEdit, 1, kMaxBins, m_nBins);
     // The rows in the order their members are declared.
     for (int row : {1, 3, 2, 4, 6, 5, 7, 8, 9}) {
         exchangeMember(AttributeRow(row).widthEdit, 0, 128, RowWidth(row));

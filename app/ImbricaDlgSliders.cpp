@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 
@@ -94,27 +95,27 @@ void CImbricaDlg::ScrollSlider(int sliderId, int action) {
     int32_t* member = nullptr;
     SliderLimits limits{};
     switch (sliderId) {
-        case 1012:
+        case kBlockHeightSlider:
             member = &m_nBlockHeight;
             limits = kBlockSizeLimits;
             break;
-        case 1014:
+        case kBlockWidthSlider:
             member = &m_nBlockWidth;
             limits = kBlockSizeLimits;
             break;
-        case 1031:
+        case kShiftYSlider:
             member = &m_nShiftY;
             limits = {0, m_nBlockHeight - 1, true};
             break;
-        case 1033:
+        case kShiftXSlider:
             member = &m_nShiftX;
             limits = {0, m_nBlockWidth - 1, true};
             break;
-        case 1021:
+        case kThresholdSlider:
             member = &threshold;
             limits = kThresholdLimits;
             break;
-        case 1051:
+        case kBinsSlider:
             member = &m_nBins;
             limits = kBinLimits;
             break;
@@ -148,13 +149,13 @@ void CImbricaDlg::ScrollSlider(int sliderId, int action) {
 // controls and recomputes what is shown.
 void CImbricaDlg::RunSliderAction(int sliderId) {
     switch (sliderId) {
-        case 1012:
+        case kBlockHeightSlider:
             UpdateShiftLimit(false);
             return;
-        case 1014:
+        case kBlockWidthSlider:
             UpdateShiftLimit(true);
             return;
-        case 1021:
+        case kThresholdSlider:
             DoDataExchange(false);
             RecomputeApproximation();
             return;
@@ -175,7 +176,7 @@ void CImbricaDlg::KeepThumbAtMember(QSlider* slider, int32_t member) {
 }
 
 void CImbricaDlg::UpdateShiftLimit(bool horizontal) {
-    QSlider* slider = Slider(horizontal ? 1033 : 1031);
+    QSlider* slider = Slider(horizontal ? kShiftXSlider : kShiftYSlider);
     const int32_t blockSize = horizontal ? m_nBlockWidth : m_nBlockHeight;
     int32_t& shift = horizontal ? m_nShiftX : m_nShiftY;
     {
@@ -201,8 +202,8 @@ void CImbricaDlg::OnThresholdChange() {
         return;
     }
     {
-        const QSignalBlocker blocker(Slider(1021));
-        Slider(1021)->setValue(m_nThreshold);
+        const QSignalBlocker blocker(Slider(kThresholdSlider));
+        Slider(kThresholdSlider)->setValue(m_nThreshold);
     }
     RecomputeApproximation();
 }
@@ -230,7 +231,7 @@ void CImbricaDlg::OnKillFocusRowEdit(int editId) {
 }
 
 bool CImbricaDlg::IsCommittedEdit(int editId) {
-    if (editId == 1016) {
+    if (editId == kThresholdEdit) {
         return true;
     }
     for (int row = 1; row <= kAttributeRowCount; ++row) {
@@ -242,7 +243,7 @@ bool CImbricaDlg::IsCommittedEdit(int editId) {
 }
 
 void CImbricaDlg::CommitEditById(int editId) {
-    if (editId == 1016) {
+    if (editId == kThresholdEdit) {
         OnThresholdChange();
     } else if (IsCommittedEdit(editId)) {
         OnKillFocusRowEdit(editId);
@@ -254,7 +255,7 @@ bool CImbricaDlg::RevertEdit(int editId) {
     if (!edit || !IsCommittedEdit(editId)) {
         return false;
     }
-    const int32_t committed = editId == 1016 ? int32_t{m_nThreshold} : [&] {
+    const int32_t committed = editId == kThresholdEdit ? int32_t{m_nThreshold} : [&] {
         for (int row = 1; row <= kAttributeRowCount; ++row) {
             if (editId == AttributeRow(row).centreEdit) {
                 return RowCentre(row);

@@ -25,6 +25,7 @@
 #include <random>
 #include <string>
 
+#include "app/ControlIds.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "bench/BenchServices.h"
@@ -90,12 +91,12 @@ struct ClipWindow {
             return;
         }
         dlg->OnCreateTable();
-        dlg->Button(1006)->click();  // HSI intensity
-        dlg->Button(1011)->click();  // Vexel
-        dlg->Slider(1012)->setSliderPosition(16);
-        dlg->Slider(1014)->setSliderPosition(16);
-        dlg->Button(1022)->click();  // Upper
-        dlg->Button(1036)->click();  // All shifts
+        dlg->Button(kIntensity)->click();  // HSI intensity
+        dlg->Button(kVexel)->click();      // Vexel
+        dlg->Slider(kBlockHeightSlider)->setSliderPosition(16);
+        dlg->Slider(kBlockWidthSlider)->setSliderPosition(16);
+        dlg->Button(kUpperRadio)->click();  // Upper
+        dlg->Button(kAllShifts)->click();   // All shifts
         QApplication::processEvents();
     }
     // The image view painted now, as the step's own paint event would paint it.

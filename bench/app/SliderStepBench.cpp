@@ -122,7 +122,7 @@ struct StepWindow {
     BenchServices services;
     std::unique_ptr<CImbricaDlg> dlg;
 
-    explicit StepWindow(View view, int aggregateRadio = 1017, FrameSize size = kFullHd,
+    explicit StepWindow(View view, int aggregateRadio = kAverageRadio, FrameSize size = kFullHd,
                         QSize room = kRoomForAll) {
         dlg = std::make_unique<BenchDlg>(ImbricaServices{&services}, room);
         dlg->OnInitDialog();
@@ -134,55 +134,57 @@ struct StepWindow {
         dlg->OnFrameChanged();
         dlg->OnCreateTable();
         if (view == View::NewVexel) {
-            dlg->Button(1050)->setChecked(true);
+            dlg->Button(kNewVexel)->setChecked(true);
             dlg->OnNewVexel();
             for (int row = 1; row <= 9; ++row) {
                 dlg->Button(AttributeRow(row).checkBox)->setChecked(true);
             }
             dlg->OnAttributeBox();
-            dlg->Slider(1051)->setSliderPosition(8);
-            dlg->Button(1093)->setChecked(true);
-            dlg->Button(1094)->setChecked(true);
+            dlg->Slider(kBinsSlider)->setSliderPosition(8);
+            dlg->Button(kKMeansBins)->setChecked(true);
+            dlg->Button(kEntropy)->setChecked(true);
             dlg->OnNewVexelOption();  // fills the bin cache
             return;
         }
         if (view == View::RgbMosaic) {
-            dlg->Button(1008)->setChecked(true);
+            dlg->Button(kRgbImage)->setChecked(true);
             dlg->OnRgbImage();
         } else {
-            dlg->Button(1006)->setChecked(true);
+            dlg->Button(kIntensity)->setChecked(true);
             dlg->OnIntensity();
         }
         if (view == View::Attribute) {
             return;
         }
-        dlg->Button(1011)->setChecked(true);
+        dlg->Button(kVexel)->setChecked(true);
         dlg->OnVexel();
-        dlg->Slider(1012)->setSliderPosition(16);
-        dlg->Slider(1014)->setSliderPosition(16);
+        dlg->Slider(kBlockHeightSlider)->setSliderPosition(16);
+        dlg->Slider(kBlockWidthSlider)->setSliderPosition(16);
         dlg->Button(aggregateRadio)->setChecked(true);
         switch (aggregateRadio) {
-            case 1018:
+            case kMinRadio:
                 dlg->OnMin();
                 break;
-            case 1019:
+            case kMaxRadio:
                 dlg->OnMax();
                 break;
-            case 1020:
+            case kMedianRadio:
                 dlg->OnMedian();
                 break;
             default:
                 dlg->OnAverage();
         }
-        const int approximation = view == View::Lower ? 1023 : view == View::Border ? 1024 : 1022;
+        const int approximation = view == View::Lower    ? kLowerRadio
+                                  : view == View::Border ? kBorderRadio
+                                                         : kUpperRadio;
         if (view != View::RgbMosaic && view != View::AttributeMosaic) {
             dlg->Button(approximation)->setChecked(true);
-            approximation == 1023   ? dlg->OnLower()
-            : approximation == 1024 ? dlg->OnBorder()
-                                    : dlg->OnUpper();
+            approximation == kLowerRadio    ? dlg->OnLower()
+            : approximation == kBorderRadio ? dlg->OnBorder()
+                                            : dlg->OnUpper();
         }
         if (view == View::AllShifts) {
-            dlg->Button(1036)->setChecked(true);
+            dlg->Button(kAllShifts)->setChecked(true);
             dlg->OnAllShifts();
         }
     }
@@ -212,13 +214,13 @@ struct ViewStep {
 };
 
 constexpr ViewStep kViewSteps[] = {
-    {"attribute", View::Attribute, 1017},
-    {"mosaic-average", View::AttributeMosaic, 1017},
-    {"mosaic-median", View::AttributeMosaic, 1020},
-    {"mosaic-rgb-median", View::RgbMosaic, 1020},
-    {"upper", View::Upper, 1017},
-    {"all-shifts", View::AllShifts, 1017},
-    {"new-vexel-kmeans-entropy", View::NewVexel, 1017},
+    {"attribute", View::Attribute, kAverageRadio},
+    {"mosaic-average", View::AttributeMosaic, kAverageRadio},
+    {"mosaic-median", View::AttributeMosaic, kMedianRadio},
+    {"mosaic-rgb-median", View::RgbMosaic, kMedianRadio},
+    {"upper", View::Upper, kAverageRadio},
+    {"all-shifts", View::AllShifts, kAverageRadio},
+    {"new-vexel-kmeans-entropy", View::NewVexel, kAverageRadio},
 };
 
 void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, int threads) {
@@ -228,13 +230,14 @@ void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, 
     bool forward = true;
     if (step.view == View::Attribute) {
         once = [&] {
-            w.dlg->Button(forward ? 1039 : 1006)->click();
+            w.dlg->Button(forward ? kValue : kIntensity)->click();
             forward = !forward;
         };
     } else {
         const int sliderId = step.view == View::NewVexel ? AttributeRow(1).centreSlider
-                             : step.view == View::Upper || step.view == View::AllShifts ? 1021
-                                                                                        : 1033;
+                             : step.view == View::Upper || step.view == View::AllShifts
+                                 ? kThresholdSlider
+                                 : kShiftXSlider;
         QSlider* slider = w.dlg->Slider(sliderId);
         once = [&w, slider, &forward] { w.Step(slider, forward); };
     }
@@ -250,7 +253,7 @@ void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, 
 // 12 megapixels, ending with the refresh the histogram controller runs once the step's events
 // are done: with the window open, its measures and curves; closed, the measures field only.
 void RunCurveStep(benchmark::State& state, View view, int sliderId, bool windowOpen) {
-    StepWindow w(view, 1017, kTwelveMegapixels, kDesktopRoom);
+    StepWindow w(view, kAverageRadio, kTwelveMegapixels, kDesktopRoom);
     w.dlg->Button(kUpperRadio)->setChecked(false);
     w.dlg->Button(kLowerRadio)->setChecked(true);
     w.dlg->OnLower();
@@ -342,7 +345,7 @@ void BM_CreateTable(benchmark::State& state) {
 // A pointer move over the 12-megapixel picture in an attribute view after "Create table": the
 // selection's hover test and the readout of the pixel under the pointer on the status bar.
 void BM_PointerReadout(benchmark::State& state) {
-    StepWindow w(View::Attribute, 1017, kTwelveMegapixels, kDesktopRoom);
+    StepWindow w(View::Attribute, kAverageRadio, kTwelveMegapixels, kDesktopRoom);
     w.dlg->show();
     const QPoint origin = w.dlg->ImageView()->mapTo(w.dlg.get(), QPoint(0, 0));
     int step = 0;
@@ -403,7 +406,7 @@ void RegisterViewSteps() {
     }
 }
 
-constexpr int kAggregateRadios[] = {1017, 1018, 1019, 1020};
+constexpr int kAggregateRadios[] = {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio};
 
 void SetAggregateLabel(benchmark::State& state, int index) {
     static const char* const names[] = {"average", "min", "max", "median"};
@@ -414,7 +417,7 @@ void SetAggregateLabel(benchmark::State& state, int index) {
 void BM_StepMosaic(benchmark::State& state) {
     const bool rgb = state.range(1) != 0;
     StepWindow w(rgb ? View::RgbMosaic : View::AttributeMosaic, kAggregateRadios[state.range(0)]);
-    QSlider* shift = w.dlg->Slider(1033);
+    QSlider* shift = w.dlg->Slider(kShiftXSlider);
     bool forward = true;
     for (auto _ : state) {
         w.Step(shift, forward);
@@ -446,7 +449,7 @@ BENCHMARK(BM_ComputeMosaicOnly)
 void BM_StepApproximation(benchmark::State& state) {
     const View views[] = {View::Upper, View::Lower, View::Border};
     StepWindow w(views[state.range(0)]);
-    QSlider* slider = w.dlg->Slider(state.range(1) ? 1033 : 1021);
+    QSlider* slider = w.dlg->Slider(state.range(1) ? kShiftXSlider : kThresholdSlider);
     bool forward = true;
     for (auto _ : state) {
         w.Step(slider, forward);
@@ -477,7 +480,7 @@ BENCHMARK(BM_ComputeApproximationOnly)
 // "All shifts" with "Upper" at 16 x 16: a threshold step unites all 256 shifts again.
 void BM_StepAllShifts(benchmark::State& state) {
     StepWindow w(View::AllShifts);
-    QSlider* slider = w.dlg->Slider(1021);
+    QSlider* slider = w.dlg->Slider(kThresholdSlider);
     bool forward = true;
     for (auto _ : state) {
         w.Step(slider, forward);

@@ -14,6 +14,7 @@
 
 #include "AppTestSupport.h"
 #include "app/AutoRadioButton.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 
 using namespace imbrica;
@@ -29,7 +30,7 @@ struct ChoiceWindow {
     ChoiceWindow(const std::vector<int>& before, int last, Way way) {
         w.SetFrame(test::NoiseFrame(12, 8, 5), 12, 8);
         w.Load();
-        test::Click(w.dlg->Button(1003));
+        test::Click(w.dlg->Button(kCreateTable));
         for (int id : before) {
             test::Click(w.dlg->Button(id));
         }
@@ -89,16 +90,16 @@ void AccessibleActionsTest::everyWayIsAClick_data() {
     QTest::addColumn<int>("last");
     QTest::addColumn<int>("way");
     const std::pair<const char*, std::pair<std::vector<int>, int>> kCases[] = {
-        {"HSI intensity from RGB image", {{}, 1006}},
-        {"RGB image, already checked", {{}, 1008}},
-        {"Vexel of intensity", {{1006}, 1011}},
-        {"Lower", {{1006, 1011}, 1023}},
-        {"All shifts on", {{1006, 1011, 1022}, 1036}},
-        {"All shifts off", {{1006, 1011, 1022, 1036}, 1036}},
-        {"Median", {{1006, 1011}, 1020}},
-        {"New vexel", {{}, 1050}},
-        {"a row box", {{1050}, AttributeRow(2).checkBox}},
-        {"Entropy", {{1050, AttributeRow(2).checkBox}, 1094}},
+        {"HSI intensity from RGB image", {{}, kIntensity}},
+        {"RGB image, already checked", {{}, kRgbImage}},
+        {"Vexel of intensity", {{kIntensity}, kVexel}},
+        {"Lower", {{kIntensity, kVexel}, kLowerRadio}},
+        {"All shifts on", {{kIntensity, kVexel, kUpperRadio}, kAllShifts}},
+        {"All shifts off", {{kIntensity, kVexel, kUpperRadio, kAllShifts}, kAllShifts}},
+        {"Median", {{kIntensity, kVexel}, kMedianRadio}},
+        {"New vexel", {{}, kNewVexel}},
+        {"a row box", {{kNewVexel}, AttributeRow(2).checkBox}},
+        {"Entropy", {{kNewVexel, AttributeRow(2).checkBox}, kEntropy}},
     };
     const std::pair<const char*, Way> kWays[] = {{"press action", Way::PressAction},
                                                  {"toggle action", Way::ToggleAction},
@@ -106,7 +107,7 @@ void AccessibleActionsTest::everyWayIsAClick_data() {
                                                  {"View menu", Way::MenuEntry}};
     for (const auto& [name, c] : kCases) {
         for (const auto& [wayName, way] : kWays) {
-            const bool inMenu = c.second != AttributeRow(2).checkBox && c.second != 1094;
+            const bool inMenu = c.second != AttributeRow(2).checkBox && c.second != kEntropy;
             if (way == Way::MenuEntry && !inMenu) {
                 continue;
             }
@@ -151,7 +152,7 @@ void AccessibleActionsTest::choicesAreAnnouncedWithTheirState() {
         QCOMPARE(actions.contains(QAccessibleActionInterface::pressAction()), control->isEnabled());
     }
     QVERIFY(radios > 20);
-    QVERIFY(QAccessible::queryAccessibleInterface(w.dlg->Control(1008))->state().checked);
+    QVERIFY(QAccessible::queryAccessibleInterface(w.dlg->Control(kRgbImage))->state().checked);
 }
 
 void AccessibleActionsTest::arrowsMakeTheNextChoiceOfTheGroup_data() {
@@ -160,15 +161,17 @@ void AccessibleActionsTest::arrowsMakeTheNextChoiceOfTheGroup_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("to");  // the choice made, as if clicked; 0: none, nothing changes
     QTest::newRow("views: down to HSI hue")
-        << std::vector<int>{} << 1008 << int(Qt::Key_Down) << 1004;
+        << std::vector<int>{} << int(kRgbImage) << int(Qt::Key_Down) << int(kHsiHue);
     QTest::newRow("views: left from RGB image goes round to New vexel")
-        << std::vector<int>{} << 1008 << int(Qt::Key_Left) << 1050;
+        << std::vector<int>{} << int(kRgbImage) << int(Qt::Key_Left) << int(kNewVexel);
     QTest::newRow("views: right along the colour models")
-        << std::vector<int>{1006} << 1006 << int(Qt::Key_Right) << 1009;
+        << std::vector<int>{kIntensity} << int(kIntensity) << int(Qt::Key_Right) << int(kHslHue);
     QTest::newRow("aggregates: down from Average")
-        << std::vector<int>{1006, 1011} << 1017 << int(Qt::Key_Down) << 1018;
+        << std::vector<int>{kIntensity, kVexel} << int(kAverageRadio) << int(Qt::Key_Down)
+        << int(kMinRadio);
     QTest::newRow("approximations: up from Upper goes round to Border")
-        << std::vector<int>{1006, 1011, 1022} << 1022 << int(Qt::Key_Up) << 1024;
+        << std::vector<int>{kIntensity, kVexel, kUpperRadio} << int(kUpperRadio) << int(Qt::Key_Up)
+        << int(kBorderRadio);
 }
 
 void AccessibleActionsTest::arrowsMakeTheNextChoiceOfTheGroup() {
@@ -194,17 +197,17 @@ void AccessibleActionsTest::tabReachesEveryChoice() {
     w.Load();
     CImbricaDlg& dlg = *w.dlg;
     QVERIFY(test::Reactivate(dlg));
-    dlg.Button(1008)->setFocus(Qt::TabFocusReason);
+    dlg.Button(kRgbImage)->setFocus(Qt::TabFocusReason);
     const auto states = test::ControlStates(dlg);
-    QTest::keyClick(dlg.Button(1008), Qt::Key_Down);
-    QVERIFY(dlg.Button(1008)->hasFocus());
+    QTest::keyClick(dlg.Button(kRgbImage), Qt::Key_Down);
+    QVERIFY(dlg.Button(kRgbImage)->hasFocus());
     QCOMPARE(test::ControlStates(dlg), states);
 
     // Tab goes through every enabled control, choices and unchecked boxes included.
-    test::Click(dlg.Button(1003));
-    test::Click(dlg.Button(1050));
+    test::Click(dlg.Button(kCreateTable));
+    test::Click(dlg.Button(kNewVexel));
     QVERIFY(test::Reactivate(dlg));
-    dlg.Control(1001)->setFocus(Qt::TabFocusReason);
+    dlg.Control(kLoadImage)->setFocus(Qt::TabFocusReason);
     std::set<int> reached;
     for (int i = 0; i < 200; ++i) {
         QWidget* focus = QApplication::focusWidget();
@@ -212,14 +215,15 @@ void AccessibleActionsTest::tabReachesEveryChoice() {
         reached.insert(focus->objectName().mid(2).toInt());
         QTest::keyClick(focus, Qt::Key_Tab);
     }
-    for (int id : {1008, 1004, 1039, 1050, 1055, 1092, AttributeRow(1).checkBox,
-                   AttributeRow(9).checkBox, 1093, 1094}) {
+    for (int id : std::initializer_list<int>{kRgbImage, kHsiHue, kValue, kNewVexel, kNewUpper,
+                                             kDecision, AttributeRow(1).checkBox,
+                                             AttributeRow(9).checkBox, kKMeansBins, kEntropy}) {
         QVERIFY2(reached.count(id), qPrintable(QString::number(id)));
     }
 }
 
 void AccessibleActionsTest::viewShortcutsAreClicks() {
-    ChoiceWindow clicked({}, 1006, Way::Mouse);
+    ChoiceWindow clicked({}, kIntensity, Way::Mouse);
     test::WindowFixture w;
     w.SetFrame(test::NoiseFrame(12, 8, 5), 12, 8);
     w.Load();
@@ -228,7 +232,7 @@ void AccessibleActionsTest::viewShortcutsAreClicks() {
     const auto before = test::ControlStates(*w.dlg);
     QTest::keyClick(w.dlg.get(), Qt::Key_3, Qt::AltModifier);
     QCOMPARE(test::ControlStates(*w.dlg), before);
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     QVERIFY(test::Reactivate(*w.dlg));
     QTest::keyClick(w.dlg.get(), Qt::Key_3, Qt::AltModifier);
     QCOMPARE(test::ControlStates(*w.dlg), test::ControlStates(*clicked.w.dlg));

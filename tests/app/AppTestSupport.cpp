@@ -8,6 +8,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include "app/ControlIds.h"
 #include "app/QtImage.h"
 
 namespace imbrica::test {
@@ -35,7 +36,7 @@ WindowFixture::~WindowFixture() = default;
 
 void WindowFixture::Load(const std::string& fileName) {
     services.chooserAnswers.push_back(fileName);
-    Click(dlg->Button(1001));
+    Click(dlg->Button(kLoadImage));
 }
 
 void WindowFixture::SetPicture(int width, int height) {
@@ -79,7 +80,7 @@ void Click(QAbstractButton* button) {
 
 std::vector<ControlState> ControlStates(const CImbricaDlg& dlg) {
     std::vector<ControlState> states;
-    for (int id = 1000; id <= 1094; ++id) {
+    for (int id = kImageArea; id <= kEntropy; ++id) {
         if (QWidget* control = dlg.Control(id)) {
             auto* button = qobject_cast<QAbstractButton*>(control);
             states.push_back({id, control->isEnabled(), button && button->isChecked()});

@@ -103,7 +103,7 @@ struct ClipWindow {
     }
     void Load(const std::string& path) {
         services.chooserAnswers.push_back(path);
-        test::Click(dlg->Button(1001));
+        test::Click(dlg->Button(kLoadImage));
     }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         test::Reactivate(*dlg);

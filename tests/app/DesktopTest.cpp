@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DesktopSettings.h"
 
 using namespace imbrica;
@@ -76,7 +77,7 @@ void DesktopTest::droppedFileLoads() {
         data.setUrls({QUrl::fromLocalFile(path)});
     }
     if (what == QLatin1String("disabled")) {
-        w.dlg->Control(1001)->setEnabled(false);
+        w.dlg->Control(kLoadImage)->setEnabled(false);
     }
     const QPoint at = w.dlg->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -89,7 +90,7 @@ void DesktopTest::droppedFileLoads() {
     QCOMPARE(w.dlg->FileName(), loads ? path.toStdString() : std::string());
     // A drop is a load: the same controls follow it, no chooser opens.
     QVERIFY(w.services.chooserModes.empty());
-    QCOMPARE(w.dlg->Control(1003)->isEnabled(), loads);
+    QCOMPARE(w.dlg->Control(kCreateTable)->isEnabled(), loads);
 }
 
 void DesktopTest::settingsRoundTrip() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DisplayFill.h"
 #include "app/ImageView.h"
 #include "app/QtImage.h"
@@ -129,17 +130,17 @@ void DisplayTest::paintingShowsPictureAtAreaOrigin() {
     QCOMPARE(grabbed.pixel(origin + QPoint(29, 19)), qRgb(48, 19, 29));
     // Composition repaints the image area only.
     QSignalSpy painted(w.dlg->ImageView(), &CImageView::Painted);
-    test::Click(w.dlg->Button(1008));
+    test::Click(w.dlg->Button(kRgbImage));
     QTRY_VERIFY(painted.count() >= 1);
 }
 
 void DisplayTest::failedScreenImageKeepsThePrevious() {
     test::WindowFixture w(6, 6);
     w.Load();
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     const QImage before = w.dlg->ScreenImage();
     w.dlg->failScreenImage = true;
-    test::Click(w.dlg->Button(1006));
+    test::Click(w.dlg->Button(kIntensity));
     QCOMPARE(w.services.Texts(),
              std::vector<std::string>{"Cannot create DIB bitmap!(Not enough storage is available "
                                       "to process this command.)"});

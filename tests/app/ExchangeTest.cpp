@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 
 using namespace imbrica;
@@ -30,22 +31,23 @@ void ExchangeTest::outOfRange_data() {
     QTest::addColumn<QString>("kept");  // the edit's start value, which the member keeps
     const QString centre = QStringLiteral("Please enter an integer between 0 and 255.");
     const QString width = QStringLiteral("Please enter an integer between 0 and 128.");
-    QTest::newRow("centre 300") << 1053 << "300" << centre << "127";
-    QTest::newRow("centre of row 9 256") << 1089 << "256" << centre << "127";
-    QTest::newRow("width 129") << 1054 << "129" << width << "32";
-    QTest::newRow("empty width") << 1090 << "" << width << "32";
-    QTest::newRow("threshold 256") << 1016 << "256" << centre << "128";
-    QTest::newRow("threshold beyond 32 bits") << 1016 << "99999999999" << centre << "128";
-    QTest::newRow("bins 0") << 1052 << "0"
+    QTest::newRow("centre 300") << AttributeRow(1).centreEdit << "300" << centre << "127";
+    QTest::newRow("centre of row 9 256") << AttributeRow(9).centreEdit << "256" << centre << "127";
+    QTest::newRow("width 129") << AttributeRow(1).widthEdit << "129" << width << "32";
+    QTest::newRow("empty width") << AttributeRow(9).widthEdit << "" << width << "32";
+    QTest::newRow("threshold 256") << int(kThresholdEdit) << "256" << centre << "128";
+    QTest::newRow("threshold beyond 32 bits")
+        << int(kThresholdEdit) << "99999999999" << centre << "128";
+    QTest::newRow("bins 0") << int(kBinsEdit) << "0"
                             << "Please enter an integer between 1 and 32."
                             << "1";
-    QTest::newRow("bins 33") << 1052 << "33"
+    QTest::newRow("bins 33") << int(kBinsEdit) << "33"
                              << "Please enter an integer between 1 and 32."
                              << "1";
-    QTest::newRow("block height 0") << 1013 << "0"
+    QTest::newRow("block height 0") << int(kBlockHeightEdit) << "0"
                                     << "Please enter an integer between 1 and 2147483647."
                                     << "2";
-    QTest::newRow("shift not a number") << 1034 << "x"
+    QTest::newRow("shift not a number") << int(kShiftXEdit) << "x"
                                         << "Please enter an integer between 0 and 2147483647."
                                         << "0";
 }
@@ -85,7 +87,7 @@ void ExchangeTest::firstFailureStopsTheExchange() {
 
 void ExchangeTest::validValuesReachTheMembers() {
     test::WindowFixture w;
-    w.dlg->Edit(1016)->setText("0");
+    w.dlg->Edit(kThresholdEdit)->setText("0");
     w.dlg->Edit(AttributeRow(5).centreEdit)->setText("255");
     w.dlg->Edit(AttributeRow(5).widthEdit)->setText("128");
     w.dlg->Edit(AttributeRow(7).widthEdit)->setText("0");
@@ -100,13 +102,13 @@ void ExchangeTest::validValuesReachTheMembers() {
 
 void ExchangeTest::writingControlsRunsNoHandler() {
     test::WindowFixture w;
-    QSignalSpy thresholdChanged(w.dlg->Edit(1016), &QLineEdit::textChanged);
-    w.dlg->Edit(1016)->setText("77");
+    QSignalSpy thresholdChanged(w.dlg->Edit(kThresholdEdit), &QLineEdit::textChanged);
+    w.dlg->Edit(kThresholdEdit)->setText("77");
     QCOMPARE(thresholdChanged.count(), 1);
     QVERIFY(w.dlg->UpdateData(true));
     w.dlg->UpdateData(false);
     QCOMPARE(thresholdChanged.count(), 1);
-    QCOMPARE(w.dlg->Edit(1016)->text(), QStringLiteral("77"));
+    QCOMPARE(w.dlg->Edit(kThresholdEdit)->text(), QStringLiteral("77"));
 }
 
 void ExchangeTest::enterCommitsTheEdit_data() {
@@ -139,7 +141,7 @@ void ExchangeTest::enterCommitsTheEdit() {
 void ExchangeTest::escapeKeepsTheWindowOpen() {
     test::WindowFixture w;
     QVERIFY(QTest::qWaitForWindowActive(w.dlg.get()));
-    w.dlg->Edit(1016)->setText("999");
+    w.dlg->Edit(kThresholdEdit)->setText("999");
     QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
     QVERIFY(w.dlg->isVisible());
     QVERIFY(w.services.messages.empty());

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // "Load Image", "Reload Image", "x 2", "Create table" and the view radio buttons.
 #include <QAbstractButton>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QApplication>
 #include <QMessageBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <cerrno>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImageView.h"
 #include "app/QtUserServices.h"
@@ -18,13 +19,21 @@ using namespace imbrica;
 
 namespace {
 
-constexpr int kColourModels[] = {1004, 1005, 1006, 1009, 1025, 1030, 1037, 1038, 1039};
-constexpr int kApproximation[] = {1026, 1027, 1016, 1021, 1022, 1023, 1024, 1036};
-constexpr int kVexel[] = {1040, 1011, 1012, 1013, 1014, 1015, 1017, 1018, 1019,
-                          1020, 1031, 1032, 1033, 1034, 1035, 1028, 1010};
+constexpr int kColourModels[] = {kHsiHue, kHsiSaturation, kIntensity,
+                                 kHslHue, kHslSaturation, kLightness,
+                                 kHsvHue, kHsvSaturation, kValue};
+constexpr int kApproximation[] = {kApproximationGroup, kThresholdLabel, kThresholdEdit,
+                                  kThresholdSlider,    kUpperRadio,     kLowerRadio,
+                                  kBorderRadio,        kAllShifts};
+constexpr int kVexelControls[] = {
+    kVexelGroup,     kVexel,        kBlockHeightSlider, kBlockHeightEdit, kBlockWidthSlider,
+    kBlockWidthEdit, kAverageRadio, kMinRadio,          kMaxRadio,        kMedianRadio,
+    kShiftYSlider,   kShiftYEdit,   kShiftXSlider,      kShiftXEdit,      kShiftGroup,
+    kSizeGroup,      kNewVexelGroup};
 
 std::vector<int> NewVexelControls() {
-    std::vector<int> ids = {1051, 1052, 1055, 1056, 1092, 1091, 1093, 1094};
+    std::vector<int> ids = {kBinsSlider, kBinsEdit,  kNewUpper,   kNewLower,
+                            kDecision,   kSaveTable, kKMeansBins, kEntropy};
     for (int row = 1; row <= 9; ++row) {
         const AttributeRowIds& r = AttributeRow(row);
         ids.insert(ids.end(),
@@ -66,11 +75,11 @@ void FrameCommandsTest::loadSetsTheFrameViewControls() {
     QCOMPARE(w.services.chooserModes.front(), FileChooserMode::Open);
     QVERIFY(w.services.messages.empty());
     QVERIFY(dlg.ImageReady());
-    QVERIFY(dlg.IsButtonChecked(1008));
-    for (int id : {1001, 1002, 1003, 1029, 1008}) {
+    QVERIFY(dlg.IsButtonChecked(kRgbImage));
+    for (int id : {kLoadImage, kReloadImage, kCreateTable, kDouble, kRgbImage}) {
         QVERIFY2(dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
-    for (int id : kVexel) {
+    for (int id : kVexelControls) {
         QVERIFY2(dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     for (int id : kColourModels) {
@@ -82,10 +91,10 @@ void FrameCommandsTest::loadSetsTheFrameViewControls() {
     for (int id : NewVexelControls()) {
         QVERIFY(!dlg.Control(id)->isEnabled());
     }
-    QVERIFY(!dlg.Control(1007)->isEnabled());
-    QVERIFY(!dlg.Control(1050)->isEnabled());
-    QVERIFY(!dlg.IsButtonChecked(1011));
-    QVERIFY(!dlg.IsButtonChecked(1050));
+    QVERIFY(!dlg.Control(kColourModelsGroup)->isEnabled());
+    QVERIFY(!dlg.Control(kNewVexel)->isEnabled());
+    QVERIFY(!dlg.IsButtonChecked(kVexel));
+    QVERIFY(!dlg.IsButtonChecked(kNewVexel));
     // The shown picture is the frame.
     QCOMPARE(test::DisplayPixels(dlg), test::GradientFrame(6, 4));
 }
@@ -96,7 +105,7 @@ void FrameCommandsTest::cancelledChooserChangesNothing() {
     const auto states = test::ControlStates(*w.dlg);
     const auto pixels = test::DisplayPixels(*w.dlg);
     const uint8_t* buffer = w.dlg->DisplayBuffer();
-    test::Click(w.dlg->Button(1001));  // no answer queued: cancelled
+    test::Click(w.dlg->Button(kLoadImage));  // no answer queued: cancelled
     QCOMPARE(w.services.chooserModes.size(), size_t(2));
     QCOMPARE(w.dlg->FileName(), std::string("first.jpg"));
     QVERIFY(w.services.messages.empty());
@@ -148,8 +157,9 @@ void FrameCommandsTest::damagedPictureAsksWhetherToLoadIt() {
     w.services.loadAnyway = loadAnyway;
     w.Load("cut.jpg");
     // The question is the one message.
-    const std::string question = "The picture in cut.jpg is damaged: overread 8; EOI missing, "
-                                 "emulating.";
+    const std::string question =
+        "The picture in cut.jpg is damaged: overread 8; EOI missing, "
+        "emulating.";
     QCOMPARE(w.services.loadAnywayQuestions, std::vector<std::string>{question});
     QCOMPARE(w.services.Texts(), std::vector<std::string>{question});
     if (loadAnyway) {
@@ -203,15 +213,15 @@ void FrameCommandsTest::loadAnywayQuestionOffersBothAnswers() {
 void FrameCommandsTest::createTableEnablesColourModelsAndNewVexel() {
     test::WindowFixture w(20, 10);
     w.Load();
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     for (int id : kColourModels) {
         QVERIFY(w.dlg->Control(id)->isEnabled());
     }
-    QVERIFY(w.dlg->Control(1007)->isEnabled());
-    QVERIFY(w.dlg->Control(1050)->isEnabled());
+    QVERIFY(w.dlg->Control(kColourModelsGroup)->isEnabled());
+    QVERIFY(w.dlg->Control(kNewVexel)->isEnabled());
     // The main window is usable again, nothing is checked or shown anew.
     QVERIFY(w.dlg->isEnabled());
-    QVERIFY(w.dlg->IsButtonChecked(1008));
+    QVERIFY(w.dlg->IsButtonChecked(kRgbImage));
     QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(20, 10));
     for (int slot = 0; slot < 9; ++slot) {
         QCOMPARE(w.dlg->Slots()[slot].PixelCount(), 200);
@@ -221,40 +231,40 @@ void FrameCommandsTest::createTableEnablesColourModelsAndNewVexel() {
 
 void FrameCommandsTest::frameChangeAfterCreateTableDisablesThem_data() {
     QTest::addColumn<int>("command");
-    QTest::newRow("x 2") << 1029;
-    QTest::newRow("Reload Image") << 1002;
-    QTest::newRow("Load Image") << 1001;
+    QTest::newRow("x 2") << int(kDouble);
+    QTest::newRow("Reload Image") << int(kReloadImage);
+    QTest::newRow("Load Image") << int(kLoadImage);
 }
 
 void FrameCommandsTest::frameChangeAfterCreateTableDisablesThem() {
     QFETCH(int, command);
     test::WindowFixture w(8, 6);
     w.Load();
-    test::Click(w.dlg->Button(1003));
-    if (command == 1001) {
+    test::Click(w.dlg->Button(kCreateTable));
+    if (command == kLoadImage) {
         w.services.chooserAnswers.push_back("again.jpg");
     }
     test::Click(w.dlg->Button(command));
     for (int id : kColourModels) {
         QVERIFY(!w.dlg->Control(id)->isEnabled());
     }
-    QVERIFY(!w.dlg->Control(1007)->isEnabled());
-    QVERIFY(!w.dlg->Control(1050)->isEnabled());
-    QVERIFY(w.dlg->IsButtonChecked(1008));
-    QVERIFY(w.dlg->Control(1029)->isEnabled());
-    QVERIFY(w.dlg->Control(1003)->isEnabled());
+    QVERIFY(!w.dlg->Control(kColourModelsGroup)->isEnabled());
+    QVERIFY(!w.dlg->Control(kNewVexel)->isEnabled());
+    QVERIFY(w.dlg->IsButtonChecked(kRgbImage));
+    QVERIFY(w.dlg->Control(kDouble)->isEnabled());
+    QVERIFY(w.dlg->Control(kCreateTable)->isEnabled());
     // "Create table" brings them back.
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     for (int id : kColourModels) {
         QVERIFY(w.dlg->Control(id)->isEnabled());
     }
-    QVERIFY(w.dlg->Control(1050)->isEnabled());
+    QVERIFY(w.dlg->Control(kNewVexel)->isEnabled());
 }
 
 void FrameCommandsTest::intensityAndLightnessShowTheirSlots() {
     test::WindowFixture w(7, 5);
     w.Load();
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     auto greyOf = [&](int slot) {
         const uint8_t* data = w.dlg->Slots()[slot - 1].GetData();
         std::vector<uint8_t> expected;
@@ -263,14 +273,14 @@ void FrameCommandsTest::intensityAndLightnessShowTheirSlots() {
         }
         return expected;
     };
-    test::Click(w.dlg->Button(1006));
-    QVERIFY(w.dlg->IsButtonChecked(1006));
-    QVERIFY(!w.dlg->IsButtonChecked(1008));
+    test::Click(w.dlg->Button(kIntensity));
+    QVERIFY(w.dlg->IsButtonChecked(kIntensity));
+    QVERIFY(!w.dlg->IsButtonChecked(kRgbImage));
     const auto intensity = test::DisplayPixels(*w.dlg);
     QCOMPARE(intensity, greyOf(3));
-    test::Click(w.dlg->Button(1030));
-    QVERIFY(w.dlg->IsButtonChecked(1030));
-    QVERIFY(!w.dlg->IsButtonChecked(1006));
+    test::Click(w.dlg->Button(kLightness));
+    QVERIFY(w.dlg->IsButtonChecked(kLightness));
+    QVERIFY(!w.dlg->IsButtonChecked(kIntensity));
     const auto lightness = test::DisplayPixels(*w.dlg);
     QCOMPARE(lightness, greyOf(6));
     QVERIFY(intensity != lightness);
@@ -279,39 +289,39 @@ void FrameCommandsTest::intensityAndLightnessShowTheirSlots() {
 void FrameCommandsTest::attributeViewDisablesFrameCommands() {
     test::WindowFixture w(4, 4);
     w.Load();
-    test::Click(w.dlg->Button(1003));
-    test::Click(w.dlg->Button(1037));
-    QVERIFY(!w.dlg->Control(1003)->isEnabled());
-    QVERIFY(!w.dlg->Control(1029)->isEnabled());
-    for (int id : kVexel) {
+    test::Click(w.dlg->Button(kCreateTable));
+    test::Click(w.dlg->Button(kHsvHue));
+    QVERIFY(!w.dlg->Control(kCreateTable)->isEnabled());
+    QVERIFY(!w.dlg->Control(kDouble)->isEnabled());
+    for (int id : kVexelControls) {
         QVERIFY(w.dlg->Control(id)->isEnabled());
     }
     for (int id : kApproximation) {
         QVERIFY(!w.dlg->Control(id)->isEnabled());
     }
-    test::Click(w.dlg->Button(1008));
-    QVERIFY(w.dlg->Control(1003)->isEnabled());
-    QVERIFY(w.dlg->Control(1029)->isEnabled());
-    QVERIFY(!w.dlg->IsButtonChecked(1037));
+    test::Click(w.dlg->Button(kRgbImage));
+    QVERIFY(w.dlg->Control(kCreateTable)->isEnabled());
+    QVERIFY(w.dlg->Control(kDouble)->isEnabled());
+    QVERIFY(!w.dlg->IsButtonChecked(kHsvHue));
 }
 
 void FrameCommandsTest::rgbImageGivesBackTheFrame() {
     test::WindowFixture w(9, 2);
     w.Load();
-    test::Click(w.dlg->Button(1003));
+    test::Click(w.dlg->Button(kCreateTable));
     // The HSI intensity of the gradient (blue x, green y, red x + y): 2 (x + y) / 3, truncated.
-    test::Click(w.dlg->Button(1006));
+    test::Click(w.dlg->Button(kIntensity));
     QCOMPARE(test::DisplayGrey(*w.dlg),
              (std::vector<uint8_t>{0, 0, 1, 2, 2, 3, 4, 4, 5, 0, 1, 2, 2, 3, 4, 4, 5, 6}));
-    test::Click(w.dlg->Button(1008));
-    QVERIFY(w.dlg->IsButtonChecked(1008));
+    test::Click(w.dlg->Button(kRgbImage));
+    QVERIFY(w.dlg->IsButtonChecked(kRgbImage));
     QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(9, 2));
 }
 
 void FrameCommandsTest::doubleSizeDoublesTheDisplayedFrame() {
     test::WindowFixture w(3, 2);
     w.Load();
-    test::Click(w.dlg->Button(1029));
+    test::Click(w.dlg->Button(kDouble));
     QCOMPARE(w.dlg->FrameSource()->Width(), 6);
     QCOMPARE(w.dlg->FrameSource()->Height(), 4);
     // Pixel (x, y) of the enlargement is pixel (x / 2, y / 2) of the frame.
@@ -330,20 +340,20 @@ void FrameCommandsTest::doubleSizeDoublesTheDisplayedFrame() {
 void FrameCommandsTest::reloadRestoresTheDecodedSize() {
     test::WindowFixture w(3, 2);
     w.Load();
-    test::Click(w.dlg->Button(1029));
-    test::Click(w.dlg->Button(1002));
+    test::Click(w.dlg->Button(kDouble));
+    test::Click(w.dlg->Button(kReloadImage));
     QCOMPARE(w.dlg->FrameSource()->Width(), 3);
     QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(3, 2));
-    QVERIFY(w.dlg->Control(1003)->isEnabled());
-    QVERIFY(!w.dlg->Control(1050)->isEnabled());
+    QVERIFY(w.dlg->Control(kCreateTable)->isEnabled());
+    QVERIFY(!w.dlg->Control(kNewVexel)->isEnabled());
 }
 
 void FrameCommandsTest::startFileLoadsAsIfChosen() {
     test::WindowFixture w(4, 3);
     w.dlg->LoadFile("/photos/start.JPG");
     QCOMPARE(w.dlg->FileName(), std::string("/photos/start.JPG"));
-    QVERIFY(w.dlg->IsButtonChecked(1008));
-    QVERIFY(w.dlg->Control(1002)->isEnabled());
+    QVERIFY(w.dlg->IsButtonChecked(kRgbImage));
+    QVERIFY(w.dlg->Control(kReloadImage)->isEnabled());
     QCOMPARE(test::DisplayPixels(*w.dlg), test::GradientFrame(4, 3));
     QVERIFY(w.services.chooserModes.empty());
 }

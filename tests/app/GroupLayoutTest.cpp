@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImageView.h"
 #include "app/ModelLabel.h"
@@ -100,7 +101,7 @@ private slots:
 
 void GroupLayoutTest::nothingCrossesAGroup() {
     test::WindowFixture w;
-    CheckGroups(w.dlg->Control(1001)->parentWidget());
+    CheckGroups(w.dlg->Control(kLoadImage)->parentWidget());
     CProgressDlg progress;
     const QList<QGroupBox*> boxes = progress.findChildren<QGroupBox*>();
     if (!boxes.isEmpty()) {
@@ -112,7 +113,7 @@ void GroupLayoutTest::captionsReadableOnADarkPalette() {
     // The palette changes while the window is open, as a desktop's theme switch does.
     test::WindowFixture w;
     QApplication::setPalette(DarkPalette());
-    QWidget* panel = w.dlg->Control(1001)->parentWidget();
+    QWidget* panel = w.dlg->Control(kLoadImage)->parentWidget();
     int checked = 0;
     for (QWidget* control : panel->findChildren<QWidget*>()) {
         const QPalette p = control->palette();
@@ -144,7 +145,7 @@ void GroupLayoutTest::captionsReadableOnADarkPalette() {
     }
     QVERIFY(checked > 50);
     // A group's caption as drawn: its label area holds light text on the dark window.
-    auto* box = qobject_cast<QGroupBox*>(w.dlg->Control(1040));
+    auto* box = qobject_cast<QGroupBox*>(w.dlg->Control(kVexelGroup));
     const QImage shot = box->grab().toImage();
     double lightest = 0;
     for (int y = 0; y < shot.height() / 4; ++y) {
@@ -186,7 +187,7 @@ void GroupLayoutTest::modelLabelsBesideTheirRows() {
     CImbricaDlg& dlg = *w.dlg;
     const std::vector<QWidget*>& labels = dlg.ModelLabels();
     QCOMPARE(labels.size(), size_t(3));
-    const QRect group = dlg.Control(1010)->geometry();
+    const QRect group = dlg.Control(kNewVexelGroup)->geometry();
     for (int g = 0; g < 3; ++g) {
         auto* label = qobject_cast<CModelLabel*>(labels[size_t(g)]);
         QVERIFY(label);
@@ -205,7 +206,8 @@ void GroupLayoutTest::modelLabelsBesideTheirRows() {
         // It overlaps no control.
         for (const auto& c : MainWindowTemplate().controls) {
             QWidget* control = dlg.Control(c.id);
-            if (control != dlg.Control(1010) && control->parentWidget() == label->parentWidget()) {
+            if (control != dlg.Control(kNewVexelGroup) &&
+                control->parentWidget() == label->parentWidget()) {
                 QVERIFY2(!control->geometry().intersects(place), qPrintable(control->objectName()));
             }
         }

@@ -19,6 +19,7 @@
 #include <cmath>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
 #include "app/HistogramPlot.h"
@@ -36,7 +37,7 @@ struct HistogramFixture {
     HistogramFixture() {
         w.SetFrame(test::NoiseFrame(kWidth, kHeight, 5), kWidth, kHeight);
         w.Load();
-        test::Click(dlg().Button(1003));  // "Create table"
+        test::Click(dlg().Button(kCreateTable));  // "Create table"
     }
     CImbricaDlg& dlg() { return *w.dlg; }
     CHistogramWindow& Open() {
@@ -110,7 +111,7 @@ void HistogramWindowTest::initTestCase() {
 
 void HistogramWindowTest::attributeViewShowsTheSlotsCounts() {
     HistogramFixture f;
-    test::Click(f.dlg().Button(1006));  // HSI intensity, slot 3
+    test::Click(f.dlg().Button(kIntensity));  // HSI intensity, slot 3
     CHistogramWindow& window = f.Open();
     QCOMPARE(window.PlotCount(), 1);
     std::array<int64_t, 256> expected{};
@@ -121,22 +122,22 @@ void HistogramWindowTest::attributeViewShowsTheSlotsCounts() {
     // The plot names the image by its model rightly.
     QCOMPARE(window.Plot(0)->Caption(), QStringLiteral("HSI model - Intensity"));
     // The RGB image has no attribute histogram.
-    test::Click(f.dlg().Button(1008));
+    test::Click(f.dlg().Button(kRgbImage));
     f.dlg().HistogramView().Refresh();
     QCOMPARE(window.PlotCount(), 0);
 }
 
 void HistogramWindowTest::thresholdDragSetsTheThreshold() {
     HistogramFixture f;
-    test::Click(f.dlg().Button(1006));
-    test::Click(f.dlg().Button(1011));  // "Vexel"
-    test::Click(f.dlg().Button(1022));  // "Upper"
+    test::Click(f.dlg().Button(kIntensity));
+    test::Click(f.dlg().Button(kVexel));       // "Vexel"
+    test::Click(f.dlg().Button(kUpperRadio));  // "Upper"
     CHistogramWindow& window = f.Open();
     CHistogramPlot& plot = *window.Plot(0);
     Drag(plot, Boundary(plot, 128), Boundary(plot, 60));
     QCOMPARE(int(f.dlg().Threshold()), 60);
-    QCOMPARE(f.dlg().Slider(1021)->value(), 60);
-    QCOMPARE(f.dlg().Edit(1016)->text(), QStringLiteral("60"));
+    QCOMPARE(f.dlg().Slider(kThresholdSlider)->value(), 60);
+    QCOMPARE(f.dlg().Edit(kThresholdEdit)->text(), QStringLiteral("60"));
     // The picture is the upper approximation at 60: a 2 x 2 block is black when one of its
     // pixels is below 60.
     const std::vector<uint8_t> shown = test::DisplayGrey(f.dlg());
@@ -184,7 +185,7 @@ void HistogramWindowTest::rangeDragMovesCentreAndWidth() {
     QFETCH(int, centre);
     QFETCH(int, width);
     HistogramFixture f;
-    test::Click(f.dlg().Button(1050));  // "New vexel"
+    test::Click(f.dlg().Button(kNewVexel));  // "New vexel"
     test::Click(f.dlg().Button(AttributeRow(3).checkBox));
     f.dlg().SetRowRangeFromHistogram(3, 100, 20);
     CHistogramWindow& window = f.Open();
@@ -224,7 +225,7 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow_data() {
     QTest::addColumn<int>("toValue");
     QTest::addColumn<int>("sliderId");  // the slider whose thumb makes the same change
     QTest::addColumn<int>("position");  // where the drag ends
-    QTest::newRow("threshold line") << false << 128 << true << 60 << 1021 << 60;
+    QTest::newRow("threshold line") << false << 128 << true << 60 << int(kThresholdSlider) << 60;
     QTest::newRow("range body") << true << 105 << false << 135 << AttributeRow(3).centreSlider
                                 << 130;
 }
@@ -252,13 +253,13 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow() {
     auto run = [&](bool byHistogram) {
         HistogramFixture f;
         if (newVexel) {
-            test::Click(f.dlg().Button(1050));
+            test::Click(f.dlg().Button(kNewVexel));
             test::Click(f.dlg().Button(AttributeRow(3).checkBox));
             f.dlg().SetRowRangeFromHistogram(3, 100, 20);
         } else {
-            test::Click(f.dlg().Button(1006));
-            test::Click(f.dlg().Button(1011));
-            test::Click(f.dlg().Button(1022));
+            test::Click(f.dlg().Button(kIntensity));
+            test::Click(f.dlg().Button(kVexel));
+            test::Click(f.dlg().Button(kUpperRadio));
         }
         CHistogramWindow& window = f.Open();
         QCoreApplication::processEvents();
@@ -270,10 +271,12 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow() {
                      {},
                      f.w.services.waitCursorShown,
                      f.w.services.messages.size()};
-            for (int id : {1016, row.centreEdit, row.widthEdit}) {
+            for (int id :
+                 std::initializer_list<int>{kThresholdEdit, row.centreEdit, row.widthEdit}) {
                 now.edits << f.dlg().Edit(id)->text();
             }
-            for (int id : {1021, row.centreSlider, row.widthSlider}) {
+            for (int id :
+                 std::initializer_list<int>{kThresholdSlider, row.centreSlider, row.widthSlider}) {
                 now.thumbs.push_back(f.dlg().Slider(id)->sliderPosition());
             }
             seen.push_back(now);
@@ -282,7 +285,9 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow() {
             CHistogramPlot& plot = *window.Plot(0);
             Drag(plot, onEdge ? Boundary(plot, fromValue) : BarMiddle(plot, fromValue),
                  onEdge ? Boundary(plot, toValue) : BarMiddle(plot, toValue));
-            const size_t thumb = sliderId == 1021 ? 0 : sliderId == row.centreSlider ? 1 : 2;
+            const size_t thumb = sliderId == kThresholdSlider   ? 0
+                                 : sliderId == row.centreSlider ? 1
+                                                                : 2;
             for (const Seen& picture : seen) {
                 positions.push_back(picture.thumbs[thumb]);
             }
@@ -307,11 +312,11 @@ void HistogramWindowTest::dragsShowWhatTheSlidersShow() {
 
 void HistogramWindowTest::newVexelPlotsEveryPickedRowWithItsBins() {
     HistogramFixture f;
-    test::Click(f.dlg().Button(1050));
+    test::Click(f.dlg().Button(kNewVexel));
     for (int row : {2, 7}) {
         test::Click(f.dlg().Button(AttributeRow(row).checkBox));
     }
-    f.dlg().Slider(1051)->setSliderPosition(64);  // bins of width 64 ... clamped to 32
+    f.dlg().Slider(kBinsSlider)->setSliderPosition(64);  // bins of width 64 ... clamped to 32
     CHistogramWindow& window = f.Open();
     QCOMPARE(window.PlotCount(), 2);
     QVERIFY(window.Plot(0)->Counts() == f.dlg().HistogramView().SlotHistogram(2));
@@ -328,7 +333,7 @@ void HistogramWindowTest::newVexelPlotsEveryPickedRowWithItsBins() {
 
 void HistogramWindowTest::readoutAndScale() {
     HistogramFixture f;
-    test::Click(f.dlg().Button(1006));
+    test::Click(f.dlg().Button(kIntensity));
     CHistogramWindow& window = f.Open();
     CHistogramPlot& plot = *window.Plot(0);
     const int value = f.Slot(3)[0];
@@ -345,12 +350,12 @@ void HistogramWindowTest::readoutAndScale() {
 void HistogramWindowTest::measuresFieldFollowsTheView() {
     HistogramFixture f;
     QLabel* field = f.dlg().HistogramView().MeasuresField();
-    test::Click(f.dlg().Button(1006));
-    test::Click(f.dlg().Button(1011));
-    test::Click(f.dlg().Button(1023));  // "Lower"
+    test::Click(f.dlg().Button(kIntensity));
+    test::Click(f.dlg().Button(kVexel));
+    test::Click(f.dlg().Button(kLowerRadio));  // "Lower"
     QTRY_VERIFY(field->text().startsWith("pixels 48 · "));
     // All shifts: rows 0-5 and columns 0-8 lie inside a block of some shift.
-    test::Click(f.dlg().Button(1036));
+    test::Click(f.dlg().Button(kAllShifts));
     QTRY_VERIFY2(field->text().startsWith("pixels 54 · "), qPrintable(field->text()));
     // The lower union on view is counted as the engine made it: the same figures as when
     // both unions are made afresh.
@@ -359,9 +364,9 @@ void HistogramWindowTest::measuresFieldFollowsTheView() {
     QCOMPARE(MeasureApproximation({f.Slot(3), kWidth, kHeight, 2, 2, 0, 0, 128, true}, afresh),
              MeasureStatus::Ok);
     QCOMPARE(field->text(), CHistogramController::ApproximationText(afresh));
-    test::Click(f.dlg().Button(1050));
+    test::Click(f.dlg().Button(kNewVexel));
     QTRY_COMPARE(field->text(), QStringLiteral("inside 70 (100.00%) · outside 0 (0.00%)"));
-    test::Click(f.dlg().Button(1008));
+    test::Click(f.dlg().Button(kRgbImage));
     QTRY_COMPARE(field->text(), QString());
     QVERIFY(!field->isVisible());
 }
@@ -385,9 +390,9 @@ void HistogramWindowTest::menuEntryAndStatusField() {
     QLabel* field = f.dlg().HistogramView().MeasuresField();
     QVERIFY(f.dlg().StatusBar()->isAncestorOf(field));
     QVERIFY(!field->isVisible());
-    test::Click(f.dlg().Button(1006));
-    test::Click(f.dlg().Button(1011));
-    test::Click(f.dlg().Button(1022));  // "Upper"
+    test::Click(f.dlg().Button(kIntensity));
+    test::Click(f.dlg().Button(kVexel));
+    test::Click(f.dlg().Button(kUpperRadio));  // "Upper"
     QTRY_VERIFY(field->isVisible());
     QCOMPARE(f.dlg().HistogramView().Window()->Measures(), field->text());
 }
@@ -480,7 +485,7 @@ void HistogramWindowTest::opensOverThePictureNotTheControls() {
     f.dlg().move(room.topLeft());
     QVERIFY(f.dlg().frameGeometry().width() + 600 > room.width());
     CHistogramWindow& window = f.Open();
-    const QWidget* panel = f.dlg().Control(1001)->parentWidget();
+    const QWidget* panel = f.dlg().Control(kLoadImage)->parentWidget();
     const QRect controls(panel->mapToGlobal(QPoint(0, 0)), panel->size());
     const QRect picture(f.dlg().ImageArea()->mapToGlobal(QPoint(0, 0)),
                         f.dlg().ImageArea()->size());

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "app/AboutDlg.h"
 #include "app/AutoRadioButton.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/DialogUnits.h"
 #include "app/Resources.h"
@@ -44,39 +45,39 @@ struct Expected {
 // description.
 std::vector<Expected> ExpectedControls() {
     std::vector<Expected> e = {
-        {1001, Push, "Load Image", true, {6, 11, 46, 11}},
-        {1003, Push, "Create table", true, {107, 11, 46, 11}},
-        {1004, Radio, "Hue", false, {92, 45, 24, 9}},
-        {1009, Radio, "Hue", false, {92, 58, 24, 9}},
-        {1037, Radio, "Hue", false, {92, 71, 24, 9}},
-        {1005, Radio, "Saturation", false, {128, 45, 40, 9}},
-        {1025, Radio, "Saturation", false, {128, 58, 40, 9}},
-        {1038, Radio, "Saturation", false, {128, 71, 40, 9}},
-        {1006, Radio, "Intensity", false, {180, 45, 35, 9}},
-        {1030, Radio, "Lightness", false, {180, 58, 41, 9}},
-        {1039, Radio, "Value", false, {180, 71, 35, 9}},
-        {1011, Radio, "Vexel", false, {8, 130, 36, 14}},
-        {1017, Radio, "Average", false, {8, 166, 37, 15}},
-        {1018, Radio, "Min", false, {49, 166, 24, 15}},
-        {1019, Radio, "Max", false, {77, 166, 24, 15}},
-        {1020, Radio, "Median", false, {105, 166, 36, 15}},
-        {1014, Slider, "", true, {53, 145, 53, 15}},
-        {1012, Slider, "", true, {129, 129, 13, 33}},
-        {1033, Slider, "", true, {150, 145, 53, 15}},
-        {1031, Slider, "", true, {226, 129, 14, 33}},
-        {1016, Edit, "", true, {46, 96, 17, 12}},
-        {1021, Slider, "", true, {64, 99, 104, 8}},
-        {1023, Radio, "Lower", false, {175, 100, 32, 15}},
-        {1022, Radio, "Upper", false, {175, 87, 32, 15}},
-        {1024, Radio, "Border", false, {208, 87, 32, 15}},
-        {1036, Check, "All shifts", true, {208, 102, 35, 9}},
-        {1008, Radio, "RGB image", false, {24, 46, 47, 13}},
-        {1029, Push, "x 2", true, {160, 10, 26, 19}},
-        {1002, Push, "Reload Image", true, {56, 11, 46, 11}},
-        {1050, Radio, "New vexel", false, {259, 12, 47, 14}},
-        {1051, Slider, "", true, {318, 24, 113, 15}},
-        {1055, Radio, "Upper", false, {452, 9, 32, 15}},
-        {1056, Radio, "Lower", false, {452, 22, 32, 15}},
+        {kLoadImage, Push, "Load Image", true, {6, 11, 46, 11}},
+        {kCreateTable, Push, "Create table", true, {107, 11, 46, 11}},
+        {kHsiHue, Radio, "Hue", false, {92, 45, 24, 9}},
+        {kHslHue, Radio, "Hue", false, {92, 58, 24, 9}},
+        {kHsvHue, Radio, "Hue", false, {92, 71, 24, 9}},
+        {kHsiSaturation, Radio, "Saturation", false, {128, 45, 40, 9}},
+        {kHslSaturation, Radio, "Saturation", false, {128, 58, 40, 9}},
+        {kHsvSaturation, Radio, "Saturation", false, {128, 71, 40, 9}},
+        {kIntensity, Radio, "Intensity", false, {180, 45, 35, 9}},
+        {kLightness, Radio, "Lightness", false, {180, 58, 41, 9}},
+        {kValue, Radio, "Value", false, {180, 71, 35, 9}},
+        {kVexel, Radio, "Vexel", false, {8, 130, 36, 14}},
+        {kAverageRadio, Radio, "Average", false, {8, 166, 37, 15}},
+        {kMinRadio, Radio, "Min", false, {49, 166, 24, 15}},
+        {kMaxRadio, Radio, "Max", false, {77, 166, 24, 15}},
+        {kMedianRadio, Radio, "Median", false, {105, 166, 36, 15}},
+        {kBlockWidthSlider, Slider, "", true, {53, 145, 53, 15}},
+        {kBlockHeightSlider, Slider, "", true, {129, 129, 13, 33}},
+        {kShiftXSlider, Slider, "", true, {150, 145, 53, 15}},
+        {kShiftYSlider, Slider, "", true, {226, 129, 14, 33}},
+        {kThresholdEdit, Edit, "", true, {46, 96, 17, 12}},
+        {kThresholdSlider, Slider, "", true, {64, 99, 104, 8}},
+        {kLowerRadio, Radio, "Lower", false, {175, 100, 32, 15}},
+        {kUpperRadio, Radio, "Upper", false, {175, 87, 32, 15}},
+        {kBorderRadio, Radio, "Border", false, {208, 87, 32, 15}},
+        {kAllShifts, Check, "All shifts", true, {208, 102, 35, 9}},
+        {kRgbImage, Radio, "RGB image", false, {24, 46, 47, 13}},
+        {kDouble, Push, "x 2", true, {160, 10, 26, 19}},
+        {kReloadImage, Push, "Reload Image", true, {56, 11, 46, 11}},
+        {kNewVexel, Radio, "New vexel", false, {259, 12, 47, 14}},
+        {kBinsSlider, Slider, "", true, {318, 24, 113, 15}},
+        {kNewUpper, Radio, "Upper", false, {452, 9, 32, 15}},
+        {kNewLower, Radio, "Lower", false, {452, 22, 32, 15}},
     };
     // Each attribute row: centre slider, centre edit, width slider, width edit, the sliders on
     // the row's slider line and the edits on its edit line.
@@ -94,18 +95,18 @@ std::vector<Expected> ExpectedControls() {
         e.push_back({r[3], Edit, "", true, {474, editLines[k], 14, 12}});
     }
     const std::vector<Expected> rest = {
-        {1000, Area, "", false, {2, 184, 492, 67}},
-        {1007, Group, "Colour models", false, {86, 36, 140, 46}},
-        {1010, Group, "New vexel", false, {249, 0, 245, 182}},
-        {1013, Edit, "", true, {115, 144, 14, 12}},
-        {1015, Edit, "", true, {73, 133, 14, 12}},
-        {1027, Label, "Threshold:", false, {8, 98, 33, 11}},
-        {1026, Group, "Upper/Lower approximation", false, {2, 82, 243, 34}},
-        {1028, Group, "Size", false, {51, 124, 94, 39}},
-        {1032, Edit, "", true, {212, 144, 14, 12}},
-        {1034, Edit, "", true, {170, 133, 14, 12}},
-        {1035, Group, "Shift", false, {148, 124, 94, 39}},
-        {1040, Group, "Vexel", false, {2, 118, 243, 64}},
+        {kImageArea, Area, "", false, {2, 184, 492, 67}},
+        {kColourModelsGroup, Group, "Colour models", false, {86, 36, 140, 46}},
+        {kNewVexelGroup, Group, "New vexel", false, {249, 0, 245, 182}},
+        {kBlockHeightEdit, Edit, "", true, {115, 144, 14, 12}},
+        {kBlockWidthEdit, Edit, "", true, {73, 133, 14, 12}},
+        {kThresholdLabel, Label, "Threshold:", false, {8, 98, 33, 11}},
+        {kApproximationGroup, Group, "Upper/Lower approximation", false, {2, 82, 243, 34}},
+        {kSizeGroup, Group, "Size", false, {51, 124, 94, 39}},
+        {kShiftYEdit, Edit, "", true, {212, 144, 14, 12}},
+        {kShiftXEdit, Edit, "", true, {170, 133, 14, 12}},
+        {kShiftGroup, Group, "Shift", false, {148, 124, 94, 39}},
+        {kVexelGroup, Group, "Vexel", false, {2, 118, 243, 64}},
         {1041, Check, "Hue", false, {257, 65, 24, 9}},
         {1042, Check, "Saturation", false, {257, 78, 40, 9}},
         {1043, Check, "Intensity", false, {257, 91, 35, 9}},
@@ -115,11 +116,11 @@ std::vector<Expected> ExpectedControls() {
         {1047, Check, "Hue", false, {257, 143, 24, 9}},
         {1048, Check, "Saturation", false, {257, 156, 40, 9}},
         {1049, Check, "Value", false, {257, 169, 35, 9}},
-        {1052, Edit, "", true, {337, 11, 14, 12}},
-        {1091, Push, "Save Table", true, {442, 43, 46, 11}},
-        {1092, Radio, "Decision", false, {409, 9, 38, 15}},
-        {1093, Check, "K-means bins", true, {260, 29, 53, 9}},
-        {1094, Check, "Entropy", true, {260, 42, 46, 12}},
+        {kBinsEdit, Edit, "", true, {337, 11, 14, 12}},
+        {kSaveTable, Push, "Save Table", true, {442, 43, 46, 11}},
+        {kDecision, Radio, "Decision", false, {409, 9, 38, 15}},
+        {kKMeansBins, Check, "K-means bins", true, {260, 29, 53, 9}},
+        {kEntropy, Check, "Entropy", true, {260, 42, 46, 12}},
     };
     e.insert(e.end(), rest.begin(), rest.end());
     return e;
@@ -208,7 +209,7 @@ void LayoutTest::everyControl() {
     QVERIFY(IsKind(w, Kind(kind)));
     QCOMPARE(Caption(w), caption);
     // Only "Load Image" and the image area start enabled.
-    QCOMPARE(w->isEnabled(), id == 1001 || id == 1000);
+    QCOMPARE(w->isEnabled(), id == kLoadImage || id == kImageArea);
     // Besides the template's tab stops, Tab reaches every choice.
     QCOMPARE((w->focusPolicy() & Qt::TabFocus) != 0,
              tab || Kind(kind) == Radio || Kind(kind) == Check);
@@ -236,17 +237,17 @@ void LayoutTest::tabOrderFollowsTemplate() {
         }
     }
     std::vector<int> visited;
-    QWidget* w = m_window->dlg->Control(1001);
+    QWidget* w = m_window->dlg->Control(kLoadImage);
     do {
         if (w->focusPolicy() & Qt::TabFocus) {
             bool ok = false;
             const int id = w->objectName().mid(2).toInt(&ok);
-            if (ok && id >= 1000) {
+            if (ok && id >= kImageArea) {
                 visited.push_back(id);
             }
         }
         w = w->nextInFocusChain();
-    } while (w != m_window->dlg->Control(1001) && visited.size() < 200);
+    } while (w != m_window->dlg->Control(kLoadImage) && visited.size() < 200);
     QCOMPARE(visited, expected);
 }
 
@@ -254,14 +255,14 @@ void LayoutTest::editStyles_data() {
     QTest::addColumn<int>("id");
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("frame");
-    QTest::newRow("threshold") << 1016 << false << true;
-    QTest::newRow("block height") << 1013 << true << false;
-    QTest::newRow("block width") << 1015 << true << false;
-    QTest::newRow("shift y") << 1032 << true << false;
-    QTest::newRow("shift x") << 1034 << true << false;
-    QTest::newRow("bins") << 1052 << true << false;
-    QTest::newRow("centre row 1") << 1053 << false << true;
-    QTest::newRow("width row 9") << 1090 << false << true;
+    QTest::newRow("threshold") << int(kThresholdEdit) << false << true;
+    QTest::newRow("block height") << int(kBlockHeightEdit) << true << false;
+    QTest::newRow("block width") << int(kBlockWidthEdit) << true << false;
+    QTest::newRow("shift y") << int(kShiftYEdit) << true << false;
+    QTest::newRow("shift x") << int(kShiftXEdit) << true << false;
+    QTest::newRow("bins") << int(kBinsEdit) << true << false;
+    QTest::newRow("centre row 1") << AttributeRow(1).centreEdit << false << true;
+    QTest::newRow("width row 9") << AttributeRow(9).widthEdit << false << true;
 }
 
 void LayoutTest::editStyles() {
@@ -297,22 +298,22 @@ void LayoutTest::radioButtonsAreGroupsOfTheirOwn() {
     QVERIFY(second.isChecked());
     test::Click(&second);
     QVERIFY(second.isChecked());
-    QVERIFY(qobject_cast<AutoRadioButton*>(m_window->dlg->Button(1017)) != nullptr);
+    QVERIFY(qobject_cast<AutoRadioButton*>(m_window->dlg->Button(kAverageRadio)) != nullptr);
 }
 
 void LayoutTest::startState() {
     CImbricaDlg& dlg = *m_window->dlg;
-    QVERIFY(dlg.IsButtonChecked(1017));  // "Average"
-    QVERIFY(dlg.IsButtonChecked(1092));  // "Decision"
-    QCOMPARE(dlg.Slider(1012)->minimum(), 1);
-    QCOMPARE(dlg.Slider(1012)->maximum(), 16);
-    QCOMPARE(dlg.Slider(1014)->value(), 2);
-    QCOMPARE(dlg.Slider(1031)->maximum(), 1);
-    QCOMPARE(dlg.Slider(1033)->maximum(), 1);
-    QCOMPARE(dlg.Slider(1021)->maximum(), 255);
-    QCOMPARE(dlg.Slider(1021)->value(), 128);
-    QCOMPARE(dlg.Slider(1051)->minimum(), 1);
-    QCOMPARE(dlg.Slider(1051)->maximum(), 32);
+    QVERIFY(dlg.IsButtonChecked(kAverageRadio));  // "Average"
+    QVERIFY(dlg.IsButtonChecked(kDecision));      // "Decision"
+    QCOMPARE(dlg.Slider(kBlockHeightSlider)->minimum(), 1);
+    QCOMPARE(dlg.Slider(kBlockHeightSlider)->maximum(), 16);
+    QCOMPARE(dlg.Slider(kBlockWidthSlider)->value(), 2);
+    QCOMPARE(dlg.Slider(kShiftYSlider)->maximum(), 1);
+    QCOMPARE(dlg.Slider(kShiftXSlider)->maximum(), 1);
+    QCOMPARE(dlg.Slider(kThresholdSlider)->maximum(), 255);
+    QCOMPARE(dlg.Slider(kThresholdSlider)->value(), 128);
+    QCOMPARE(dlg.Slider(kBinsSlider)->minimum(), 1);
+    QCOMPARE(dlg.Slider(kBinsSlider)->maximum(), 32);
     for (int row = 1; row <= 9; ++row) {
         QCOMPARE(dlg.Slider(AttributeRow(row).centreSlider)->value(), 127);
         QCOMPARE(dlg.Slider(AttributeRow(row).centreSlider)->maximum(), 255);
@@ -321,10 +322,10 @@ void LayoutTest::startState() {
         QCOMPARE(dlg.Edit(AttributeRow(row).centreEdit)->text(), QStringLiteral("127"));
         QCOMPARE(dlg.Edit(AttributeRow(row).widthEdit)->text(), QStringLiteral("32"));
     }
-    QCOMPARE(dlg.Edit(1013)->text(), QStringLiteral("2"));
-    QCOMPARE(dlg.Edit(1016)->text(), QStringLiteral("128"));
-    QCOMPARE(dlg.Edit(1032)->text(), QStringLiteral("0"));
-    QCOMPARE(dlg.Edit(1052)->text(), QStringLiteral("1"));
+    QCOMPARE(dlg.Edit(kBlockHeightEdit)->text(), QStringLiteral("2"));
+    QCOMPARE(dlg.Edit(kThresholdEdit)->text(), QStringLiteral("128"));
+    QCOMPARE(dlg.Edit(kShiftYEdit)->text(), QStringLiteral("0"));
+    QCOMPARE(dlg.Edit(kBinsEdit)->text(), QStringLiteral("1"));
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Imbrica"));
     QVERIFY(!dlg.ImageReady());
 }
@@ -333,14 +334,14 @@ void LayoutTest::geometryFromDialogUnits() {
     CImbricaDlg& dlg = *m_window->dlg;
     // The layout's horizontal unit is at least the font's; the vertical one is the font's.
     const DialogUnits font = FontDialogUnits(dlg.font());
-    const QWidget* area = dlg.Control(1000);
-    const QWidget* group = dlg.Control(1010);
+    const QWidget* area = dlg.Control(kImageArea);
+    const QWidget* group = dlg.Control(kNewVexelGroup);
     const double cx = area->width() * 4.0 / 492;
     QVERIFY(cx >= font.averageCharWidth - 0.01);
     DialogUnits units{std::round(cx * 4) / 4, font.fontHeight};
     // The template's client area lies between the menu bar and the status bar; the controls
     // sit on the panel at its top, the image area below it in the window itself.
-    const QWidget* panel = dlg.Control(1001)->parentWidget();
+    const QWidget* panel = dlg.Control(kLoadImage)->parentWidget();
     QCOMPARE(panel->pos(), QPoint(0, dlg.MenuBar()->height()));
     // Where the style's group captions need more room than the template leaves, the controls
     // below move down and the groups grow; places across and sizes stay the template's.
@@ -355,15 +356,15 @@ void LayoutTest::geometryFromDialogUnits() {
     QCOMPARE(group->geometry().topLeft(), groupPlace.topLeft());
     QCOMPARE(group->width(), groupPlace.width());
     QVERIFY(group->height() >= groupPlace.height());
-    for (const auto& [id, place] : {std::pair{1021, units.Rect(64, 99, 104, 8)},
-                                    std::pair{1012, units.Rect(129, 129, 13, 33)}}) {
+    for (const auto& [id, place] : {std::pair{kThresholdSlider, units.Rect(64, 99, 104, 8)},
+                                    std::pair{kBlockHeightSlider, units.Rect(129, 129, 13, 33)}}) {
         const QRect r = dlg.Control(id)->geometry();
         QCOMPARE(r.size(), place.size());
         QCOMPARE(r.x(), place.x());
         QVERIFY(r.y() >= place.y() && r.y() <= place.y() + added);
     }
     // A caption control keeps its place and height; only its width may grow.
-    const QRect load = dlg.Control(1001)->geometry();
+    const QRect load = dlg.Control(kLoadImage)->geometry();
     QCOMPARE(load.x(), units.X(6));
     QVERIFY(load.y() >= units.Y(11) && load.y() <= units.Y(11) + added);
     QCOMPARE(load.height(), units.Y(22) - units.Y(11));
@@ -415,9 +416,9 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
 
 void LayoutTest::imageAreaIsLowestAndSpansWidth() {
     CImbricaDlg& dlg = *m_window->dlg;
-    const QRect area = dlg.Control(1000)->geometry();
+    const QRect area = dlg.Control(kImageArea)->geometry();
     for (const ControlTemplate& c : MainWindowTemplate().controls) {
-        if (c.id != 1000) {
+        if (c.id != kImageArea) {
             const QWidget* control = dlg.Control(c.id);
             QVERIFY(control->mapTo(&dlg, QPoint(0, control->height() - 1)).y() < area.top());
         }

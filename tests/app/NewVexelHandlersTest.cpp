@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 
 using namespace imbrica;
@@ -15,15 +16,15 @@ namespace {
 
 constexpr int kWidth = 10;
 constexpr int kHeight = 7;
-constexpr int kModes[] = {1055, 1056, 1092};
+constexpr int kModes[] = {kNewUpper, kNewLower, kDecision};
 
 struct NewVexelWindow {
     test::WindowFixture w;
     NewVexelWindow() {
         w.SetFrame(test::NoiseFrame(kWidth, kHeight, 3), kWidth, kHeight);
         w.Load();
-        test::Click(dlg().Button(1003));
-        test::Click(dlg().Button(1050));
+        test::Click(dlg().Button(kCreateTable));
+        test::Click(dlg().Button(kNewVexel));
     }
     CImbricaDlg& dlg() { return *w.dlg; }
     void Pick(int row) { test::Click(dlg().Button(AttributeRow(row).checkBox)); }
@@ -83,15 +84,19 @@ private slots:
 void NewVexelHandlersTest::enteringLeavesOnlyTheGroupUsable() {
     NewVexelWindow n;
     CImbricaDlg& dlg = n.dlg();
-    QVERIFY(dlg.IsButtonChecked(1050));
-    for (int id : {1008, 1011, 1004, 1005, 1006, 1009, 1025, 1030, 1037, 1038, 1039}) {
+    QVERIFY(dlg.IsButtonChecked(kNewVexel));
+    for (int id : {kRgbImage, kVexel, kHsiHue, kHsiSaturation, kIntensity, kHslHue, kHslSaturation,
+                   kLightness, kHsvHue, kHsvSaturation, kValue}) {
         QVERIFY2(!dlg.IsButtonChecked(id), qPrintable(QString::number(id)));
     }
-    QVERIFY(!dlg.Control(1011)->isEnabled());
-    for (int id : {1017, 1018, 1019, 1020, 1026, 1027, 1016, 1021, 1022, 1023, 1024, 1036}) {
+    QVERIFY(!dlg.Control(kVexel)->isEnabled());
+    for (int id :
+         {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio, kApproximationGroup, kThresholdLabel,
+          kThresholdEdit, kThresholdSlider, kUpperRadio, kLowerRadio, kBorderRadio, kAllShifts}) {
         QVERIFY2(!dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
-    for (int id : {1051, 1052, 1055, 1056, 1092, 1091, 1093, 1094}) {
+    for (int id : {kBinsSlider, kBinsEdit, kNewUpper, kNewLower, kDecision, kSaveTable, kKMeansBins,
+                   kEntropy}) {
         QVERIFY2(dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     for (int row = 1; row <= 9; ++row) {
@@ -100,15 +105,15 @@ void NewVexelHandlersTest::enteringLeavesOnlyTheGroupUsable() {
         QVERIFY(!dlg.Control(AttributeRow(row).centreSlider)->isEnabled());
         QVERIFY(!dlg.Control(AttributeRow(row).widthEdit)->isEnabled());
     }
-    QVERIFY(dlg.IsButtonChecked(1092));
+    QVERIFY(dlg.IsButtonChecked(kDecision));
     QCOMPARE(test::DisplayGrey(dlg), std::vector<uint8_t>(size_t(kWidth * kHeight), 0));
 }
 
 void NewVexelHandlersTest::leavingEnablesVexelAgain_data() {
     QTest::addColumn<int>("view");
-    QTest::newRow("RGB image") << 1008;
-    QTest::newRow("HSV value") << 1039;
-    QTest::newRow("HSI hue") << 1004;
+    QTest::newRow("RGB image") << int(kRgbImage);
+    QTest::newRow("HSV value") << int(kValue);
+    QTest::newRow("HSI hue") << int(kHsiHue);
 }
 
 void NewVexelHandlersTest::leavingEnablesVexelAgain() {
@@ -118,30 +123,33 @@ void NewVexelHandlersTest::leavingEnablesVexelAgain() {
     n.Pick(4);
     test::Click(dlg.Button(view));
     QVERIFY(dlg.IsButtonChecked(view));
-    QVERIFY(!dlg.IsButtonChecked(1050));
-    QVERIFY(dlg.Control(1011)->isEnabled());
-    for (int id : {1051, 1052, 1055, 1056, 1092, 1091, 1093, 1094, AttributeRow(4).checkBox,
-                   AttributeRow(4).centreSlider, AttributeRow(4).widthEdit}) {
+    QVERIFY(!dlg.IsButtonChecked(kNewVexel));
+    QVERIFY(dlg.Control(kVexel)->isEnabled());
+    for (int id :
+         std::initializer_list<int>{kBinsSlider, kBinsEdit, kNewUpper, kNewLower, kDecision,
+                                    kSaveTable, kKMeansBins, kEntropy, AttributeRow(4).checkBox,
+                                    AttributeRow(4).centreSlider, AttributeRow(4).widthEdit}) {
         QVERIFY2(!dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // The group keeps its check states for the next visit.
     QVERIFY(dlg.IsButtonChecked(AttributeRow(4).checkBox));
-    QVERIFY(dlg.IsButtonChecked(1092));
+    QVERIFY(dlg.IsButtonChecked(kDecision));
     // "Vexel" works again from there.
-    test::Click(dlg.Button(1011));
-    QVERIFY(dlg.IsButtonChecked(1011));
+    test::Click(dlg.Button(kVexel));
+    QVERIFY(dlg.IsButtonChecked(kVexel));
 }
 
 void NewVexelHandlersTest::exactlyOneModeStaysChecked_data() {
     QTest::addColumn<QList<int>>("clicks");
     QTest::addColumn<int>("checked");
-    QTest::newRow("upper") << QList<int>{1055} << 1055;
-    QTest::newRow("upper twice") << QList<int>{1055, 1055} << 1055;
-    QTest::newRow("lower") << QList<int>{1056} << 1056;
-    QTest::newRow("upper, lower") << QList<int>{1055, 1056} << 1056;
-    QTest::newRow("lower, decision") << QList<int>{1056, 1092} << 1092;
-    QTest::newRow("decision twice") << QList<int>{1092, 1092} << 1092;
-    QTest::newRow("decision, upper, lower, upper") << QList<int>{1092, 1055, 1056, 1055} << 1055;
+    QTest::newRow("upper") << QList<int>{kNewUpper} << int(kNewUpper);
+    QTest::newRow("upper twice") << QList<int>{kNewUpper, kNewUpper} << int(kNewUpper);
+    QTest::newRow("lower") << QList<int>{kNewLower} << int(kNewLower);
+    QTest::newRow("upper, lower") << QList<int>{kNewUpper, kNewLower} << int(kNewLower);
+    QTest::newRow("lower, decision") << QList<int>{kNewLower, kDecision} << int(kDecision);
+    QTest::newRow("decision twice") << QList<int>{kDecision, kDecision} << int(kDecision);
+    QTest::newRow("decision, upper, lower, upper")
+        << QList<int>{kDecision, kNewUpper, kNewLower, kNewUpper} << int(kNewUpper);
 }
 
 void NewVexelHandlersTest::exactlyOneModeStaysChecked() {
@@ -214,10 +222,10 @@ void NewVexelHandlersTest::pictureIsTheClassification() {
         n.SetRow(rows[i], rows[i + 1], rows[i + 2]);
         picked.push_back(rows[i]);
     }
-    dlg.Slider(1051)->setSliderPosition(bins);
+    dlg.Slider(kBinsSlider)->setSliderPosition(bins);
     QCOMPARE(dlg.Bins(), bins);
     if (upper) {
-        test::Click(dlg.Button(1055));
+        test::Click(dlg.Button(kNewUpper));
     }
     QCOMPARE(test::DisplayGrey(dlg), n.Classified(picked, upper, bins));
     QCOMPARE(test::DisplayGrey(dlg), n.EngineResult());
@@ -231,15 +239,15 @@ void NewVexelHandlersTest::optionsRecomputeUnderTheWaitCursor() {
     const auto plain = test::DisplayGrey(dlg);
     QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
     const int waits = n.w.services.waitCursorShown;
-    test::Click(dlg.Button(1094));  // entropy
+    test::Click(dlg.Button(kEntropy));  // entropy
     QCOMPARE(shown.count(), 1);
     QCOMPARE(test::DisplayGrey(dlg), n.EngineResult());
     QVERIFY(test::DisplayGrey(dlg) != plain);
-    test::Click(dlg.Button(1093));  // K-means bins
+    test::Click(dlg.Button(kKMeansBins));  // K-means bins
     QCOMPARE(shown.count(), 2);
     QCOMPARE(test::DisplayGrey(dlg), n.EngineResult());
-    test::Click(dlg.Button(1094));
-    test::Click(dlg.Button(1093));
+    test::Click(dlg.Button(kEntropy));
+    test::Click(dlg.Button(kKMeansBins));
     // Both off again: the plain classification once more.
     QCOMPARE(test::DisplayGrey(dlg), plain);
     QCOMPARE(n.w.services.waitCursorShown, waits + 4);

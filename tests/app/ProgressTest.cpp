@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The progress window: its percentage label, accumulated progress, owner and keys.
-#include <QLabel>
-#include <QProgressBar>
 #include <QApplication>
 #include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTest>
 
 #include "app/ProgressDlg.h"
@@ -45,8 +45,8 @@ void ProgressTest::statusKeepsBothLinesInSight() {
     QFETCH(QString, name);
     CProgressDlg progress;
     QVERIFY(progress.Create(nullptr));
-    const std::string text = "Table contains 12000000 rows && 9 attributes + decision.\n" +
-                             name.toStdString();
+    const std::string text =
+        "Table contains 12000000 rows && 9 attributes + decision.\n" + name.toStdString();
     progress.SetStatusText(text);
     auto* status = progress.findChild<QLabel*>("id1005");
     const QStringList lines = status->text().split('\n');

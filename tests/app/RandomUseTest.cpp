@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImageView.h"
 #include "app/SelectionMachine.h"
@@ -116,15 +117,21 @@ QString DataPath(const char* name) {
     return QDir(QStringLiteral(IMBRICA_TEST_DATA)).filePath(QString::fromUtf8(name));
 }
 
-constexpr int kColourRadios[9] = {1004, 1005, 1006, 1009, 1025, 1030, 1037, 1038, 1039};
-constexpr int kAggregates[4] = {1017, 1018, 1019, 1020};
-constexpr int kApproximations[3] = {1022, 1023, 1024};
-constexpr int kNewModes[3] = {1055, 1056, 1092};
+constexpr int kColourRadios[9] = {kHsiHue, kHsiSaturation, kIntensity,
+                                  kHslHue, kHslSaturation, kLightness,
+                                  kHsvHue, kHsvSaturation, kValue};
+constexpr int kAggregates[4] = {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio};
+constexpr int kApproximations[3] = {kUpperRadio, kLowerRadio, kBorderRadio};
+constexpr int kNewModes[3] = {kNewUpper, kNewLower, kDecision};
 // The vexel controls that every view after the first load leaves enabled.
-constexpr int kVexelAlwaysOn[] = {1040, 1012, 1013, 1014, 1015, 1031,
-                                  1032, 1033, 1034, 1035, 1028, 1010};
-constexpr int kSliders[] = {1012, 1014, 1031, 1033, 1021, 1051};
-constexpr int kReadOnlyEdits[] = {1013, 1015, 1032, 1034, 1052};
+constexpr int kVexelAlwaysOn[] = {kVexelGroup,       kBlockHeightSlider, kBlockHeightEdit,
+                                  kBlockWidthSlider, kBlockWidthEdit,    kShiftYSlider,
+                                  kShiftYEdit,       kShiftXSlider,      kShiftXEdit,
+                                  kShiftGroup,       kSizeGroup,         kNewVexelGroup};
+constexpr int kSliders[] = {kBlockHeightSlider, kBlockWidthSlider, kShiftYSlider,
+                            kShiftXSlider,      kThresholdSlider,  kBinsSlider};
+constexpr int kReadOnlyEdits[] = {kBlockHeightEdit, kBlockWidthEdit, kShiftYEdit, kShiftXEdit,
+                                  kBinsEdit};
 
 int ColourSlot(int radioId) {
     for (int k = 0; k < 9; ++k) {
@@ -222,8 +229,8 @@ struct Model {
     // "Create table" and "x 2": on in the colour-frame views, off in the attribute views, kept
     // by the new vexel view.
     bool frameCommands = false;
-    int aggregate = 1017;
-    int newMode = 1092;
+    int aggregate = kAverageRadio;
+    int newMode = kDecision;
     bool box[10] = {};
     bool kmeans = false;
     bool entropy = false;
@@ -242,23 +249,23 @@ struct Model {
 
     int* MemberOf(int editOrSlider) {
         switch (editOrSlider) {
-            case 1012:
-            case 1013:
+            case kBlockHeightSlider:
+            case kBlockHeightEdit:
                 return &blockHeight;
-            case 1014:
-            case 1015:
+            case kBlockWidthSlider:
+            case kBlockWidthEdit:
                 return &blockWidth;
-            case 1031:
-            case 1032:
+            case kShiftYSlider:
+            case kShiftYEdit:
                 return &shiftY;
-            case 1033:
-            case 1034:
+            case kShiftXSlider:
+            case kShiftXEdit:
                 return &shiftX;
-            case 1016:
-            case 1021:
+            case kThresholdEdit:
+            case kThresholdSlider:
                 return &threshold;
-            case 1051:
-            case 1052:
+            case kBinsSlider:
+            case kBinsEdit:
                 return &bins;
         }
         const RowControl rc = FindRowControl(editOrSlider);
@@ -270,8 +277,9 @@ struct Model {
 
     // The data exchange's edits in its order, with their ranges.
     static std::vector<EditRange> ExchangeOrder() {
-        std::vector<EditRange> order = {{1013, 1, INT_MAX}, {1015, 1, INT_MAX}, {1016, 0, 255},
-                                        {1032, 0, INT_MAX}, {1034, 0, INT_MAX}, {1052, 1, 32}};
+        std::vector<EditRange> order = {
+            {kBlockHeightEdit, 1, INT_MAX}, {kBlockWidthEdit, 1, INT_MAX}, {kThresholdEdit, 0, 255},
+            {kShiftYEdit, 0, INT_MAX},      {kShiftXEdit, 0, INT_MAX},     {kBinsEdit, 1, 32}};
         for (int row : {1, 3, 2, 4, 6, 5, 7, 8, 9}) {
             order.push_back({AttributeRow(row).widthEdit, 0, 128});
             order.push_back({AttributeRow(row).centreEdit, 0, 255});
@@ -325,20 +333,20 @@ struct Model {
         bool actsUnchanged = false;  // the shifts and the threshold act after every line step
         const RowControl rc = FindRowControl(id);
         switch (id) {
-            case 1012:
-            case 1014:
+            case kBlockHeightSlider:
+            case kBlockWidthSlider:
                 low = 1, high = 16;
                 break;
-            case 1031:
+            case kShiftYSlider:
                 low = 0, high = blockHeight - 1, actsUnchanged = true;
                 break;
-            case 1033:
+            case kShiftXSlider:
                 low = 0, high = blockWidth - 1, actsUnchanged = true;
                 break;
-            case 1021:
+            case kThresholdSlider:
                 low = 0, high = 255, actsUnchanged = true;
                 break;
-            case 1051:
+            case kBinsSlider:
                 low = 1, high = 32;
                 break;
             default:
@@ -359,9 +367,9 @@ struct Model {
             return;
         }
         approxThreshold = threshold;  // every slider action recomputes what is shown
-        if (id == 1012) {
+        if (id == kBlockHeightSlider) {
             shiftY = std::min(shiftY, blockHeight - 1);
-        } else if (id == 1014) {
+        } else if (id == kBlockWidthSlider) {
             shiftX = std::min(shiftX, blockWidth - 1);
         }
         WriteTexts();
@@ -385,59 +393,60 @@ struct Model {
 
     // The rules: which controls each view leaves enabled.
     bool Enabled(int id) const {
-        if (id == 1000 || id == 1001) {
+        if (id == kImageArea || id == kLoadImage) {
             return true;
         }
         if (!loaded) {
             return false;
         }
-        if (id == 1002 || id == 1008) {
+        if (id == kReloadImage || id == kRgbImage) {
             return true;
         }
-        if (id == 1003 || id == 1029) {
+        if (id == kCreateTable || id == kDouble) {
             return frameCommands;
         }
-        if (id == 1007 || id == 1050 || In(kColourRadios, id)) {
+        if (id == kColourModelsGroup || id == kNewVexel || In(kColourRadios, id)) {
             return tableFresh;
         }
         if (In(kVexelAlwaysOn, id)) {
             return true;
         }
-        if (id == 1011) {
+        if (id == kVexel) {
             return view != View::NewVexel;
         }
         if (In(kAggregates, id)) {
             return view != View::NewVexel && approximation == 0;
         }
-        if (id == 1026 || id == 1027 || id == 1016 || id == 1021 || In(kApproximations, id)) {
+        if (id == kApproximationGroup || id == kThresholdLabel || id == kThresholdEdit ||
+            id == kThresholdSlider || In(kApproximations, id)) {
             return view == View::AttributeMosaic;
         }
-        if (id == 1036) {
+        if (id == kAllShifts) {
             return view == View::AttributeMosaic && approximation != 0;
         }
         const RowControl rc = FindRowControl(id);
         if (rc.row && !rc.box) {
             return view == View::NewVexel && box[rc.row];
         }
-        if (rc.box || In(kNewModes, id) || id == 1051 || id == 1052 || id == 1091 || id == 1093 ||
-            id == 1094) {
+        if (rc.box || In(kNewModes, id) || id == kBinsSlider || id == kBinsEdit ||
+            id == kSaveTable || id == kKMeansBins || id == kEntropy) {
             return view == View::NewVexel;
         }
         return false;
     }
 
     bool Checked(int id) const {
-        if (id == 1008) {
+        if (id == kRgbImage) {
             return view == View::Rgb || view == View::RgbMosaic;
         }
         if (In(kColourRadios, id)) {
             return (view == View::Attribute || view == View::AttributeMosaic) &&
                    ColourSlot(id) == slot;
         }
-        if (id == 1011) {
+        if (id == kVexel) {
             return view == View::RgbMosaic || view == View::AttributeMosaic;
         }
-        if (id == 1050) {
+        if (id == kNewVexel) {
             return view == View::NewVexel;
         }
         if (In(kAggregates, id)) {
@@ -446,16 +455,16 @@ struct Model {
         if (In(kApproximations, id)) {
             return id == approximation;
         }
-        if (id == 1036) {
+        if (id == kAllShifts) {
             return allShifts;
         }
         if (In(kNewModes, id)) {
             return id == newMode;
         }
-        if (id == 1093) {
+        if (id == kKMeansBins) {
             return kmeans;
         }
-        if (id == 1094) {
+        if (id == kEntropy) {
             return entropy;
         }
         const RowControl rc = FindRowControl(id);
@@ -465,10 +474,12 @@ struct Model {
 
 // A known control of the main window: one the model has a rule for.
 bool KnownControl(int id) {
-    return id == 1000 || id == 1001 || id == 1002 || id == 1003 || id == 1007 || id == 1008 ||
-           id == 1011 || id == 1016 || id == 1021 || id == 1026 || id == 1027 || id == 1029 ||
-           id == 1036 || id == 1050 || id == 1051 || id == 1052 || id == 1091 || id == 1093 ||
-           id == 1094 || In(kColourRadios, id) || In(kAggregates, id) || In(kApproximations, id) ||
+    return id == kImageArea || id == kLoadImage || id == kReloadImage || id == kCreateTable ||
+           id == kColourModelsGroup || id == kRgbImage || id == kVexel || id == kThresholdEdit ||
+           id == kThresholdSlider || id == kApproximationGroup || id == kThresholdLabel ||
+           id == kDouble || id == kAllShifts || id == kNewVexel || id == kBinsSlider ||
+           id == kBinsEdit || id == kSaveTable || id == kKMeansBins || id == kEntropy ||
+           In(kColourRadios, id) || In(kAggregates, id) || In(kApproximations, id) ||
            In(kNewModes, id) || In(kVexelAlwaysOn, id) || FindRowControl(id).row != 0;
 }
 
@@ -533,8 +544,9 @@ private:
                     }
                 }
             }
-            if (!slot && (!grey || pixels != Engine().GetShiftUnion() || !IsButtonChecked(1036) ||
-                          Engine().Width() != w || Engine().Height() != h)) {
+            if (!slot &&
+                (!grey || pixels != Engine().GetShiftUnion() || !IsButtonChecked(kAllShifts) ||
+                 Engine().Width() != w || Engine().Height() != h)) {
                 problem << "a picture from an unknown buffer shown";
             }
         }
@@ -737,13 +749,13 @@ private:
         }
         // Each menu entry of a push button is on exactly when the button is; the selection's
         // entries follow the selection.
-        for (int id : {1001, 1002, 1003, 1029, 1091}) {
+        for (int id : {kLoadImage, kReloadImage, kCreateTable, kDouble, kSaveTable}) {
             if (MenuEntry(id)->isEnabled() != m.Enabled(id)) {
                 return "the menu entry of " + std::to_string(id) + " is " +
                        (MenuEntry(id)->isEnabled() ? "enabled" : "disabled");
             }
         }
-        if (dlg.Actions().saveViewAs->isEnabled() != m.Enabled(1008)) {
+        if (dlg.Actions().saveViewAs->isEnabled() != m.Enabled(kRgbImage)) {
             return "Save View As does not follow the frame";
         }
         {
@@ -768,22 +780,22 @@ private:
             const int member = *m_model.MemberOf(id);
             int actual = 0;
             switch (id) {
-                case 1012:
+                case kBlockHeightSlider:
                     actual = dlg.BlockHeight();
                     break;
-                case 1014:
+                case kBlockWidthSlider:
                     actual = dlg.BlockWidth();
                     break;
-                case 1031:
+                case kShiftYSlider:
                     actual = dlg.ShiftY();
                     break;
-                case 1033:
+                case kShiftXSlider:
                     actual = dlg.ShiftX();
                     break;
-                case 1021:
+                case kThresholdSlider:
                     actual = dlg.Threshold();
                     break;
-                case 1051:
+                case kBinsSlider:
                     actual = dlg.Bins();
                     break;
                 default: {
@@ -801,11 +813,11 @@ private:
                 return out.str();
             }
         }
-        if (dlg.Slider(1031)->maximum() != m.blockHeight - 1 ||
-            dlg.Slider(1033)->maximum() != m.blockWidth - 1) {
+        if (dlg.Slider(kShiftYSlider)->maximum() != m.blockHeight - 1 ||
+            dlg.Slider(kShiftXSlider)->maximum() != m.blockWidth - 1) {
             return "a shift slider's range does not follow its block size";
         }
-        if (dlg.IsButtonChecked(1036) != m.allShifts) {
+        if (dlg.IsButtonChecked(kAllShifts) != m.allShifts) {
             return "All shifts and its member disagree";
         }
         for (const auto& [id, text] : m.texts) {
@@ -929,9 +941,9 @@ private:
             border = border || (rowDark && rowLight);
         }
         switch (kind) {
-            case 1022:
+            case kUpperRadio:
                 return anyDark ? 0 : 255;
-            case 1023:
+            case kLowerRadio:
                 return anyLight ? 255 : 0;
             default:
                 return border ? 0 : 255;
@@ -993,13 +1005,13 @@ private:
                     std::sort(values.begin(), values.end());
                     const size_t n = values.size();
                     switch (m.aggregate) {
-                        case 1017:
+                        case kAverageRadio:
                             value = std::accumulate(values.begin(), values.end(), 0) / int(n);
                             break;
-                        case 1018:
+                        case kMinRadio:
                             value = values.front();
                             break;
-                        case 1019:
+                        case kMaxRadio:
                             value = values.back();
                             break;
                         default:
@@ -1044,7 +1056,7 @@ private:
         }
         // "Save Table" is usable only in the new vexel view, which the walk reaches seldom: take
         // it often there, so that every seed saves tables.
-        if (m_dlg->Control(1091)->isEnabled() && Pick(1000) < 200) {
+        if (m_dlg->Control(kSaveTable)->isEnabled() && Pick(1000) < 200) {
             SaveTable();
             return;
         }
@@ -1072,15 +1084,15 @@ private:
     QAction* MenuEntry(int id) const {
         const MenuActions& a = m_dlg->Actions();
         switch (id) {
-            case 1001:
+            case kLoadImage:
                 return a.open;
-            case 1002:
+            case kReloadImage:
                 return a.reload;
-            case 1003:
+            case kCreateTable:
                 return a.createTable;
-            case 1029:
+            case kDouble:
                 return a.enlarge;
-            case 1091:
+            case kSaveTable:
                 return a.saveTable;
             default:
                 return nullptr;
@@ -1121,7 +1133,7 @@ private:
     }
 
     void ClickRadio() {
-        std::vector<int> ids = {1008, 1011, 1050};
+        std::vector<int> ids = {kRgbImage, kVexel, kNewVexel};
         ids.insert(ids.end(), std::begin(kColourRadios), std::end(kColourRadios));
         ids.insert(ids.end(), std::begin(kAggregates), std::end(kAggregates));
         ids.insert(ids.end(), std::begin(kApproximations), std::end(kApproximations));
@@ -1137,7 +1149,7 @@ private:
 
     void RadioClicked(int id) {
         Model& m = m_model;
-        if (id == 1008) {
+        if (id == kRgbImage) {
             m.view = View::Rgb;
             m.LeaveApproximation();
             m.frameCommands = true;
@@ -1146,14 +1158,14 @@ private:
             m.slot = ColourSlot(id);
             m.LeaveApproximation();
             m.frameCommands = false;
-        } else if (id == 1011) {
+        } else if (id == kVexel) {
             if (m.view == View::Rgb || m.view == View::RgbMosaic) {
                 m.view = View::RgbMosaic;
             } else {
                 m.view = View::AttributeMosaic;
                 m.LeaveApproximation();
             }
-        } else if (id == 1050) {
+        } else if (id == kNewVexel) {
             m.view = View::NewVexel;
             m.LeaveApproximation();
         } else if (In(kAggregates, id)) {
@@ -1168,7 +1180,7 @@ private:
     }
 
     void ClickCheckBox() {
-        std::vector<int> ids = {1036, 1093, 1094};
+        std::vector<int> ids = {kAllShifts, kKMeansBins, kEntropy};
         for (int row = 1; row <= 9; ++row) {
             ids.push_back(AttributeRow(row).checkBox);
         }
@@ -1179,12 +1191,12 @@ private:
         const int id = enabled[Pick(uint32_t(enabled.size()))];
         Press(m_dlg->Button(id), "box");
         Model& m = m_model;
-        if (id == 1036) {
+        if (id == kAllShifts) {
             m.allShifts = !m.allShifts;
             m.approxThreshold = m.threshold;
-        } else if (id == 1093) {
+        } else if (id == kKMeansBins) {
             m.kmeans = !m.kmeans;
-        } else if (id == 1094) {
+        } else if (id == kEntropy) {
             m.entropy = !m.entropy;
         } else {
             const int row = FindRowControl(id).row;
@@ -1194,9 +1206,9 @@ private:
 
     void PushButton() {
         // "Create table" three times as often as each frame command.
-        std::vector<int> ids = {1002, 1003, 1003, 1003};
+        std::vector<int> ids = {kReloadImage, kCreateTable, kCreateTable, kCreateTable};
         if (2 * m_model.width <= kMaxSide && 2 * m_model.height <= kMaxSide) {
-            ids.push_back(1029);
+            ids.push_back(kDouble);
         }
         const std::vector<int> enabled = EnabledOf(ids);
         if (enabled.empty()) {
@@ -1206,13 +1218,13 @@ private:
         const std::vector<uint8_t> before = Frame();
         Command(id);
         Model& m = m_model;
-        if (id == 1002) {
+        if (id == kReloadImage) {
             m.FrameChanged(m.decodedWidth, m.decodedHeight);
             m.frameCommands = true;
             if (Frame() != m_loadedFrame) {
                 Fail("Reload Image does not give back the loaded frame");
             }
-        } else if (id == 1003) {
+        } else if (id == kCreateTable) {
             m.tableFresh = true;
         } else {
             m.FrameChanged(2 * m.width, 2 * m.height);
@@ -1240,7 +1252,7 @@ private:
         const uint32_t kind = Pick(100);
         if (kind < 8) {
             Log("Load Image, chooser cancelled");
-            Command(1001);
+            Command(kLoadImage);
             return;
         }
         const bool good = kind < 70;
@@ -1250,7 +1262,7 @@ private:
             file.name[0] ? DataPath(file.name) : QString::fromUtf8(IMBRICA_TEST_DATA);
         Log(std::string("Load Image ") + (file.name[0] ? file.name : "(the fixture folder)"));
         m_services.chooserAnswers.push_back(path.toStdString());
-        Command(1001);
+        Command(kLoadImage);
         if (file.message[0]) {
             // NAME: the file's path, as a damage message names it.
             std::string message = file.message;
@@ -1360,10 +1372,10 @@ private:
         return digits;
     }
 
-    QWidget* Neutral() const { return m_dlg->Control(1001); }
+    QWidget* Neutral() const { return m_dlg->Control(kLoadImage); }
 
     void TypeInEdit() {
-        std::vector<int> ids = {1016};
+        std::vector<int> ids = {kThresholdEdit};
         ids.insert(ids.end(), std::begin(kReadOnlyEdits), std::end(kReadOnlyEdits));
         for (int row = 1; row <= 9; ++row) {
             ids.push_back(AttributeRow(row).centreEdit);
@@ -1379,7 +1391,7 @@ private:
         // Where the focus goes afterwards: another enabled edit, a slider, or "Load Image".
         std::vector<int> targets = EnabledOf(ids);
         targets.erase(std::remove(targets.begin(), targets.end(), id), targets.end());
-        targets.push_back(1001);
+        targets.push_back(kLoadImage);
         const int target = targets[Pick(uint32_t(targets.size()))];
         Log("type \"" + text + "\" into edit " + std::to_string(id) + ", then focus " +
             std::to_string(target));
@@ -1410,7 +1422,7 @@ private:
         }
         m_dlg->Control(target)->setFocus(Qt::TabFocusReason);
         QWidget* focus = QApplication::focusWidget();
-        if ((FindRowControl(id).row || id == 1016) && !readOnly) {
+        if ((FindRowControl(id).row || id == kThresholdEdit) && !readOnly) {
             // The edit lost the focus: its check.
             const int failed = KillFocus(id);
             QWidget* expected =
@@ -1427,7 +1439,7 @@ private:
         if (focus && focus != Neutral()) {
             const int holder = focus->objectName().mid(2).toInt();
             const RowControl rc = FindRowControl(holder);
-            if ((rc.row && !rc.slider && !rc.box) || holder == 1016) {
+            if ((rc.row && !rc.slider && !rc.box) || holder == kThresholdEdit) {
                 KillFocus(holder);
             }
         }
@@ -1446,7 +1458,7 @@ private:
         if (failed) {
             member = kept;
             m.WriteTexts();
-        } else if (id == 1016) {
+        } else if (id == kThresholdEdit) {
             m.approxThreshold = m.threshold;
         }
         return failed;
@@ -1658,7 +1670,7 @@ private:
         MoveTo(inside);
         if (Chance(40)) {
             // A view changed from the keyboard while the pointer rests inside the rectangle.
-            const std::vector<int> views = EnabledOf({1011, 1050, 1008, 1006});
+            const std::vector<int> views = EnabledOf({kVexel, kNewVexel, kRgbImage, kIntensity});
             const int id = views[Pick(uint32_t(views.size()))];
             Log("  space bar on " + std::to_string(id));
             QTest::keyClick(m_dlg->Button(id), Qt::Key_Space);
@@ -1693,13 +1705,13 @@ private:
     // ---- "Save Table" ----
 
     void SaveTable() {
-        if (!m_dlg->Control(1091)->isEnabled()) {
+        if (!m_dlg->Control(kSaveTable)->isEnabled()) {
             return;
         }
         const uint32_t kind = Pick(100);
         if (kind < 10) {
             Log("Save Table, chooser cancelled");
-            Command(1091);
+            Command(kSaveTable);
             return;
         }
         const bool missing = kind < 30;
@@ -1708,7 +1720,7 @@ private:
         Log("Save Table to " + name.toStdString());
         ++m_counts[missing ? "Save Table to a missing folder" : "Save Table"];
         m_services.chooserAnswers.push_back(name.toStdString());
-        Command(1091);
+        Command(kSaveTable);
         if (missing) {
             m_expected.push_back("Cannot open file!\nNo such file or directory [" +
                                  name.toStdString() + "]");
@@ -1909,12 +1921,12 @@ void RandomUseTest::frameChangeFromTheNewVexelView() {
         QTest::mouseDClick(window, Qt::LeftButton, {}, client({15, 12}));
         QCOMPARE(dlg.FrameSource()->Width(), 20);
     }
-    test::Click(dlg.Button(1003));
+    test::Click(dlg.Button(kCreateTable));
     if (crop) {
         mark();
     }
-    QTest::keyClick(dlg.Button(1050), Qt::Key_Space);
-    QVERIFY(dlg.IsButtonChecked(1050));
+    QTest::keyClick(dlg.Button(kNewVexel), Qt::Key_Space);
+    QVERIFY(dlg.IsButtonChecked(kNewVexel));
     QTest::keyClick(dlg.Button(AttributeRow(1).checkBox), Qt::Key_Space);
     if (focusInRow) {
         // The progress window of "Create table" took the activation with it.
@@ -1925,16 +1937,16 @@ void RandomUseTest::frameChangeFromTheNewVexelView() {
     if (crop) {
         QTest::mouseDClick(window, Qt::LeftButton, {}, client({15, 12}));
     } else {
-        QTest::keyClick(dlg.Button(1002), Qt::Key_Space);
+        QTest::keyClick(dlg.Button(kReloadImage), Qt::Key_Space);
     }
 
     QCOMPARE(QSize(dlg.FrameSource()->Width(), dlg.FrameSource()->Height()),
              crop ? QSize(20, 15) : QSize(40, 30));
     QVERIFY(w.services.messages.empty());
     // The RGB view of the new frame, with the vexel usable again.
-    QVERIFY(dlg.IsButtonChecked(1008));
-    QVERIFY(!dlg.IsButtonChecked(1050));
-    for (int id : {1011, 1017, 1018, 1019, 1020}) {
+    QVERIFY(dlg.IsButtonChecked(kRgbImage));
+    QVERIFY(!dlg.IsButtonChecked(kNewVexel));
+    for (int id : {kVexel, kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio}) {
         QVERIFY2(dlg.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     const CFrameSource& source = *dlg.FrameSource();

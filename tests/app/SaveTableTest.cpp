@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ProgressDlg.h"
 
@@ -29,8 +30,8 @@ struct TableWindow {
         : width(frameWidth), height(frameHeight) {
         w.SetFrame(test::NoiseFrame(width, height, 5), width, height);
         w.Load();
-        test::Click(w.dlg->Button(1003));
-        test::Click(w.dlg->Button(1050));
+        test::Click(w.dlg->Button(kCreateTable));
+        test::Click(w.dlg->Button(kNewVexel));
         for (qsizetype i = 0; i + 2 < rows.size(); i += 3) {
             const AttributeRowIds& ids = AttributeRow(rows[i]);
             test::Click(w.dlg->Button(ids.checkBox));
@@ -61,7 +62,7 @@ struct TableWindow {
 
     void Save(const QString& fileName) {
         w.services.chooserAnswers.push_back(fileName.toStdString());
-        test::Click(w.dlg->Button(1091));
+        test::Click(w.dlg->Button(kSaveTable));
     }
 };
 
@@ -102,8 +103,9 @@ void SaveTableTest::writesTheTableOfThePickedRows_data() {
     QTest::newRow("no row: every line 1") << QList<int>{} << QList<int>{} << 1;
     QTest::newRow("width 0: every line 0") << QList<int>{4, 127, 0} << QList<int>{} << 1;
     QTest::newRow("upper, K-means bins, entropy: unsnapped")
-        << QList<int>{2, 90, 33, 3, 128, 60} << QList<int>{1055, 1093, 1094} << 4;
-    QTest::newRow("lower, 8 bins: unsnapped") << QList<int>{6, 60, 17} << QList<int>{1056} << 8;
+        << QList<int>{2, 90, 33, 3, 128, 60} << QList<int>{kNewUpper, kKMeansBins, kEntropy} << 4;
+    QTest::newRow("lower, 8 bins: unsnapped")
+        << QList<int>{6, 60, 17} << QList<int>{kNewLower} << 8;
     QTest::newRow("all nine rows")
         << QList<int>{1,  100, 90,  2,  100, 90,  3,  100, 90,  4,  100, 90,  5, 100,
                       90, 6,   100, 90, 7,   100, 90, 8,   100, 90, 9,   100, 90}
@@ -116,7 +118,7 @@ void SaveTableTest::writesTheTableOfThePickedRows() {
     QFETCH(int, bins);
     TableWindow t(9, 6, rows);
     CImbricaDlg& dlg = *t.w.dlg;
-    dlg.Slider(1051)->setSliderPosition(bins);
+    dlg.Slider(kBinsSlider)->setSliderPosition(bins);
     for (int id : clicks) {
         test::Click(dlg.Button(id));
     }
@@ -148,7 +150,7 @@ void SaveTableTest::cancelledChooserWritesNothing() {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] { progressSeen |= ShownProgress() != nullptr; });
     watch.start(0);
-    test::Click(t.w.dlg->Button(1091));  // no answer queued: cancelled
+    test::Click(t.w.dlg->Button(kSaveTable));  // no answer queued: cancelled
     QCoreApplication::processEvents();
     QCOMPARE(t.w.services.chooserModes.back(), FileChooserMode::Save);
     QVERIFY(t.w.services.messages.empty());

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 
 using namespace imbrica;
 
@@ -42,8 +43,8 @@ void SaveViewTest::writesTheShownPicture() {
     w.SetFrame(test::NoiseFrame(7, 5, 3), 7, 5);
     w.Load();
     if (attribute) {
-        test::Click(w.dlg->Button(1003));
-        test::Click(w.dlg->Button(1006));  // HSI intensity, in grey
+        test::Click(w.dlg->Button(kCreateTable));
+        test::Click(w.dlg->Button(kIntensity));  // HSI intensity, in grey
     }
     const QString path = dir.filePath(name);
     w.services.chooserAnswers.push_back(path.toStdString());
@@ -135,8 +136,8 @@ void SaveViewTest::savesOverTheLoadedFileAreRefused() {
     }
     test::WindowFixture w(7, 5);
     w.Load(loaded.toStdString());
-    test::Click(w.dlg->Button(1003));  // Create table
-    test::Click(w.dlg->Button(1050));  // New vexel, where Save Table is enabled
+    test::Click(w.dlg->Button(kCreateTable));  // Create table
+    test::Click(w.dlg->Button(kNewVexel));     // New vexel, where Save Table is enabled
     if (failedLoadAfter) {
         w.picture->failOpen = true;
         w.Load(dir.filePath("other.png").toStdString());
@@ -146,7 +147,7 @@ void SaveViewTest::savesOverTheLoadedFileAreRefused() {
     w.services.messages.clear();
     w.services.chooserAnswers.push_back(chosen.toStdString());
     if (table) {
-        test::Click(w.dlg->Button(1091));
+        test::Click(w.dlg->Button(kSaveTable));
     } else {
         w.dlg->Actions().saveViewAs->trigger();
     }

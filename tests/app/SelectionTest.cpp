@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
+#include "app/DialogTemplate.h"
 #include "app/ImageView.h"
 #include "app/SelectionMachine.h"
 
@@ -256,33 +258,36 @@ void SelectionTest::cropOfTheWorkedExample() {
 void SelectionTest::cropResetsTheControls() {
     test::WindowFixture w(kWidth, kHeight);
     w.Load();
-    test::Click(w.dlg->Button(1003));  // "Create table": colour models and "New vexel" on
-    QVERIFY(w.dlg->Button(1050)->isEnabled());
-    QVERIFY(w.dlg->Button(1006)->isEnabled());
+    test::Click(w.dlg->Button(kCreateTable));  // "Create table": colour models and "New vexel" on
+    QVERIFY(w.dlg->Button(kNewVexel)->isEnabled());
+    QVERIFY(w.dlg->Button(kIntensity)->isEnabled());
     const Mouse mouse{*w.dlg};
     mouse.Run(kWorked);
     mouse.DoubleClick({60, 45});
     QCOMPARE(w.dlg->FrameSource()->Width(), 100);
 
-    QVERIFY(!w.dlg->Control(1007)->isEnabled());
+    QVERIFY(!w.dlg->Control(kColourModelsGroup)->isEnabled());
     for (int slot = 1; slot <= 9; ++slot) {
         QVERIFY(!w.dlg->Button(ColourModelRadio(slot))->isEnabled());
         QVERIFY(!w.dlg->Button(ColourModelRadio(slot))->isChecked());
     }
-    QVERIFY(!w.dlg->Button(1050)->isEnabled());
-    QVERIFY(!w.dlg->Button(1050)->isChecked());
-    QVERIFY(w.dlg->Button(1008)->isChecked());
-    QVERIFY(!w.dlg->Button(1011)->isChecked());
-    for (int id : {1041, 1045, 1049, 1051, 1052, 1055, 1056, 1092, 1091, 1093, 1094}) {
+    QVERIFY(!w.dlg->Button(kNewVexel)->isEnabled());
+    QVERIFY(!w.dlg->Button(kNewVexel)->isChecked());
+    QVERIFY(w.dlg->Button(kRgbImage)->isChecked());
+    QVERIFY(!w.dlg->Button(kVexel)->isChecked());
+    for (int id :
+         std::initializer_list<int>{AttributeRow(1).checkBox, AttributeRow(5).checkBox,
+                                    AttributeRow(9).checkBox, kBinsSlider, kBinsEdit, kNewUpper,
+                                    kNewLower, kDecision, kSaveTable, kKMeansBins, kEntropy}) {
         QVERIFY2(!w.dlg->Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // The frame commands stay as they were.
-    for (int id : {1001, 1002, 1003, 1029}) {
+    for (int id : {kLoadImage, kReloadImage, kCreateTable, kDouble}) {
         QVERIFY2(w.dlg->Control(id)->isEnabled(), qPrintable(QString::number(id)));
     }
     // "Create table" on the cropped frame makes the colour models usable again.
-    test::Click(w.dlg->Button(1003));
-    QVERIFY(w.dlg->Button(1050)->isEnabled());
+    test::Click(w.dlg->Button(kCreateTable));
+    QVERIFY(w.dlg->Button(kNewVexel)->isEnabled());
     QCOMPARE(w.dlg->Slots()[0].PixelCount(), 100 * 50);
 }
 
@@ -294,7 +299,7 @@ void SelectionTest::cropThenDoubleSizeAndReload() {
     mouse.DoubleClick({60, 45});
     const std::vector<uint8_t> cropped = Frame(*w.dlg);
 
-    test::Click(w.dlg->Button(1029));  // "x 2"
+    test::Click(w.dlg->Button(kDouble));  // "x 2"
     QCOMPARE(w.dlg->FrameSource()->Width(), 200);
     QCOMPARE(w.dlg->FrameSource()->Height(), 100);
     const std::vector<uint8_t> doubled = Frame(*w.dlg);
@@ -306,7 +311,7 @@ void SelectionTest::cropThenDoubleSizeAndReload() {
         }
     }
 
-    test::Click(w.dlg->Button(1002));  // "Reload Image"
+    test::Click(w.dlg->Button(kReloadImage));  // "Reload Image"
     QCOMPARE(w.dlg->FrameSource()->Width(), kWidth);
     QCOMPARE(w.dlg->FrameSource()->Height(), kHeight);
     QVERIFY(Frame(*w.dlg) == test::GradientFrame(kWidth, kHeight));
@@ -436,7 +441,7 @@ void SelectionTest::droppedRectangleLeavesNothingBehind() {
     const Mouse mouse{*w.dlg};
     mouse.Run(script);
     QCOMPARE(w.dlg->FrameSource()->Width(), 2 * kWidth);
-    QVERIFY(w.dlg->IsButtonChecked(1008));
+    QVERIFY(w.dlg->IsButtonChecked(kRgbImage));
     if (escape) {
         QTest::keyClick(w.dlg.get(), Qt::Key_Escape);
     } else {

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 
 using namespace imbrica;
@@ -28,15 +29,15 @@ struct SliderWindow {
     explicit SliderWindow(View view) {
         w.SetFrame(test::NoiseFrame(kWidth, kHeight, 11), kWidth, kHeight);
         w.Load();
-        test::Click(dlg().Button(1003));
+        test::Click(dlg().Button(kCreateTable));
         if (view == View::NewVexel) {
-            test::Click(dlg().Button(1050));
+            test::Click(dlg().Button(kNewVexel));
             test::Click(dlg().Button(AttributeRow(2).checkBox));
         } else {
-            test::Click(dlg().Button(1006));
-            test::Click(dlg().Button(1011));
+            test::Click(dlg().Button(kIntensity));
+            test::Click(dlg().Button(kVexel));
             if (view == View::Approximation) {
-                test::Click(dlg().Button(1022));
+                test::Click(dlg().Button(kUpperRadio));
             }
         }
         w.services.messages.clear();
@@ -46,17 +47,17 @@ struct SliderWindow {
     // The member a slider sets.
     int Member(int sliderId) {
         switch (sliderId) {
-            case 1012:
+            case kBlockHeightSlider:
                 return dlg().BlockHeight();
-            case 1014:
+            case kBlockWidthSlider:
                 return dlg().BlockWidth();
-            case 1031:
+            case kShiftYSlider:
                 return dlg().ShiftY();
-            case 1033:
+            case kShiftXSlider:
                 return dlg().ShiftX();
-            case 1021:
+            case kThresholdSlider:
                 return dlg().Threshold();
-            case 1051:
+            case kBinsSlider:
                 return dlg().Bins();
         }
         for (int row = 1; row <= 9; ++row) {
@@ -146,10 +147,14 @@ void SlidersTest::smallerBlockLowersTheShift_data() {
     QTest::addColumn<int>("shiftSlider");
     QTest::addColumn<int>("shiftEdit");
     QTest::addColumn<bool>("byArrows");
-    QTest::newRow("width, dragged") << 1014 << 1033 << 1034 << false;
-    QTest::newRow("width, arrows") << 1014 << 1033 << 1034 << true;
-    QTest::newRow("height, dragged") << 1012 << 1031 << 1032 << false;
-    QTest::newRow("height, arrows") << 1012 << 1031 << 1032 << true;
+    QTest::newRow("width, dragged")
+        << int(kBlockWidthSlider) << int(kShiftXSlider) << int(kShiftXEdit) << false;
+    QTest::newRow("width, arrows")
+        << int(kBlockWidthSlider) << int(kShiftXSlider) << int(kShiftXEdit) << true;
+    QTest::newRow("height, dragged")
+        << int(kBlockHeightSlider) << int(kShiftYSlider) << int(kShiftYEdit) << false;
+    QTest::newRow("height, arrows")
+        << int(kBlockHeightSlider) << int(kShiftYSlider) << int(kShiftYEdit) << true;
 }
 
 void SlidersTest::smallerBlockLowersTheShift() {
@@ -169,7 +174,7 @@ void SlidersTest::smallerBlockLowersTheShift() {
     QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
     if (byArrows) {
         // Towards the minimum: left for the horizontal slider, up for the vertical one.
-        const Qt::Key key = sizeSlider == 1014 ? Qt::Key_Left : Qt::Key_Up;
+        const Qt::Key key = sizeSlider == kBlockWidthSlider ? Qt::Key_Left : Qt::Key_Up;
         QTest::keyClick(size, key);
         QCOMPARE(s.Member(shiftSlider), 3);
         QTest::keyClick(size, key);
@@ -201,27 +206,36 @@ void SlidersTest::lineSteps_data() {
     const int newVexel = int(View::NewVexel);
     const int centre = AttributeRow(2).centreSlider;
     const int width = AttributeRow(2).widthSlider;
-    QTest::newRow("block width 2, right") << mosaic << 1014 << 2 << int(Qt::Key_Right) << 3 << true;
+    QTest::newRow("block width 2, right")
+        << mosaic << int(kBlockWidthSlider) << 2 << int(Qt::Key_Right) << 3 << true;
     QTest::newRow("block width 16, right")
-        << mosaic << 1014 << 16 << int(Qt::Key_Right) << 16 << false;
-    QTest::newRow("block width 1, left") << mosaic << 1014 << 1 << int(Qt::Key_Left) << 1 << false;
-    QTest::newRow("block height 2, down") << mosaic << 1012 << 2 << int(Qt::Key_Down) << 3 << true;
-    QTest::newRow("block height 1, up") << mosaic << 1012 << 1 << int(Qt::Key_Up) << 1 << false;
+        << mosaic << int(kBlockWidthSlider) << 16 << int(Qt::Key_Right) << 16 << false;
+    QTest::newRow("block width 1, left")
+        << mosaic << int(kBlockWidthSlider) << 1 << int(Qt::Key_Left) << 1 << false;
+    QTest::newRow("block height 2, down")
+        << mosaic << int(kBlockHeightSlider) << 2 << int(Qt::Key_Down) << 3 << true;
+    QTest::newRow("block height 1, up")
+        << mosaic << int(kBlockHeightSlider) << 1 << int(Qt::Key_Up) << 1 << false;
     QTest::newRow("block height 16, down")
-        << mosaic << 1012 << 16 << int(Qt::Key_Down) << 16 << false;
-    QTest::newRow("shift x 0, right") << mosaic << 1033 << 0 << int(Qt::Key_Right) << 1 << true;
+        << mosaic << int(kBlockHeightSlider) << 16 << int(Qt::Key_Down) << 16 << false;
+    QTest::newRow("shift x 0, right")
+        << mosaic << int(kShiftXSlider) << 0 << int(Qt::Key_Right) << 1 << true;
     QTest::newRow("shift x at its end, right")
-        << mosaic << 1033 << 1 << int(Qt::Key_Right) << 1 << true;
-    QTest::newRow("shift y 0, up") << mosaic << 1031 << 0 << int(Qt::Key_Up) << 0 << true;
+        << mosaic << int(kShiftXSlider) << 1 << int(Qt::Key_Right) << 1 << true;
+    QTest::newRow("shift y 0, up")
+        << mosaic << int(kShiftYSlider) << 0 << int(Qt::Key_Up) << 0 << true;
     QTest::newRow("threshold 255, right")
-        << approximation << 1021 << 255 << int(Qt::Key_Right) << 255 << true;
+        << approximation << int(kThresholdSlider) << 255 << int(Qt::Key_Right) << 255 << true;
     QTest::newRow("threshold 0, left")
-        << approximation << 1021 << 0 << int(Qt::Key_Left) << 0 << true;
+        << approximation << int(kThresholdSlider) << 0 << int(Qt::Key_Left) << 0 << true;
     QTest::newRow("threshold 100, left")
-        << approximation << 1021 << 100 << int(Qt::Key_Left) << 99 << true;
-    QTest::newRow("bins 32, right") << newVexel << 1051 << 32 << int(Qt::Key_Right) << 32 << false;
-    QTest::newRow("bins 1, left") << newVexel << 1051 << 1 << int(Qt::Key_Left) << 1 << false;
-    QTest::newRow("bins 4, right") << newVexel << 1051 << 4 << int(Qt::Key_Right) << 5 << true;
+        << approximation << int(kThresholdSlider) << 100 << int(Qt::Key_Left) << 99 << true;
+    QTest::newRow("bins 32, right")
+        << newVexel << int(kBinsSlider) << 32 << int(Qt::Key_Right) << 32 << false;
+    QTest::newRow("bins 1, left") << newVexel << int(kBinsSlider) << 1 << int(Qt::Key_Left) << 1
+                                  << false;
+    QTest::newRow("bins 4, right")
+        << newVexel << int(kBinsSlider) << 4 << int(Qt::Key_Right) << 5 << true;
     QTest::newRow("width 128, right")
         << newVexel << width << 128 << int(Qt::Key_Right) << 128 << false;
     QTest::newRow("width 0, left") << newVexel << width << 0 << int(Qt::Key_Left) << 0 << false;
@@ -258,15 +272,15 @@ void SlidersTest::lineSteps() {
     QCOMPARE(shown.count(), recomputes ? 1 : 0);
     QVERIFY(s.w.services.messages.empty());
     // The edit beside the slider shows the member.
-    const int edit = slider == 1021 ? 1016 : slider + 1;
-    if (slider >= 1057) {
+    const int edit = slider == kThresholdSlider ? kThresholdEdit : slider + 1;
+    if (slider >= AttributeRow(1).centreSlider) {
         const AttributeRowIds& row = AttributeRow(2);
         QCOMPARE(dlg.Edit(slider == row.centreSlider ? row.centreEdit : row.widthEdit)->text(),
                  QString::number(expected));
     } else {
         QCOMPARE(dlg.Edit(edit)->text(), QString::number(expected));
     }
-    if (View(view) == View::NewVexel && slider != 1051) {
+    if (View(view) == View::NewVexel && slider != kBinsSlider) {
         const AttributeRowIds& row = AttributeRow(2);
         QCOMPARE(test::DisplayGrey(dlg),
                  s.RowTwoImage(s.Member(row.centreSlider), s.Member(row.widthSlider)));
@@ -274,11 +288,11 @@ void SlidersTest::lineSteps() {
 }
 
 void SlidersTest::verticalSlidersHaveTheirMinimumAtTheTop() {
-    for (int id : {1012, 1031}) {
+    for (int id : {kBlockHeightSlider, kShiftYSlider}) {
         SliderWindow s(View::AttributeMosaic);
         QSlider* slider = s.dlg().Slider(id);
-        if (id == 1031) {
-            Drag(s.dlg().Slider(1012), 16);
+        if (id == kShiftYSlider) {
+            Drag(s.dlg().Slider(kBlockHeightSlider), 16);
         }
         Drag(slider, slider->minimum());
         const QPoint atMinimum = ThumbCentre(slider);
@@ -305,14 +319,17 @@ void SlidersTest::pageStepsHomeAndEndSetTheMember_data() {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("changes");
-    QTest::newRow("threshold, page up") << 1021 << 128 << int(Qt::Key_PageUp) << true;
-    QTest::newRow("threshold, page down") << 1021 << 128 << int(Qt::Key_PageDown) << true;
-    QTest::newRow("threshold, home") << 1021 << 128 << int(Qt::Key_Home) << true;
-    QTest::newRow("threshold, end") << 1021 << 128 << int(Qt::Key_End) << true;
-    QTest::newRow("block width, page down") << 1014 << 14 << int(Qt::Key_PageDown) << true;
-    QTest::newRow("block width, home") << 1014 << 5 << int(Qt::Key_Home) << true;
-    QTest::newRow("block height, end") << 1012 << 5 << int(Qt::Key_End) << true;
-    QTest::newRow("shift x, end") << 1033 << 0 << int(Qt::Key_End) << true;
+    QTest::newRow("threshold, page up")
+        << int(kThresholdSlider) << 128 << int(Qt::Key_PageUp) << true;
+    QTest::newRow("threshold, page down")
+        << int(kThresholdSlider) << 128 << int(Qt::Key_PageDown) << true;
+    QTest::newRow("threshold, home") << int(kThresholdSlider) << 128 << int(Qt::Key_Home) << true;
+    QTest::newRow("threshold, end") << int(kThresholdSlider) << 128 << int(Qt::Key_End) << true;
+    QTest::newRow("block width, page down")
+        << int(kBlockWidthSlider) << 14 << int(Qt::Key_PageDown) << true;
+    QTest::newRow("block width, home") << int(kBlockWidthSlider) << 5 << int(Qt::Key_Home) << true;
+    QTest::newRow("block height, end") << int(kBlockHeightSlider) << 5 << int(Qt::Key_End) << true;
+    QTest::newRow("shift x, end") << int(kShiftXSlider) << 0 << int(Qt::Key_End) << true;
 }
 
 void SlidersTest::pageStepsHomeAndEndSetTheMember() {
@@ -405,21 +422,21 @@ void SlidersTest::thresholdIsCheckedWhenCommitted() {
     CImbricaDlg& dlg = s.dlg();
     dlg.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QLineEdit* edit = dlg.Edit(1016);
+    QLineEdit* edit = dlg.Edit(kThresholdEdit);
     MoveFocus(edit);
     QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
     Type(edit, typed);
     // Every keystroke is only text: no message, and neither the slider (not even to the
     // partial "30") nor the threshold nor the picture follows it.
     QVERIFY(s.w.services.messages.empty());
-    QCOMPARE(dlg.Slider(1021)->value(), 128);
+    QCOMPARE(dlg.Slider(kThresholdSlider)->value(), 128);
     QCOMPARE(int(dlg.Threshold()), 128);
     QCOMPARE(shown.count(), 0);
 
     if (byEnter) {
         QTest::keyClick(edit, Qt::Key_Return);
     } else {
-        QTest::mouseClick(dlg.Button(1023), Qt::LeftButton);
+        QTest::mouseClick(dlg.Button(kLowerRadio), Qt::LeftButton);
     }
     const bool refused = kept != typed.toInt();
     if (refused) {
@@ -431,8 +448,8 @@ void SlidersTest::thresholdIsCheckedWhenCommitted() {
     // The edit shows the value in use, which the slider and the picture follow.
     QCOMPARE(int(dlg.Threshold()), kept);
     QCOMPARE(edit->text(), QString::number(kept));
-    QCOMPARE(dlg.Slider(1021)->value(), kept);
-    QCOMPARE(dlg.IsButtonChecked(1023), !byEnter);
+    QCOMPARE(dlg.Slider(kThresholdSlider)->value(), kept);
+    QCOMPARE(dlg.IsButtonChecked(kLowerRadio), !byEnter);
     // A value taken shows the approximation at it; "Lower" shows its own picture.
     QCOMPARE(shown.count(), (refused ? 0 : 1) + (byEnter ? 0 : 1));
     // What is on screen was computed with the threshold in use.
@@ -448,17 +465,17 @@ void SlidersTest::disabledThresholdIsNeverChecked() {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     // "300" typed, then "New vexel" clicked: refused as the focus leaves, and the greyed edit
     // shows the threshold in use.
-    MoveFocus(dlg.Edit(1016));
-    Type(dlg.Edit(1016), "300");
-    QTest::mouseClick(dlg.Button(1050), Qt::LeftButton);
+    MoveFocus(dlg.Edit(kThresholdEdit));
+    Type(dlg.Edit(kThresholdEdit), "300");
+    QTest::mouseClick(dlg.Button(kNewVexel), Qt::LeftButton);
     QCOMPARE(s.w.services.messages.size(), size_t(1));
-    QCOMPARE(dlg.Edit(1016)->text(), QStringLiteral("128"));
-    QVERIFY(dlg.IsButtonChecked(1050));
-    QVERIFY(!dlg.Edit(1016)->isEnabled());
+    QCOMPARE(dlg.Edit(kThresholdEdit)->text(), QStringLiteral("128"));
+    QVERIFY(dlg.IsButtonChecked(kNewVexel));
+    QVERIFY(!dlg.Edit(kThresholdEdit)->isEnabled());
     s.w.services.messages.clear();
 
     // Whatever a disabled edit holds, a valid row value is taken without a word about it.
-    dlg.Edit(1016)->setText("300");
+    dlg.Edit(kThresholdEdit)->setText("300");
     test::Click(dlg.Button(AttributeRow(2).checkBox));
     QLineEdit* centre = dlg.Edit(AttributeRow(2).centreEdit);
     MoveFocus(centre);
@@ -482,7 +499,7 @@ void SlidersTest::escapeTakesBackTheTypedText() {
     CImbricaDlg& dlg = s.dlg();
     dlg.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    QLineEdit* edit = dlg.Edit(threshold ? 1016 : AttributeRow(2).centreEdit);
+    QLineEdit* edit = dlg.Edit(threshold ? kThresholdEdit : AttributeRow(2).centreEdit);
     const QString committed = edit->text();
     const auto before = test::DisplayGrey(dlg);
     MoveFocus(edit);
@@ -493,12 +510,12 @@ void SlidersTest::escapeTakesBackTheTypedText() {
     QVERIFY(edit->hasFocus());
     QVERIFY(dlg.isVisible());
     // Leaving the edit now commits the value it had: nothing changes.
-    MoveFocus(dlg.Control(1001));
+    MoveFocus(dlg.Control(kLoadImage));
     QVERIFY(s.w.services.messages.empty());
     QCOMPARE(edit->text(), committed);
     if (threshold) {
         QCOMPARE(int(dlg.Threshold()), committed.toInt());
-        QCOMPARE(dlg.Slider(1021)->value(), committed.toInt());
+        QCOMPARE(dlg.Slider(kThresholdSlider)->value(), committed.toInt());
     } else {
         QCOMPARE(dlg.RowCentre(2), committed.toInt());
     }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 
 using namespace imbrica;
 
@@ -74,7 +75,7 @@ std::vector<uint8_t> PlainMosaic(const uint8_t* source, int channels, const Grid
     return out;
 }
 
-enum Kind { kUpper = 1022, kLower = 1023, kBorder = 1024 };
+enum Kind { kUpper = kUpperRadio, kLower = kLowerRadio, kBorder = kBorderRadio };
 
 // 0 or 255 per block: Upper blackens a block with a dark pixel (v < t), Lower a block of dark
 // pixels only, Border a block with a row holding both kinds.
@@ -159,11 +160,11 @@ struct VexelWindow {
     explicit VexelWindow(int slot) {
         w.SetFrame(test::NoiseFrame(kWidth, kHeight, 7), kWidth, kHeight);
         w.Load();
-        test::Click(w.dlg->Button(1003));
+        test::Click(w.dlg->Button(kCreateTable));
         if (slot > 0) {
             test::Click(w.dlg->Button(ColourModelRadio(slot)));
         }
-        test::Click(w.dlg->Button(1011));
+        test::Click(w.dlg->Button(kVexel));
     }
     CImbricaDlg& dlg() { return *w.dlg; }
     const uint8_t* Slot(int slot) { return w.dlg->Slots()[slot - 1].GetData(); }
@@ -198,15 +199,17 @@ void VexelHandlersTest::mosaicShowsTheAggregateOfEachBlock_data() {
     QTest::addColumn<int>("aggregate");
     QTest::addColumn<int>("blockHeight");
     QTest::addColumn<int>("blockWidth");
-    QTest::newRow("colour frame, average, 2x2") << 0 << 1017 << int(kAverage) << 2 << 2;
-    QTest::newRow("colour frame, min, 3x4") << 0 << 1018 << int(kMin) << 3 << 4;
-    QTest::newRow("colour frame, max, 2x2") << 0 << 1019 << int(kMax) << 2 << 2;
-    QTest::newRow("colour frame, median, 3x3") << 0 << 1020 << int(kMedian) << 3 << 3;
-    QTest::newRow("intensity, average, 2x5") << 3 << 1017 << int(kAverage) << 2 << 5;
-    QTest::newRow("intensity, min, 1x1") << 3 << 1018 << int(kMin) << 1 << 1;
-    QTest::newRow("HSV value, max, 4x2") << 9 << 1019 << int(kMax) << 4 << 2;
-    QTest::newRow("HSL hue, median, 2x2") << 4 << 1020 << int(kMedian) << 2 << 2;
-    QTest::newRow("HSI saturation, median, 3x2") << 2 << 1020 << int(kMedian) << 3 << 2;
+    QTest::newRow("colour frame, average, 2x2")
+        << 0 << int(kAverageRadio) << int(kAverage) << 2 << 2;
+    QTest::newRow("colour frame, min, 3x4") << 0 << int(kMinRadio) << int(kMin) << 3 << 4;
+    QTest::newRow("colour frame, max, 2x2") << 0 << int(kMaxRadio) << int(kMax) << 2 << 2;
+    QTest::newRow("colour frame, median, 3x3") << 0 << int(kMedianRadio) << int(kMedian) << 3 << 3;
+    QTest::newRow("intensity, average, 2x5") << 3 << int(kAverageRadio) << int(kAverage) << 2 << 5;
+    QTest::newRow("intensity, min, 1x1") << 3 << int(kMinRadio) << int(kMin) << 1 << 1;
+    QTest::newRow("HSV value, max, 4x2") << 9 << int(kMaxRadio) << int(kMax) << 4 << 2;
+    QTest::newRow("HSL hue, median, 2x2") << 4 << int(kMedianRadio) << int(kMedian) << 2 << 2;
+    QTest::newRow("HSI saturation, median, 3x2")
+        << 2 << int(kMedianRadio) << int(kMedian) << 3 << 2;
 }
 
 void VexelHandlersTest::mosaicShowsTheAggregateOfEachBlock() {
@@ -217,12 +220,12 @@ void VexelHandlersTest::mosaicShowsTheAggregateOfEachBlock() {
     QFETCH(int, blockWidth);
     VexelWindow v(slot);
     CImbricaDlg& dlg = v.dlg();
-    QVERIFY(dlg.IsButtonChecked(1011));
-    QVERIFY(dlg.IsButtonChecked(slot == 0 ? 1008 : ColourModelRadio(slot)));
-    Drag(dlg.Slider(1012), blockHeight);
-    Drag(dlg.Slider(1014), blockWidth);
+    QVERIFY(dlg.IsButtonChecked(kVexel));
+    QVERIFY(dlg.IsButtonChecked(slot == 0 ? kRgbImage : ColourModelRadio(slot)));
+    Drag(dlg.Slider(kBlockHeightSlider), blockHeight);
+    Drag(dlg.Slider(kBlockWidthSlider), blockWidth);
     test::Click(dlg.Button(radio));
-    for (int id : {1017, 1018, 1019, 1020}) {
+    for (int id : {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio}) {
         QCOMPARE(dlg.IsButtonChecked(id), id == radio);
     }
     QCOMPARE(dlg.Aggregate(), aggregate);
@@ -246,14 +249,15 @@ void VexelHandlersTest::vexelOfAnAttributeOffersTheApproximations() {
     for (int slot : {0, 6}) {
         VexelWindow v(slot);
         CImbricaDlg& dlg = v.dlg();
-        for (int id : {1026, 1027, 1016, 1021, 1022, 1023, 1024}) {
+        for (int id : {kApproximationGroup, kThresholdLabel, kThresholdEdit, kThresholdSlider,
+                       kUpperRadio, kLowerRadio, kBorderRadio}) {
             QCOMPARE(dlg.Control(id)->isEnabled(), slot != 0);
         }
-        QVERIFY(!dlg.Control(1036)->isEnabled());
-        for (int id : {1017, 1018, 1019, 1020}) {
+        QVERIFY(!dlg.Control(kAllShifts)->isEnabled());
+        for (int id : {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio}) {
             QVERIFY(dlg.Control(id)->isEnabled());
         }
-        QVERIFY(!dlg.IsButtonChecked(1050));
+        QVERIFY(!dlg.IsButtonChecked(kNewVexel));
     }
 }
 
@@ -275,19 +279,19 @@ void VexelHandlersTest::approximationsShowTheirBlocks() {
     QFETCH(int, slot);
     VexelWindow v(slot);
     CImbricaDlg& dlg = v.dlg();
-    Drag(dlg.Slider(1021), threshold);
+    Drag(dlg.Slider(kThresholdSlider), threshold);
     QCOMPARE(int(dlg.Threshold()), threshold);
     // Upper and Lower first, so that the chosen one must uncheck an earlier one.
     test::Click(dlg.Button(kind == kUpper ? kLower : kUpper));
     test::Click(dlg.Button(kind));
-    for (int id : {1022, 1023, 1024}) {
+    for (int id : {kUpperRadio, kLowerRadio, kBorderRadio}) {
         QCOMPARE(dlg.IsButtonChecked(id), id == kind);
     }
-    for (int id : {1017, 1018, 1019, 1020}) {
+    for (int id : {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio}) {
         QVERIFY(!dlg.Control(id)->isEnabled());
     }
-    QVERIFY(dlg.Control(1036)->isEnabled());
-    QVERIFY(!dlg.IsButtonChecked(1036));
+    QVERIFY(dlg.Control(kAllShifts)->isEnabled());
+    QVERIFY(!dlg.IsButtonChecked(kAllShifts));
 
     std::vector<bool> inside;
     const auto expected = PlainApproximation(v.Slot(slot), Grid{}, threshold, kind, inside);
@@ -300,8 +304,8 @@ void VexelHandlersTest::blockSizeChangeRecomputesTheApproximation() {
     CImbricaDlg& dlg = v.dlg();
     test::Click(dlg.Button(kUpper));
     QSignalSpy shown(&dlg, &CImbricaDlg::ImageShown);
-    QTest::keyClick(dlg.Slider(1014), Qt::Key_Right);  // width 3
-    QTest::keyClick(dlg.Slider(1012), Qt::Key_Down);   // height 3
+    QTest::keyClick(dlg.Slider(kBlockWidthSlider), Qt::Key_Right);  // width 3
+    QTest::keyClick(dlg.Slider(kBlockHeightSlider), Qt::Key_Down);  // height 3
     QCOMPARE(shown.count(), 2);
     std::vector<bool> inside;
     const auto expected = PlainApproximation(v.Slot(3), {3, 3, 0, 0}, 128, kUpper, inside);
@@ -329,14 +333,14 @@ void VexelHandlersTest::allShiftsShowsTheUnionAndClearingItOneShift() {
     QFETCH(int, blockWidth);
     VexelWindow v(3);
     CImbricaDlg& dlg = v.dlg();
-    Drag(dlg.Slider(1012), blockHeight);
-    Drag(dlg.Slider(1014), blockWidth);
-    Drag(dlg.Slider(1031), blockHeight - 1);
-    Drag(dlg.Slider(1033), blockWidth - 1);
+    Drag(dlg.Slider(kBlockHeightSlider), blockHeight);
+    Drag(dlg.Slider(kBlockWidthSlider), blockWidth);
+    Drag(dlg.Slider(kShiftYSlider), blockHeight - 1);
+    Drag(dlg.Slider(kShiftXSlider), blockWidth - 1);
     test::Click(dlg.Button(kind));
 
-    test::Click(dlg.Button(1036));
-    QVERIFY(dlg.IsButtonChecked(1036));
+    test::Click(dlg.Button(kAllShifts));
+    QVERIFY(dlg.IsButtonChecked(kAllShifts));
     QCOMPARE(test::DisplayGrey(dlg),
              PlainShiftUnion(v.Slot(3), blockHeight, blockWidth, 128, kind));
     // The shifts in use are the sliders' again.
@@ -344,12 +348,12 @@ void VexelHandlersTest::allShiftsShowsTheUnionAndClearingItOneShift() {
     QCOMPARE(dlg.ShiftX(), blockWidth - 1);
 
     // A threshold step unites again with the new threshold.
-    QTest::keyClick(dlg.Slider(1021), Qt::Key_Left);
+    QTest::keyClick(dlg.Slider(kThresholdSlider), Qt::Key_Left);
     QCOMPARE(test::DisplayGrey(dlg),
              PlainShiftUnion(v.Slot(3), blockHeight, blockWidth, 127, kind));
 
-    test::Click(dlg.Button(1036));
-    QVERIFY(!dlg.IsButtonChecked(1036));
+    test::Click(dlg.Button(kAllShifts));
+    QVERIFY(!dlg.IsButtonChecked(kAllShifts));
     std::vector<bool> inside;
     const auto one = PlainApproximation(
         v.Slot(3), {blockHeight, blockWidth, blockHeight - 1, blockWidth - 1}, 127, kind, inside);
@@ -361,13 +365,13 @@ void VexelHandlersTest::vexelAgainLeavesAllShiftsOffForLaterSteps() {
     VexelWindow v(3);
     CImbricaDlg& dlg = v.dlg();
     test::Click(dlg.Button(kLower));
-    test::Click(dlg.Button(1036));
-    test::Click(dlg.Button(1011));
-    QVERIFY(!dlg.IsButtonChecked(1036));
-    QVERIFY(!dlg.Control(1036)->isEnabled());
+    test::Click(dlg.Button(kAllShifts));
+    test::Click(dlg.Button(kVexel));
+    QVERIFY(!dlg.IsButtonChecked(kAllShifts));
+    QVERIFY(!dlg.Control(kAllShifts)->isEnabled());
     // A shift step writes the members to the controls and recomputes: still the mosaic.
-    QTest::keyClick(dlg.Slider(1033), Qt::Key_Right);
-    QVERIFY(!dlg.IsButtonChecked(1036));
+    QTest::keyClick(dlg.Slider(kShiftXSlider), Qt::Key_Right);
+    QVERIFY(!dlg.IsButtonChecked(kAllShifts));
     std::vector<bool> inside;
     const auto mosaic = PlainMosaic(v.Slot(3), 1, {2, 2, 0, 1}, kAverage, inside);
     CompareInside(test::DisplayGrey(dlg), mosaic, inside, 1);
@@ -377,14 +381,14 @@ void VexelHandlersTest::vexelAgainLeavesAllShiftsOffForLaterSteps() {
 void VexelHandlersTest::vexelWithoutASourceSaysSo() {
     VexelWindow v(3);
     CImbricaDlg& dlg = v.dlg();
-    test::Click(dlg.Button(1050));  // the new vexel: no view radio button stays checked
+    test::Click(dlg.Button(kNewVexel));  // the new vexel: no view radio button stays checked
     const auto shown = test::DisplayPixels(dlg);
     QSignalSpy spy(&dlg, &CImbricaDlg::ImageShown);
     dlg.OnVexel();
     QCOMPARE(v.w.services.Texts(), std::vector<std::string>{"Not even one radio button selected!"});
     QCOMPARE(spy.count(), 0);
     QCOMPARE(test::DisplayPixels(dlg), shown);
-    for (int id : {1017, 1018, 1019, 1020}) {
+    for (int id : {kAverageRadio, kMinRadio, kMaxRadio, kMedianRadio}) {
         QVERIFY(dlg.Control(id)->isEnabled());
     }
 }

@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
@@ -49,9 +50,9 @@ constexpr Entry kEntries[] = {
 
 // The push button each entry stands for.
 constexpr std::pair<QAction * MenuActions::*, int> kButtons[] = {
-    {&MenuActions::open, 1001},      {&MenuActions::reload, 1002},
-    {&MenuActions::saveTable, 1091}, {&MenuActions::createTable, 1003},
-    {&MenuActions::enlarge, 1029},
+    {&MenuActions::open, kLoadImage},      {&MenuActions::reload, kReloadImage},
+    {&MenuActions::saveTable, kSaveTable}, {&MenuActions::createTable, kCreateTable},
+    {&MenuActions::enlarge, kDouble},
 };
 
 QStringList EnabledEntries(const CImbricaDlg& dlg) {
@@ -188,15 +189,15 @@ void WindowFrameTest::entriesFollowTheRules() {
     const std::function<void()> script[] = {
         [&] { w.Load(); },
         [&] {
-            test::Click(dlg.Button(1003));
-            test::Click(dlg.Button(1004));
+            test::Click(dlg.Button(kCreateTable));
+            test::Click(dlg.Button(kHsiHue));
         },
-        [&] { test::Click(dlg.Button(1050)); },
-        [&] { test::Click(dlg.Button(1008)); },
+        [&] { test::Click(dlg.Button(kNewVexel)); },
+        [&] { test::Click(dlg.Button(kRgbImage)); },
         [&] {
             DragOut(dlg, {5, 5}, {20, 15});
         },
-        [&] { test::Click(dlg.Button(1011)); },
+        [&] { test::Click(dlg.Button(kVexel)); },
     };
     for (int i = 0; i < steps; ++i) {
         script[i]();
@@ -224,14 +225,14 @@ void WindowFrameTest::entriesRunTheirCommands() {
     QCOMPARE(dlg.FrameSource()->Width(), 6);
 
     dlg.Actions().createTable->trigger();
-    QVERIFY(dlg.Control(1050)->isEnabled());
+    QVERIFY(dlg.Control(kNewVexel)->isEnabled());
     QVERIFY(dlg.Slots()[0].GetData() != nullptr);
 
     // An entry that is off does nothing, like its button.
     const size_t choosers = w.services.chooserModes.size();
     dlg.Actions().saveTable->trigger();
     QCOMPARE(w.services.chooserModes.size(), choosers);
-    test::Click(dlg.Button(1050));
+    test::Click(dlg.Button(kNewVexel));
     dlg.Actions().saveTable->trigger();  // cancelled chooser
     QCOMPARE(w.services.chooserModes.back(), FileChooserMode::Save);
 }
@@ -243,12 +244,12 @@ void WindowFrameTest::shortcutsRunTheirCommands() {
     w.services.chooserAnswers.push_back("cat.jpg");
     QTest::keyClick(&dlg, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dlg.FileName(), std::string("cat.jpg"));
-    test::Click(dlg.Button(1029));
+    test::Click(dlg.Button(kDouble));
     QCOMPARE(dlg.FrameSource()->Width(), 12);
     // F5 works with the focus anywhere in the window, an edit included.
-    dlg.Edit(1016)->setEnabled(true);
-    dlg.Edit(1016)->setFocus();
-    QTest::keyClick(dlg.Edit(1016), Qt::Key_F5);
+    dlg.Edit(kThresholdEdit)->setEnabled(true);
+    dlg.Edit(kThresholdEdit)->setFocus();
+    QTest::keyClick(dlg.Edit(kThresholdEdit), Qt::Key_F5);
     QCOMPARE(dlg.FrameSource()->Width(), 6);
 }
 
@@ -286,7 +287,7 @@ void WindowFrameTest::cropAndDiscardFollowTheSelection() {
     dlg.Actions().discardSelection->trigger();
     DragOut(dlg, {2, 2}, {14, 9});
     QVERIFY(dlg.Actions().crop->isEnabled());
-    test::Click(dlg.Button(1002));
+    test::Click(dlg.Button(kReloadImage));
     DragOut(dlg, {30, 20}, {39, 29});
     w.SetPicture(20, 20);
     w.Load();
@@ -338,7 +339,7 @@ void WindowFrameTest::statusBarMessagesAndFields() {
     w.Load("/some/folder/cat.jpg");
     QCOMPARE(dlg.StatusBar()->currentMessage(),
              QStringLiteral("Loaded cat.jpg: 6 \u00d7 4 pixels"));
-    test::Click(dlg.Button(1029));
+    test::Click(dlg.Button(kDouble));
     QCOMPARE(dlg.StatusBar()->currentMessage(), QStringLiteral("Enlarged: 12 \u00d7 8 pixels"));
 
     // Fields of the permanent area sit at the right end, in the order they were added.
@@ -360,9 +361,9 @@ void WindowFrameTest::statusFieldsNeverOverlap_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("view");  // the radio button of the view shown
     for (int width : {800, 1366, 1920}) {
-        QTest::addRow("%d, Lower", width) << width << 1023;
-        QTest::addRow("%d, new vexel", width) << width << 1050;
-        QTest::addRow("%d, RGB image", width) << width << 1008;
+        QTest::addRow("%d, Lower", width) << width << int(kLowerRadio);
+        QTest::addRow("%d, new vexel", width) << width << int(kNewVexel);
+        QTest::addRow("%d, RGB image", width) << width << int(kRgbImage);
     }
 }
 
@@ -375,12 +376,12 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
         "/home/someone/Pictures/a folder with a rather long name/and another one inside it/"
         "holiday-2026-08-14-the-lake-at-dawn.jpg");
     w.Load(path.toStdString());
-    test::Click(dlg.Button(1003));
-    if (view == 1023) {
-        test::Click(dlg.Button(1006));
-        test::Click(dlg.Button(1011));
-    } else if (view == 1050) {
-        test::Click(dlg.Button(1050));
+    test::Click(dlg.Button(kCreateTable));
+    if (view == kLowerRadio) {
+        test::Click(dlg.Button(kIntensity));
+        test::Click(dlg.Button(kVexel));
+    } else if (view == kNewVexel) {
+        test::Click(dlg.Button(kNewVexel));
         test::Click(dlg.Button(AttributeRow(4).checkBox));
     }
     test::Click(dlg.Button(view));
@@ -396,7 +397,7 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
     QCOMPARE(message->text(), dlg.StatusBar()->currentMessage());
     std::vector<QLabel*> fields{message, dlg.FrameField(), dlg.PixelReadoutLabel(), dlg.ZoomLabel(),
                                 dlg.HistogramView().MeasuresField()};
-    if (view != 1008) {
+    if (view != kRgbImage) {
         QVERIFY(!fields.back()->text().isEmpty());
     }
     std::vector<QRect> places;
@@ -424,7 +425,7 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
         QCOMPARE(QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name),
                  field->text());
     }
-    QVERIFY(places.size() >= (view == 1008 ? 3u : 4u));
+    QVERIFY(places.size() >= (view == kRgbImage ? 3u : 4u));
     // The message keeps both ends of the path: where it starts and the file's name.
     const QString shownMessage = static_cast<CStatusField*>(message)->ShownText();
     QVERIFY(shownMessage.startsWith(QStringLiteral("Load")));
@@ -449,11 +450,11 @@ void WindowFrameTest::everyControlIsDescribed() {
         }
     }
     // Captions keep the text the user reads, without the key marker.
-    QCOMPARE(w.dlg->Control(1001)->accessibleName(), QStringLiteral("Load Image"));
-    QCOMPARE(w.dlg->Control(1027)->accessibleName(), QStringLiteral("Threshold"));
+    QCOMPARE(w.dlg->Control(kLoadImage)->accessibleName(), QStringLiteral("Load Image"));
+    QCOMPARE(w.dlg->Control(kThresholdLabel)->accessibleName(), QStringLiteral("Threshold"));
     QCOMPARE(w.dlg->Control(AttributeRow(4).widthSlider)->accessibleName(),
              QStringLiteral("HSL hue width"));
-    QVERIFY(w.dlg->Control(1001)->toolTip().contains(QStringLiteral("Ctrl+O")));
+    QVERIFY(w.dlg->Control(kLoadImage)->toolTip().contains(QStringLiteral("Ctrl+O")));
 }
 
 void WindowFrameTest::readOnlyEditsLookReadOnly() {
@@ -469,7 +470,7 @@ void WindowFrameTest::readOnlyEditsLookReadOnly() {
                      p.color(QPalette::Active, QPalette::Window),
                  edit->isReadOnly());
     }
-    QVERIFY(w.dlg->Edit(1013)->isReadOnly());
+    QVERIFY(w.dlg->Edit(kBlockHeightEdit)->isReadOnly());
 }
 
 void WindowFrameTest::darkPaletteShowsTicksAndDisabledEdits() {
@@ -491,7 +492,7 @@ void WindowFrameTest::darkPaletteShowsTicksAndDisabledEdits() {
         test::WindowFixture w;
         w.Load();
         // The block width slider's ticks stand out from the window's background.
-        auto* slider = qobject_cast<CTickedSlider*>(w.dlg->Slider(1014));
+        auto* slider = qobject_cast<CTickedSlider*>(w.dlg->Slider(kBlockWidthSlider));
         QVERIFY(slider);
         const QColor tick = slider->TickColour();
         QVERIFY(std::abs(lightness(tick) - lightness(dark.color(QPalette::Window))) >= 60);
@@ -553,12 +554,12 @@ void WindowFrameTest::longWorkGivesTheFocusBack() {
     CImbricaDlg& dlg = *w.dlg;
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     w.Load();
-    QAbstractButton* button = dlg.Button(1003);
+    QAbstractButton* button = dlg.Button(kCreateTable);
     if (table) {
         QTest::keyClick(button, Qt::Key_Space);
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        test::Click(dlg.Button(1050));
-        button = dlg.Button(1091);
+        test::Click(dlg.Button(kNewVexel));
+        button = dlg.Button(kSaveTable);
         w.services.chooserAnswers.push_back("/dev/null");
     }
     button->setFocus();

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "AppTestSupport.h"
+#include "app/ControlIds.h"
 #include "app/ImageView.h"
 #include "app/SelectionMachine.h"
 #include "app/ZoomModel.h"
@@ -292,8 +293,8 @@ void ZoomWindowTest::readoutShowsTheBuffersUnderThePointer() {
     QCOMPARE(w.dlg->PixelReadoutLabel()->text(), position);
 
     // After "Create table", in an attribute view: the nine attributes and the value shown.
-    test::Click(w.dlg->Button(1003));
-    w.dlg->Button(1039)->click();  // HSV value, from the keyboard
+    test::Click(w.dlg->Button(kCreateTable));
+    w.dlg->Button(kValue)->click();  // HSV value, from the keyboard
     const size_t i = size_t(pixel.y() * width + pixel.x());
     const auto slot = [&](int k) { return int(w.dlg->Slots()[size_t(k)].GetData()[i]); };
     const QString attributes = QString("   HSI %1 %2 %3   HSL %4 %5 %6   HSV %7 %8 %9")
@@ -333,8 +334,8 @@ void ZoomWindowTest::blockGridShowsOnlyWhereBlocksAreWideEnough() {
         return columns;
     };
     // 4 x 4 blocks at 1/2 are 2 screen pixels wide: no grid.
-    w.dlg->Slider(1012)->setSliderPosition(4);
-    w.dlg->Slider(1014)->setSliderPosition(4);
+    w.dlg->Slider(kBlockHeightSlider)->setSliderPosition(4);
+    w.dlg->Slider(kBlockWidthSlider)->setSliderPosition(4);
     w.dlg->SetZoom(Zoom{1, 2});
     QCOMPARE(lineColumns(), std::vector<int>{});
     // At 2x they are 8 screen pixels: a line on the first screen pixel of every block column,
