@@ -46,8 +46,8 @@ void CImbricaDlg::OnSaveViewAs() {
             std::memcpy(out, in, rowBytes);
         }
     }
-    const cli::ImageTarget target{fileName, fileName, cli::FormatForFileName(fileName)};
-    const std::string error = cli::WriteImage(target, {pixels.get(), width, height, grey});
+    const ImageTarget target{fileName, fileName, FormatForFileName(fileName)};
+    const std::string error = WriteImage(target, {pixels.get(), width, height, grey});
     if (!error.empty()) {
         m_services.ShowMessage(error);
         m_services.ChosenFileFailed();

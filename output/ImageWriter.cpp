@@ -12,7 +12,7 @@
 #include "frame/FileExtension.h"
 #include "output/ReplacingFile.h"
 
-namespace imbrica::cli {
+namespace imbrica {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string WriteImage(const ImageTarget& target, const Picture& picture) {
     return {};
 }
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A picture in the frame's layout: top row first, no padding, either one grey byte a pixel or
 // three bytes blue, green, red.
@@ -38,4 +38,4 @@ const char* FormatName(ImageFormat format);
 // Messages name the file as the user gave it.
 std::string WriteImage(const ImageTarget& target, const Picture& picture);
 
-}  // namespace imbrica::cli
+}  // namespace imbrica

@@ -25,7 +25,6 @@
 namespace {
 
 using namespace imbrica;
-using namespace imbrica::cli;
 using fuzz::Fail;
 
 enum class Target {
