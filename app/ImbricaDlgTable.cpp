@@ -4,6 +4,7 @@
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
 #include "output/OutputOverInput.h"
+#include "table/EngineTable.h"
 
 namespace imbrica {
 
@@ -21,7 +22,7 @@ void CImbricaDlg::OnSaveTable() {
     GetAttributeRanges(selection);
     // The window says what is being done: writing the table, not creating attributes.
     std::unique_ptr<IProgress> progress = OpenProgress(tr("Saving table").toStdString());
-    const Status status = m_engine.WriteDecisionTable(fileName, selection, *progress);
+    const Status status = WriteDecisionTable(m_engine, fileName, selection, *progress);
     // A failure is shown while the progress window is still open.
     const bool written = ReportStatus(m_services, status, fileName);
     progress.reset();  // closes the window, which enables the main window again

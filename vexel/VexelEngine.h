@@ -93,12 +93,6 @@ public:
     // before any entropy image replaced it; zero before the first.
     const NewVexelMeasures& GetNewVexelMeasures() const { return m_newVexelMeasures; }
 
-    // Writes the decision table of the picked rows over the engine's width x height pixels,
-    // with the progress window's status texts and steps, in the format the name's extension
-    // says (.csv, .arff, else the text table).
-    Status WriteDecisionTable(const std::string& fileName, const AttributeSelection& selection,
-                              IProgress& progress) const;
-
     const uint8_t* GetResult() const { return m_pResult.get(); }
     // The last shift union, or null; it belongs to the current preparation.
     const uint8_t* GetShiftUnion() const { return m_pShiftUnion.get(); }

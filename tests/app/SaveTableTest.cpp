@@ -15,6 +15,7 @@
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ProgressDlg.h"
+#include "table/EngineTable.h"
 
 using namespace imbrica;
 
@@ -136,7 +137,7 @@ void SaveTableTest::writesTheTableOfThePickedRows() {
     AttributeSelection selection;
     dlg.GetAttributeRanges(selection);
     SilentProgress progress;
-    QVERIFY(dlg.Engine().WriteDecisionTable(direct.toStdString(), selection, progress).Ok());
+    QVERIFY(WriteDecisionTable(dlg.Engine(), direct.toStdString(), selection, progress).Ok());
     QCOMPARE(ReadAll(direct), written);
     // The window is usable again and nothing else was left in the folder.
     QVERIFY(dlg.isEnabled());

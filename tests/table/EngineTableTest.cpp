@@ -6,6 +6,7 @@
 
 #include "frame/StatusMessages.h"
 #include "support/RunCli.h"
+#include "table/EngineTable.h"
 #include "table/TableTestSupport.h"
 #include "vexel/VexelEngine.h"
 
@@ -39,7 +40,7 @@ protected:
         Status status;
         {
             RecordingProgress progress(log);
-            status = engine.WriteDecisionTable(file, Selection(), progress);
+            status = WriteDecisionTable(engine, file, Selection(), progress);
         }
         return status;
     }
