@@ -10,6 +10,7 @@
 
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "vexel/ParameterLimits.h"
 #include "vexel/ValueRange.h"
 
 namespace imbrica {
@@ -20,6 +21,8 @@ struct FixedTip {
     int id;
     const char* name;  // null: the control's caption
     const char* tip;
+    // The parameter whose range (and unit) "%1" in the tip stands for.
+    const Parameter* range = nullptr;
 };
 
 // Every control but the colour models' radio buttons and the attribute rows' check boxes,
@@ -37,9 +40,10 @@ constexpr FixedTip kTips[] = {
      "The attribute images of the three colour models, after Create table"},
     {kApproximationGroup, nullptr,
      "Threshold approximations of the attribute mosaic on the block grid"},
-    {kThresholdLabel, nullptr, "The threshold of the approximations, 0 to 255"},
-    {kThresholdEdit, "Threshold", "Threshold of the approximations, 0 to 255; Enter applies it"},
-    {kThresholdSlider, "Threshold", "Threshold of the approximations, 0 to 255"},
+    {kThresholdLabel, nullptr, "The threshold of the approximations, %1", &kThreshold},
+    {kThresholdEdit, "Threshold", "Threshold of the approximations, %1; Enter applies it",
+     &kThreshold},
+    {kThresholdSlider, "Threshold", "Threshold of the approximations, %1", &kThreshold},
     {kUpperRadio, "Upper approximation",
      "Blacken every block that holds a pixel below the threshold"},
     {kLowerRadio, "Lower approximation",
@@ -50,10 +54,10 @@ constexpr FixedTip kTips[] = {
     {kAllShifts, nullptr, "Unite the approximation over every shift of the block grid"},
     {kVexelGroup, nullptr, "Block mosaic of the frame or of the attribute image shown"},
     {kVexel, nullptr, "Show the block mosaic of the picture shown"},
-    {kSizeGroup, nullptr, "Block height and width, 1 to 16 pixels"},
-    {kBlockHeightSlider, "Block height", "Block height, 1 to 16 pixels"},
+    {kSizeGroup, nullptr, "Block height and width, %1", &kBlockHeight},
+    {kBlockHeightSlider, "Block height", "Block height, %1", &kBlockHeight},
     {kBlockHeightEdit, "Block height", "Block height in pixels"},
-    {kBlockWidthSlider, "Block width", "Block width, 1 to 16 pixels"},
+    {kBlockWidthSlider, "Block width", "Block width, %1", &kBlockWidth},
     {kBlockWidthEdit, "Block width", "Block width in pixels"},
     {kShiftGroup, nullptr, "Where the block grid starts: 0 to one less than the block size"},
     {kShiftYSlider, "Vertical shift", "Vertical shift of the block grid, 0 to block height - 1"},
@@ -66,7 +70,7 @@ constexpr FixedTip kTips[] = {
     {kMedianRadio, nullptr, "Fill each block with the median of its pixels"},
     {kNewVexelGroup, nullptr, "Decision image from value ranges on up to nine attribute images"},
     {kNewVexel, nullptr, "Show the decision image of the checked attribute rows"},
-    {kBinsSlider, "Bins", "Bin width, or the number of K-means bins, 1 to 32"},
+    {kBinsSlider, "Bins", "Bin width, or the number of K-means bins, %1", &kBins},
     {kBinsEdit, "Bins", "Bin width, or the number of K-means bins"},
     {kNewUpper, "New vexel upper", "Widen each range to whole bins before deciding"},
     {kNewLower, "New vexel lower", "Narrow each range to whole bins before deciding"},
@@ -90,6 +94,12 @@ constexpr Attribute kAttributes[] = {
     {"HSL", "hue"}, {"HSL", "saturation"}, {"HSL", "lightness"},
     {"HSV", "hue"}, {"HSV", "saturation"}, {"HSV", "value"},
 };
+
+// "1 to 16 pixels", "0 to 255"
+QString RangeOf(const Parameter& parameter) {
+    const std::string unit = parameter.unit;
+    return QString::fromStdString(RangeText(parameter.limit) + (unit.empty() ? "" : " " + unit));
+}
 
 QString CaptionOf(const QWidget* widget) {
     QString caption;
@@ -125,7 +135,9 @@ QString AttributeTitle(int slot) {
 ControlTip MainWindowTip(int id) {
     for (const FixedTip& t : kTips) {
         if (t.id == id) {
-            return {t.name ? QString::fromLatin1(t.name) : QString(), QString::fromLatin1(t.tip)};
+            const QString tip = QString::fromLatin1(t.tip);
+            return {t.name ? QString::fromLatin1(t.name) : QString(),
+                    t.range ? tip.arg(RangeOf(*t.range)) : tip};
         }
     }
     // Slot k's radio button and row k of the decision both stand for attribute image k.
@@ -147,11 +159,13 @@ ControlTip MainWindowTip(int id) {
                                   : QString();
         if (id == ids.centreSlider || id == ids.centreEdit) {
             return {QObject::tr("%1 centre").arg(attribute),
-                    QObject::tr("Centre of the %1 range, 0 to 255").arg(attribute) + typed};
+                    QObject::tr("Centre of the %1 range, %2").arg(attribute, RangeOf(kRowCentre)) +
+                        typed};
         }
         if (id == ids.widthSlider || id == ids.widthEdit) {
             return {QObject::tr("%1 width").arg(attribute),
-                    QObject::tr("Width of the %1 range, 0 to 128").arg(attribute) + typed};
+                    QObject::tr("Width of the %1 range, %2").arg(attribute, RangeOf(kRowWidth)) +
+                        typed};
         }
     }
     return {};

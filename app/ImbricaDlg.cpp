@@ -266,17 +266,17 @@ bool CImbricaDlg::OnInitDialog() {
     m_nAreaHeight = area.height();
 
     ResetVexelControls();
-    Slider(kThresholdSlider)->setRange(0, 255);
-    Slider(kThresholdSlider)->setValue(m_nThreshold);
-    Slider(kBinsSlider)->setRange(1, kMaxBins);
-    Slider(kBinsSlider)->setValue(1);
+    const auto setUp = [this](int sliderId, const Parameter& parameter) {
+        Slider(sliderId)->setRange(parameter.limit.low, parameter.limit.high);
+        Slider(sliderId)->setValue(parameter.defaultValue);
+    };
+    setUp(kThresholdSlider, kThreshold);
+    setUp(kBinsSlider, kBins);
     for (int row = 1; row <= kAttributeRowCount; ++row) {
-        Slider(AttributeRow(row).centreSlider)->setRange(0, 255);
-        Slider(AttributeRow(row).centreSlider)->setValue(127);
-        RowCentre(row) = 127;
-        Slider(AttributeRow(row).widthSlider)->setRange(0, 128);
-        Slider(AttributeRow(row).widthSlider)->setValue(32);
-        RowWidth(row) = 32;
+        setUp(AttributeRow(row).centreSlider, kRowCentre);
+        RowCentre(row) = kRowCentre.defaultValue;
+        setUp(AttributeRow(row).widthSlider, kRowWidth);
+        RowWidth(row) = kRowWidth.defaultValue;
     }
     m_state.ready = true;
     DoDataExchange(false);

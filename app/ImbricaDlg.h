@@ -27,6 +27,7 @@
 #include "frame/MediaDetector.h"
 #include "frame/Progress.h"
 #include "frame/UserServices.h"
+#include "vexel/ParameterChoices.h"
 #include "vexel/VexelEngine.h"
 
 class QAbstractButton;
@@ -456,12 +457,12 @@ private:
     // The file the frame was last loaded from: m_strFileName names a failed load's file too.
     std::string m_strShownFile;
     std::map<int, QWidget*> m_controls;
-    int32_t m_nBlockHeight = 2;
-    int32_t m_nBlockWidth = 2;
-    uint8_t m_nThreshold = 128;
-    int32_t m_nShiftY = 0;
-    int32_t m_nShiftX = 0;
-    int32_t m_nBins = 1;
+    int32_t m_nBlockHeight = kBlockHeight.defaultValue;
+    int32_t m_nBlockWidth = kBlockWidth.defaultValue;
+    uint8_t m_nThreshold = kThreshold.defaultValue;
+    int32_t m_nShiftY = kShiftY.defaultValue;
+    int32_t m_nShiftX = kShiftX.defaultValue;
+    int32_t m_nBins = kBins.defaultValue;
     int32_t m_nWidth1 = 0, m_nCentre1 = 0;
     int32_t m_nWidth3 = 0, m_nCentre3 = 0;
     int32_t m_nWidth2 = 0, m_nCentre2 = 0;

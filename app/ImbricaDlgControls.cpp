@@ -136,16 +136,19 @@ void CImbricaDlg::ConnectMenuButtons() {
 }
 
 void CImbricaDlg::ResetVexelControls() {
-    for (int id : {kBlockHeightSlider, kBlockWidthSlider}) {
-        Slider(id)->setRange(1, 16);
-        Slider(id)->setValue(2);
+    for (const auto& [id, size] :
+         {std::pair{kBlockHeightSlider, kBlockHeight}, std::pair{kBlockWidthSlider, kBlockWidth}}) {
+        Slider(id)->setRange(size.limit.low, size.limit.high);
+        Slider(id)->setValue(size.defaultValue);
     }
-    for (int id : {kShiftYSlider, kShiftXSlider}) {
-        Slider(id)->setRange(0, 1);
-    }
-    m_nShiftY = 0;
-    m_nShiftX = 0;
-    m_state.aggregate = kAverage;
+    // The shifts' ranges for the block sizes' start values.
+    const ParameterLimit shiftY = ShiftLimit(kBlockHeight.defaultValue);
+    const ParameterLimit shiftX = ShiftLimit(kBlockWidth.defaultValue);
+    Slider(kShiftYSlider)->setRange(shiftY.low, shiftY.high);
+    Slider(kShiftXSlider)->setRange(shiftX.low, shiftX.high);
+    m_nShiftY = kShiftY.defaultValue;
+    m_nShiftX = kShiftX.defaultValue;
+    m_state.aggregate = kAggregate.DefaultValue();
     DoDataExchange(false);
 }
 

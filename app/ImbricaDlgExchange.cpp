@@ -84,19 +84,22 @@ bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
             [&](int64_t v) { member = int32_t(v); });
     };
 
-    exchangeMember(kBlockHeightEdit, 1, INT_MAX, m_nBlockHeight);
-    exchangeMember(kBlockWidthEdit, 1, INT_MAX, m_nBlockWidth);
+    // The read-only edits of the block sizes and shifts take any size from the lowest one up.
+    exchangeMember(kBlockHeightEdit, kBlockHeight.limit.low, INT_MAX, m_nBlockHeight);
+    exchangeMember(kBlockWidthEdit, kBlockWidth.limit.low, INT_MAX, m_nBlockWidth);
     exchangeInteger(
-        kThresholdEdit, 0, 255, [&] { return int64_t{m_nThreshold}; },
-        [&](int64_t v) { m_nThreshold = uint8_t(v); });
-    exchangeMember(kShiftYEdit, 0, INT_MAX, m_nShiftY);
-    exchangeMember(kShiftXEdit, 0, INT_MAX, m_nShiftX);
+        kThresholdEdit, kThreshold.limit.low, kThreshold.limit.high,
+        [&] { return int64_t{m_nThreshold}; }, [&](int64_t v) { m_nThreshold = uint8_t(v); });
+    exchangeMember(kShiftYEdit, kShiftY.limit.low, INT_MAX, m_nShiftY);
+    exchangeMember(kShiftXEdit, kShiftX.limit.low, INT_MAX, m_nShiftX);
     // "All shifts" is the window's state, which the control rules show in its box.
-    exchangeMember(kBinsEdit, 1, kMaxBins, m_nBins);
+    exchangeMember(kBinsEdit, kBins.limit.low, kBins.limit.high, m_nBins);
     // The rows in the order their members are declared.
     for (int row : {1, 3, 2, 4, 6, 5, 7, 8, 9}) {
-        exchangeMember(AttributeRow(row).widthEdit, 0, 128, RowWidth(row));
-        exchangeMember(AttributeRow(row).centreEdit, 0, 255, RowCentre(row));
+        exchangeMember(AttributeRow(row).widthEdit, kRowWidth.limit.low, kRowWidth.limit.high,
+                       RowWidth(row));
+        exchangeMember(AttributeRow(row).centreEdit, kRowCentre.limit.low, kRowCentre.limit.high,
+                       RowCentre(row));
     }
     m_bExchanging = wasExchanging;
     return ok;

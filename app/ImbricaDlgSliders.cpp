@@ -77,11 +77,18 @@ bool Scroll(ScrollCode code, int position, const SliderLimits& limits, int32_t& 
 // The block sizes, the bin value and the row ranges run their action only when a line step
 // changed them; the shifts and the threshold after every line step. The row sliders' line
 // steps follow the thumb to both ends of the range.
-constexpr SliderLimits kBlockSizeLimits{1, 16, false};
-constexpr SliderLimits kThresholdLimits{0, 255, true};
-constexpr SliderLimits kBinLimits{1, kMaxBins, false};
-constexpr SliderLimits kCentreLimits{0, 255, false};
-constexpr SliderLimits kWidthLimits{0, 128, false};
+constexpr SliderLimits kBlockHeightLimits{kBlockHeight.limit.low, kBlockHeight.limit.high, false};
+constexpr SliderLimits kBlockWidthLimits{kBlockWidth.limit.low, kBlockWidth.limit.high, false};
+constexpr SliderLimits kThresholdLimits{kThreshold.limit.low, kThreshold.limit.high, true};
+constexpr SliderLimits kBinLimits{kBins.limit.low, kBins.limit.high, false};
+constexpr SliderLimits kCentreLimits{kRowCentre.limit.low, kRowCentre.limit.high, false};
+constexpr SliderLimits kWidthLimits{kRowWidth.limit.low, kRowWidth.limit.high, false};
+
+// A shift slider: below its block size, the action after every line step.
+SliderLimits ShiftSliderLimits(int32_t blockSize) {
+    const ParameterLimit limit = ShiftLimit(blockSize);
+    return {limit.low, limit.high, true};
+}
 
 }  // namespace
 
@@ -97,19 +104,19 @@ void CImbricaDlg::ScrollSlider(int sliderId, int action) {
     switch (sliderId) {
         case kBlockHeightSlider:
             member = &m_nBlockHeight;
-            limits = kBlockSizeLimits;
+            limits = kBlockHeightLimits;
             break;
         case kBlockWidthSlider:
             member = &m_nBlockWidth;
-            limits = kBlockSizeLimits;
+            limits = kBlockWidthLimits;
             break;
         case kShiftYSlider:
             member = &m_nShiftY;
-            limits = {0, m_nBlockHeight - 1, true};
+            limits = ShiftSliderLimits(m_nBlockHeight);
             break;
         case kShiftXSlider:
             member = &m_nShiftX;
-            limits = {0, m_nBlockWidth - 1, true};
+            limits = ShiftSliderLimits(m_nBlockWidth);
             break;
         case kThresholdSlider:
             member = &threshold;

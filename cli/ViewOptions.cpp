@@ -16,16 +16,16 @@ void AddBlockOptions(CLI::App& command, RenderOptions& o, bool withThreshold) {
     if (withThreshold) {
         AddParameterOption(command, kThreshold, o.threshold)->capture_default_str();
     }
-    AddFlagOption(command, kAllShifts, o.allShifts);
+    AddFlagOption(command, kAllShiftsFlag, o.allShifts);
 }
 
 void AddNewVexelOptions(CLI::App& command, RenderOptions& o, bool withEntropy) {
     AddRowOption(command, o.rows);
     AddParameterOption(command, kBins, o.bins)->capture_default_str();
     AddChoiceOption(command, kSnap, o.snap)->capture_default_str();
-    AddFlagOption(command, kKMeans, o.kmeans);
+    AddFlagOption(command, kKMeansFlag, o.kmeans);
     if (withEntropy) {
-        AddFlagOption(command, kEntropy, o.entropy);
+        AddFlagOption(command, kEntropyFlag, o.entropy);
     }
 }
 

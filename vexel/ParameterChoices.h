@@ -87,13 +87,13 @@ struct FlagParameter {
     const char* help;  // one line, as --help shows it
 };
 
-inline constexpr FlagParameter kAllShifts{
+inline constexpr FlagParameter kAllShiftsFlag{
     "all shifts", "--all-shifts",
     "unite the approximation's white pixels over all shifts: lower and upper become "
     "intersections over the shifts, and pixels outside every block are black"};
-inline constexpr FlagParameter kKMeans{"kmeans", "--kmeans",
-                                       "bins found by K-means instead of fixed bins"};
-inline constexpr FlagParameter kEntropy{"entropy", "--entropy",
-                                        "replace the new vexel by its entropy image"};
+inline constexpr FlagParameter kKMeansFlag{"kmeans", "--kmeans",
+                                           "bins found by K-means instead of fixed bins"};
+inline constexpr FlagParameter kEntropyFlag{"entropy", "--entropy",
+                                            "replace the new vexel by its entropy image"};
 
 }  // namespace imbrica
