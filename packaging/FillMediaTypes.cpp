@@ -5,13 +5,11 @@
 // and a line that holds only "@MEDIA_TYPES@" becomes one <mediatype> line per type, indented
 // as it was.
 #include <algorithm>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "frame/MediaExtensions.h"
+#include "packaging/TemplateFill.h"
 
 namespace {
 
@@ -29,42 +27,24 @@ std::vector<std::string> MimeTypes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TEMPLATE OUTPUT\n", argv[0]);
-        return 2;
-    }
-    std::ifstream in(argv[1]);
-    if (!in) {
-        std::fprintf(stderr, "%s: cannot read %s\n", argv[0], argv[1]);
-        return 1;
-    }
     const std::vector<std::string> types = MimeTypes();
     std::string desktopList;
     for (const std::string& type : types) {
         desktopList += type + ";";
     }
-    std::ostringstream out;
-    for (std::string line; std::getline(in, line);) {
+    return imbrica::FillTemplate(argc, argv, [&](std::string& line, int, std::ostream& out) {
         const size_t media = line.find("@MEDIA_TYPES@");
         if (media != std::string::npos && line.find_first_not_of(' ') == media &&
             line.size() == media + 13) {
             for (const std::string& type : types) {
                 out << line.substr(0, media) << "<mediatype>" << type << "</mediatype>\n";
             }
-            continue;
+            return true;
         }
         for (size_t at; (at = line.find("@MIME_TYPES@")) != std::string::npos;) {
             line.replace(at, 12, desktopList);
         }
         out << line << '\n';
-    }
-    std::ofstream file(argv[2], std::ios::binary | std::ios::trunc);
-    file << out.str();
-    file.close();
-    if (!file) {
-        std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
-        std::remove(argv[2]);
-        return 1;
-    }
-    return 0;
+        return true;
+    });
 }

@@ -48,7 +48,7 @@ def test_a_folder_walk_takes_what_the_command_takes(tmp_path):
 def test_the_manual_and_readme_list_the_extensions_the_walk_takes():
     root = os.path.join(os.path.dirname(__file__), "..", "..")
     expected = list(_batch_rules.picture_extensions())
-    for doc in ("packaging/imbrica-cli.1", "README.md"):
+    for doc in ("packaging/imbrica-cli.1.in", "README.md"):
         with open(os.path.join(root, doc), encoding="utf-8") as f:
             text = f.read()
         start = text.index('"All supported files" filter')
