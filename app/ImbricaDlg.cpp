@@ -6,7 +6,9 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -17,6 +19,7 @@
 #include <new>
 
 #include "app/ClickAccessible.h"
+#include "app/ControlDock.h"
 #include "app/ControlIds.h"
 #include "app/ControlTips.h"
 #include "app/DesktopSettings.h"
@@ -110,6 +113,7 @@ void CImbricaDlg::CreateControls() {
     RouteSelectionMouse();
     CreateZoomActions();
     CreateChoiceActions();
+    CreateDockActions();
 }
 
 void CImbricaDlg::ConnectHandlers() {
@@ -259,7 +263,9 @@ bool CImbricaDlg::OnInitDialog() {
     // Every new frame brings its display buffer (3 bytes a pixel) and its screen image (4).
     m_pFrameSource->SetViewBytesPerPixel(7);
     m_rectWindow = geometry();
-    const QRect area = m_pImageArea->geometry();
+    m_nDockStartHeight = m_pDockHost->centralWidget()->y();
+    // In the window's own (client) coordinates, whatever the area lies in.
+    const QRect area(m_pImageArea->mapTo(this, QPoint(0, 0)), m_pImageArea->size());
     m_nAreaLeft = area.left();
     m_nAreaTop = area.top();
     m_nAreaWidth = area.width();
@@ -293,8 +299,13 @@ void CImbricaDlg::OpenWindow() {
     // The place and size of the last run; the fit of the first picture still follows.
     if (m_pSettings) {
         RestoreWindowGeometry(*m_pSettings, *this);
+        RestoreControlPlace();
     }
     show();
+    // Shown, the panel's dock measures what it holds afresh: the window's smallest size is
+    // then that of its parts (the panel scrolls in its dock), no longer the start size.
+    layout()->invalidate();
+    layout()->activate();
 }
 
 int CImbricaDlg::DoModal(const std::string& startFile) {

@@ -17,8 +17,10 @@
 
 #include "app/ControlRules.h"
 #include "app/MainMenu.h"
+#include "app/PanelPlace.h"
 #include "app/PixelReadout.h"
 #include "app/PlaybackClock.h"
+#include "app/WindowFit.h"
 #include "app/WindowFrame.h"
 #include "app/ZoomModel.h"
 #include "colour/AttributeSlots.h"
@@ -35,6 +37,7 @@ class QAction;
 class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QMainWindow;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -50,6 +53,7 @@ class QTimer;
 namespace imbrica {
 
 class CClipFrames;
+class CControlDock;
 class CFrameBar;
 class CHistogramController;
 class CImageView;
@@ -188,6 +192,13 @@ public:
     // permanent area on the right whose fields are added in order, left to right.
     const MenuActions& Actions() const { return m_actions; }
     QMenuBar* MenuBar() const { return m_pMenuBar; }
+    // The control panel's dock and the View menu's entries that place and show it
+    // (ImbricaDlgDock.cpp). Its place and whether it is shown are remembered.
+    CControlDock* ControlDock() const { return m_pControlDock; }
+    QMainWindow* DockHost() const { return m_pDockHost; }
+    QAction* ShowControlsAction() const { return m_pActShowControls; }
+    // Docks the panel at the top, the left or the right, or floats it, and shows it.
+    void PlaceControls(PanelPlace place);
     QStatusBar* StatusBar() const { return m_pStatusBar; }
     void ShowStatusMessage(const QString& text);
     void AddStatusField(QWidget* field);
@@ -414,6 +425,9 @@ private:
     // The View menu's entries for the views, the approximations and the aggregates
     // (ImbricaDlgChoiceMenu.cpp), and their state from the buttons'.
     void CreateChoiceActions();
+    void CreateDockActions();
+    void RememberControlPlace();
+    void RestoreControlPlace();
     // Fits the window to the picture at the current zoom, within the screen.
     void FitWindowToShownPicture();
     // The picture at `zoom` (its screen image made again), and the window fitted to it.
@@ -428,9 +442,10 @@ private:
     void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
     void PaintBlockGrid(QPainter& painter, const QRect& exposed);
     void CreateFrameBar(QBoxLayout* layout);
-    // The start window's size with the bars shown under the picture: what the window holds
-    // besides the image area.
-    QSize FittedWindowStart() const;
+    // The start window's size and its image area's, with the bars shown under the picture and
+    // the control panel where it is now (ImbricaDlgDock.cpp): what the window holds besides
+    // the image area.
+    FittedSizes FittedStart() const;
     // After a load: the clip's frame bar and entries, or none for a still.
     void OpenClip(const std::string& fileName);
     void CloseClip();
@@ -520,6 +535,11 @@ private:
     // "HSI", "HSL", "HSV" beside the rows of the "New vexel" group, enabled with the rows.
     std::vector<QWidget*> m_modelLabels;
     QWidget* m_pPanel = nullptr;
+    QMainWindow* m_pDockHost = nullptr;
+    CControlDock* m_pControlDock = nullptr;
+    int m_nDockStartHeight = 0;  // the docked panel and its handle at the top, at start
+    QAction* m_pActShowControls = nullptr;
+    std::vector<QAction*> m_placeActions;
     QMenuBar* m_pMenuBar = nullptr;
     MenuActions m_actions;
     QStatusBar* m_pStatusBar = nullptr;

@@ -7,14 +7,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 
 #include "app/AboutDlg.h"
+#include "app/ControlDock.h"
+#include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 #include "app/RulesPage.h"
@@ -38,17 +42,42 @@ void CImbricaDlg::CreateFrame(QSize templateClient, const QRect& imageArea) {
     layout->setMenuBar(m_pMenuBar);
     m_actions = CreateMainMenu(m_pMenuBar, this);
 
-    layout->addWidget(m_pPanel, 0, Qt::AlignLeft | Qt::AlignTop);
+    // Between the menu bar and the status bar: the control panel in its dock (at the top, its
+    // template place, unless the user moves it) and the picture, which takes the rest.
+    m_pDockHost = new QMainWindow(this);
+    // A main window is a window of its own unless told to be a widget inside this one.
+    m_pDockHost->setWindowFlags(Qt::Widget);
+    m_pDockHost->setObjectName(QStringLiteral("dockHost"));
+    m_pDockHost->setAnimated(false);
+    m_pDockHost->setDockOptions({});
+    // Its own menu of docks would only repeat the View menu's entry, and a right click beside
+    // the picture would leave it open over the window; the click goes on to the window.
+    m_pDockHost->setContextMenuPolicy(Qt::NoContextMenu);
+    // Folded at a side, the "New vexel" group goes under the rest.
+    m_pControlDock = new CControlDock(m_pPanel, Control(kNewVexelGroup)->x(), m_pDockHost);
+    m_pDockHost->addDockWidget(Qt::TopDockWidgetArea, m_pControlDock);
+    auto* central = new QWidget(m_pDockHost);
+    central->setObjectName(QStringLiteral("pictureSide"));
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
     // The image area keeps the template's margins to the window's edges and takes all the
     // room the panel leaves.
-    m_pImageArea->setParent(this);
+    m_pImageArea->setParent(central);
     auto* areaRow = new QHBoxLayout;
-    areaRow->setContentsMargins(imageArea.left(), imageArea.top() - m_pPanel->height(),
+    // The handle between the docked panel and the picture takes its height from the margin
+    // above the area, so that the area stays at its template place.
+    const int handle = m_pDockHost->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,
+                                                         nullptr, m_pDockHost);
+    areaRow->setContentsMargins(imageArea.left(),
+                                std::max(0, imageArea.top() - m_pPanel->height() - handle),
                                 templateClient.width() - imageArea.right() - 1,
                                 templateClient.height() - imageArea.bottom() - 1);
     areaRow->addWidget(m_pImageArea);
-    layout->addLayout(areaRow, 1);
-    CreateFrameBar(layout);
+    column->addLayout(areaRow, 1);
+    CreateFrameBar(column);
+    m_pDockHost->setCentralWidget(central);
+    layout->addWidget(m_pDockHost, 1);
 
     m_pStatusBar = new QStatusBar(this);
     m_pStatusBar->setObjectName(QStringLiteral("statusBar"));
@@ -73,12 +102,31 @@ void CImbricaDlg::CreateFrame(QSize templateClient, const QRect& imageArea) {
     layout->addWidget(m_pStatusBar);
 
     // The start size: the template's client area between the menu bar and the status bar.
+    // Afterwards the window can be made smaller: the panel then scrolls in its dock.
     m_pImageArea->setFixedSize(imageArea.size());
+    m_pControlDock->widget()->setFixedSize(m_pPanel->size());
+    m_pDockHost->layout()->activate();
     layout->activate();
     resize(layout->totalMinimumSize());
-    m_pImageArea->setMinimumSize(1, 1);
+    // However small the window is made, the area keeps room for some of the picture beside
+    // both scroll bars, so that the zoom the status bar shows is never that of nothing.
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
+    m_pImageArea->setMinimumSize(3 * scrollBar, 3 * scrollBar);
     m_pImageArea->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    m_pControlDock->widget()->setMinimumSize(1, 1);
+    m_pControlDock->widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // The panel's host and the window's layout keep the sizes they measured until told they
+    // changed; without this the window would keep its start size as its smallest.
+    central->updateGeometry();
+    m_pControlDock->updateGeometry();
+    m_pDockHost->layout()->invalidate();
+    m_pDockHost->updateGeometry();
+    layout->invalidate();
     layout->activate();
+    // The window is not shown yet: the panel's host is laid out now, so that the start places
+    // can be read.
+    m_pDockHost->layout()->setGeometry(m_pDockHost->rect());
+    central->layout()->setGeometry(central->rect());
 }
 
 void CImbricaDlg::ConnectActions() {

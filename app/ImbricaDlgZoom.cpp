@@ -76,19 +76,14 @@ void CImbricaDlg::CreateZoomActions() {
     m_pImageArea->viewport()->installEventFilter(this);
 }
 
-QSize CImbricaDlg::FittedWindowStart() const {
-    // A clip's frame bar takes its height from the room the picture has.
-    const int bar = m_pFrameBar && !m_pFrameBar->isHidden() ? m_pFrameBar->sizeHint().height() : 0;
-    return m_rectWindow.size() + QSize(0, bar);
-}
-
 Zoom CImbricaDlg::FitZoomLevel() const {
     if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return {};
     }
     const QSize frame(m_pFrameSource->Width(), m_pFrameSource->Height());
-    const FittedSizes largest = FitWindowSizes(
-        FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight), frame, AvailableClientSize());
+    const FittedSizes start = FittedStart();
+    const FittedSizes largest =
+        FitWindowSizes(start.window, start.imageArea, frame, AvailableClientSize());
     return FitZoom(frame.width(), frame.height(), largest.imageArea.width(),
                    largest.imageArea.height());
 }
@@ -102,11 +97,13 @@ QSize CImbricaDlg::ShownSize() const {
 }
 
 void CImbricaDlg::FitWindowToShownPicture() {
-    const QSize shown = ShownSize();
+    // A picture smaller than the area's least size gets that size, and the rest of the window
+    // the room it had.
+    const QSize shown = ShownSize().expandedTo(m_pImageArea->minimumSize());
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
+    const FittedSizes start = FittedStart();
     const FittedSizes fitted =
-        FitWindowSizes(FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight), shown,
-                       AvailableClientSize(), scrollBar);
+        FitWindowSizes(start.window, start.imageArea, shown, AvailableClientSize(), scrollBar);
     // The picture keeps its own size inside the image area, which takes the rest of the
     // window and scrolls where it is smaller than the picture. The window changes first, so
     // the area never shows scroll bars for a moment that the new sizes do not need.
@@ -171,9 +168,9 @@ void CImbricaDlg::OnZoomFit() {
     // A picture the area holds at 100% is magnified by a whole factor, so that its pixels stay
     // crisp, as far as the largest area the screen has room for allows; the window then fits
     // itself to it.
+    const FittedSizes start = FittedStart();
     const FittedSizes largest =
-        FitWindowSizes(FittedWindowStart(), QSize(m_nAreaWidth, m_nAreaHeight),
-                       AvailableClientSize(), AvailableClientSize());
+        FitWindowSizes(start.window, start.imageArea, AvailableClientSize(), AvailableClientSize());
     const QSize most = largest.imageArea.expandedTo(room);
     FitWindowAtZoom(FitZoomWhole(frame.width(), frame.height(), most.width(), most.height()));
     UpdatePixelReadout();

@@ -34,6 +34,10 @@ WindowFixture::WindowFixture(int width, int height, QSettings* settings)
 
 WindowFixture::~WindowFixture() = default;
 
+QRect InWindow(const QWidget* widget) {
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
 void WindowFixture::Load(const std::string& fileName) {
     services.chooserAnswers.push_back(fileName);
     Click(dlg->Button(kLoadImage));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QRect>
+
 #include <QSize>
 #include <memory>
 #include <string>
@@ -51,6 +53,8 @@ struct WindowFixture {
 
 // Clicks a button with the mouse where its style takes clicks.
 void Click(QAbstractButton* button);
+// A widget's place in its window's own coordinates, whatever lies between them.
+QRect InWindow(const QWidget* widget);
 
 // Makes the window the active one again before keys meant for it; false when it cannot be.
 // Events sent straight to a widget skip the window system's queue, so two progress windows can

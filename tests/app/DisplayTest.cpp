@@ -225,7 +225,7 @@ void DisplayTest::fitWindowToFrame() {
     // The area takes what the window grew by; the picture keeps its own size inside it.
     QCOMPARE(w.dlg->ImageArea()->size(), area + growth);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(area.width() + dw, area.height() + dh));
-    QCOMPARE(w.dlg->ImageArea()->pos(), w.dlg->AreaOrigin());
+    QCOMPARE(test::InWindow(w.dlg->ImageArea()).topLeft(), w.dlg->AreaOrigin());
     QVERIFY(!w.dlg->ImageArea()->horizontalScrollBar()->isVisible());
 }
 
@@ -253,7 +253,7 @@ void DisplayTest::largePhotoScrollsInsideTheScreen() {
     w.dlg->OnZoomActual();
     QCOMPARE(w.dlg->size(), fittedWindow);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(3000, 2000));
-    const QRect area = w.dlg->ImageArea()->geometry();
+    const QRect area = test::InWindow(w.dlg->ImageArea());
     QCOMPARE(area.topLeft(), w.dlg->AreaOrigin());
     QCOMPARE(area.size(), fittedArea);
     // Fit brings the whole picture back into that area.

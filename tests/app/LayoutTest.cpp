@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -12,6 +13,7 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTest>
 #include <QValidator>
 
@@ -342,16 +344,21 @@ void LayoutTest::geometryFromDialogUnits() {
     // The template's client area lies between the menu bar and the status bar; the controls
     // sit on the panel at its top, the image area below it in the window itself.
     const QWidget* panel = dlg.Control(kLoadImage)->parentWidget();
-    QCOMPARE(panel->pos(), QPoint(0, dlg.MenuBar()->height()));
+    QCOMPARE(test::InWindow(panel).topLeft(), QPoint(0, dlg.MenuBar()->height()));
     // Where the style's group captions need more room than the template leaves, the controls
     // below move down and the groups grow; places across and sizes stay the template's.
     const QRect areaPlace = units.Rect(2, 184, 492, 67);
-    const int added = area->y() - panel->y() - areaPlace.y();
+    const QRect areaInWindow = test::InWindow(area);
+    const QPoint panelInWindow = test::InWindow(panel).topLeft();
+    const int added = areaInWindow.y() - panelInWindow.y() - areaPlace.y();
     QVERIFY(added >= 0);
     QCOMPARE(dlg.size(), QSize(units.X(496), dlg.MenuBar()->height() + units.Y(253) + added +
                                                  dlg.StatusBar()->height()));
-    QCOMPARE(area->geometry(), areaPlace.translated(panel->pos() + QPoint(0, added)));
-    QCOMPARE(panel->height(), areaPlace.y() + added);
+    QCOMPARE(areaInWindow, areaPlace.translated(panelInWindow + QPoint(0, added)));
+    // The handle under the docked panel lies between it and the area.
+    const int handle = dlg.DockHost()->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,
+                                                            nullptr, dlg.DockHost());
+    QCOMPARE(panel->height() + handle, areaPlace.y() + added);
     const QRect groupPlace = units.Rect(249, 0, 245, 182);
     QCOMPARE(group->geometry().topLeft(), groupPlace.topLeft());
     QCOMPARE(group->width(), groupPlace.width());
@@ -388,8 +395,8 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
                 if (o.kind == ControlKind::GroupBox) {
                     continue;
                 }
-                const QRect r = dlg.Control(o.id)->geometry();
-                QVERIFY2(w->geometry().contains(r) || !w->geometry().intersects(r),
+                const QRect r = test::InWindow(dlg.Control(o.id));
+                QVERIFY2(test::InWindow(w).contains(r) || !test::InWindow(w).intersects(r),
                          qPrintable(w->objectName() + " " + dlg.Control(o.id)->objectName()));
             }
         }
@@ -405,9 +412,8 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
                 duRect(controls[i]).intersects(duRect(controls[j]))) {
                 continue;
             }
-            QVERIFY2(!dlg.Control(controls[i].id)
-                          ->geometry()
-                          .intersects(dlg.Control(controls[j].id)->geometry()),
+            QVERIFY2(!test::InWindow(dlg.Control(controls[i].id))
+                          .intersects(test::InWindow(dlg.Control(controls[j].id))),
                      qPrintable(QString::number(controls[i].id) + " " +
                                 QString::number(controls[j].id)));
         }
@@ -416,7 +422,7 @@ void LayoutTest::captionsFitAndNothingOverlaps() {
 
 void LayoutTest::imageAreaIsLowestAndSpansWidth() {
     CImbricaDlg& dlg = *m_window->dlg;
-    const QRect area = dlg.Control(kImageArea)->geometry();
+    const QRect area = test::InWindow(dlg.Control(kImageArea));
     for (const ControlTemplate& c : MainWindowTemplate().controls) {
         if (c.id != kImageArea) {
             const QWidget* control = dlg.Control(c.id);

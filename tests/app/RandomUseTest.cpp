@@ -730,6 +730,10 @@ private:
         if (!dlg.isEnabled()) {
             return "the main window stays disabled";
         }
+        // An open menu takes every key, the window's shortcuts too.
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            return "a popup stays open: " + std::string(popup->metaObject()->className());
+        }
 
         // Enabled and checked states against the rules.
         for (const test::ControlState& state : test::ControlStates(dlg)) {

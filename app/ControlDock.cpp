@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/ControlDock.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+namespace imbrica {
+
+namespace {
+
+// The panel's scroller asks for the whole panel (a plain scroll area asks for no more than a
+// few dozen lines of text), so that the dock opens as large as the panel where there is room.
+class PanelScroller : public QScrollArea {
+public:
+    explicit PanelScroller(CControlDock* dock) : QScrollArea(dock), m_pDock(dock) {}
+    QSize sizeHint() const override { return m_pDock->PanelRoom(); }
+
+private:
+    const CControlDock* m_pDock;
+};
+
+}  // namespace
+
+CControlDock::CControlDock(QWidget* panel, int foldX, QMainWindow* host)
+    : QDockWidget(tr("Controls"), host),
+      m_pHost(host),
+      m_pPanel(panel),
+      m_nFoldX(foldX),
+      m_unfolded(panel->size()),
+      m_pNoTitle(new QWidget(this)) {
+    setObjectName(QStringLiteral("controlDock"));
+    // Without a layout the stand-in title bar would ask for a height of -1, and the dock would
+    // give the panel a pixel less than it needs; an empty layout asks for nothing.
+    (new QHBoxLayout(m_pNoTitle))->setContentsMargins(0, 0, 0, 0);
+    setAllowedAreas(Qt::TopDockWidgetArea | Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable |
+                QDockWidget::DockWidgetFloatable);
+    m_pScroll = new PanelScroller(this);
+    m_pScroll->setObjectName(QStringLiteral("controlScroller"));
+    m_pScroll->setFrameShape(QFrame::NoFrame);
+    m_pScroll->setWidgetResizable(false);
+    m_pScroll->setWidget(panel);
+    m_pScroll->horizontalScrollBar()->installEventFilter(this);
+    setWidget(m_pScroll);
+    setTitleBarWidget(m_pNoTitle);
+    connect(this, &QDockWidget::topLevelChanged, this, [this] { FollowDocking(); });
+    connect(this, &QDockWidget::dockLocationChanged, this, [this] { FollowDocking(); });
+}
+
+void CControlDock::PlaceAt(PanelPlace place) {
+    show();
+    if (place == PanelPlace::Floating) {
+        setFloating(true);
+        return;
+    }
+    // Folded or unfolded before it is docked, so that the dock takes the panel's new size.
+    Fold(place == PanelPlace::Left || place == PanelPlace::Right);
+    setFloating(false);
+    const Qt::DockWidgetArea area = place == PanelPlace::Left    ? Qt::LeftDockWidgetArea
+                                    : place == PanelPlace::Right ? Qt::RightDockWidgetArea
+                                                                 : Qt::TopDockWidgetArea;
+    m_pHost->addDockWidget(area, this);
+    FollowDocking();
+}
+
+void CControlDock::FollowDocking() {
+    PanelPlace place = PanelPlace::Floating;
+    if (!isFloating()) {
+        switch (m_pHost->dockWidgetArea(this)) {
+            case Qt::LeftDockWidgetArea:
+                place = PanelPlace::Left;
+                break;
+            case Qt::RightDockWidgetArea:
+                place = PanelPlace::Right;
+                break;
+            default:
+                place = PanelPlace::Top;
+                break;
+        }
+    }
+    // Floating it needs a title bar to be moved by, and to be dropped back on the window.
+    setTitleBarWidget(place == PanelPlace::Floating ? nullptr : m_pNoTitle);
+    Fold(place == PanelPlace::Left || place == PanelPlace::Right);
+    m_place = place;
+    // Docked, the dock takes no more than the panel with its scroll bar: the picture has the
+    // rest of the window however large it is made.
+    const int bar = m_pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    setMaximumSize(m_bFolded ? m_pPanel->width() + bar : QWIDGETSIZE_MAX,
+                   place == PanelPlace::Top ? m_pPanel->height() + bar : QWIDGETSIZE_MAX);
+    if (place == PanelPlace::Floating) {
+        // The whole panel where the screen has room for it.
+        const QScreen* shownOn = screen();
+        const QSize room = shownOn ? shownOn->availableGeometry().size() : sizeHint();
+        resize(sizeHint().boundedTo(room));
+    } else {
+        FitDockToPanel();
+    }
+    emit PlaceChanged();
+}
+
+void CControlDock::Fold(bool folded) {
+    if (folded == m_bFolded) {
+        return;
+    }
+    // The controls right of the fold go under the panel's first half, or back. The panel's
+    // height is the template's, so every control of the first half lies above it.
+    const QPoint down(-m_nFoldX, m_unfolded.height());
+    QSize size = folded ? QSize(m_nFoldX, 0) : m_unfolded;
+    for (QWidget* child : m_pPanel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (folded && child->x() >= m_nFoldX) {
+            child->move(child->pos() + down);
+        } else if (!folded && child->y() >= m_unfolded.height()) {
+            child->move(child->pos() - down);
+        }
+        if (folded) {
+            size = size.expandedTo(
+                QSize(child->geometry().right() + 1, child->geometry().bottom() + 1));
+        }
+    }
+    m_bFolded = folded;
+    m_pPanel->setFixedSize(size);
+    updateGeometry();
+}
+
+QSize CControlDock::PanelRoom() const {
+    const int bar = m_pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize panel = m_pPanel->size();
+    if (m_bFolded) {
+        return QSize(panel.width() + bar, panel.height());
+    }
+    if (isFloating()) {
+        return panel;
+    }
+    const bool scrolls = isVisible() && m_pScroll->width() < panel.width();
+    return QSize(panel.width(), panel.height() + (scrolls ? bar : 0));
+}
+
+void CControlDock::FitDockToPanel() {
+    // Before the window is first laid out the dock takes its size hint as it is docked; sizes
+    // set now would be shared out of an empty window.
+    if (isFloating() || isHidden() || !m_pHost->isVisible()) {
+        return;
+    }
+    const QSize hint = sizeHint();
+    if (m_bFolded) {
+        m_pHost->resizeDocks({this}, {hint.width()}, Qt::Horizontal);
+    } else {
+        m_pHost->resizeDocks({this}, {hint.height()}, Qt::Vertical);
+    }
+}
+
+bool CControlDock::eventFilter(QObject* watched, QEvent* event) {
+    // At the top, a window narrower than the panel shows the horizontal scroll bar under it:
+    // the dock grows by the bar, so that the panel does not scroll up and down as well.
+    if (watched == m_pScroll->horizontalScrollBar() &&
+        (event->type() == QEvent::Show || event->type() == QEvent::Hide) && !m_bFolded) {
+        QMetaObject::invokeMethod(
+            this, [this] { FitDockToPanel(); }, Qt::QueuedConnection);
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace imbrica

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QDockWidget>
+
+#include "app/PanelPlace.h"
+
+class QMainWindow;
+class QScrollArea;
+
+namespace imbrica {
+
+// The dock that holds the control panel. The panel keeps its size; where the dock has less
+// room it scrolls inside it. At a side the panel folds: the "New vexel" half goes under the
+// rest, so the dock is half as wide. Docked, the dock has no title bar of its own (the View
+// menu moves and hides it); floating, it has the usual one, by which it can be dragged back.
+class CControlDock : public QDockWidget {
+    Q_OBJECT
+public:
+    // `foldX`: where the panel's second half begins, in panel pixels.
+    CControlDock(QWidget* panel, int foldX, QMainWindow* host);
+
+    PanelPlace Place() const { return m_place; }
+    // Docks the panel at `place` (folded at a side) or floats it, and shows it.
+    void PlaceAt(PanelPlace place);
+    bool IsFolded() const { return m_bFolded; }
+    QScrollArea* Scroller() const { return m_pScroll; }
+    // The whole panel as it lies at its place, and a scroll bar across the way it scrolls
+    // where the dock is shorter than the panel: what the dock asks for.
+    QSize PanelRoom() const;
+
+signals:
+    void PlaceChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FollowDocking();
+    void Fold(bool folded);
+    // Gives the docked panel its whole length across the window: its width at a side, its
+    // height at the top (with the scroll bar's, where the window is narrower than the panel).
+    void FitDockToPanel();
+
+    QMainWindow* m_pHost;
+    QWidget* m_pPanel;
+    QScrollArea* m_pScroll;
+    int m_nFoldX;
+    QSize m_unfolded;
+    bool m_bFolded = false;
+    PanelPlace m_place = PanelPlace::Top;
+    QWidget* m_pNoTitle;
+};
+
+}  // namespace imbrica

@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The control panel's dock: the View menu's entries that show, hide and place it, its place
+// remembered from one run to the next, and the room it leaves the picture when the window is
+// fitted.
+#include <QAction>
+#include <QActionGroup>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
+
+#include "app/ControlDock.h"
+#include "app/FrameBar.h"
+#include "app/ImbricaDlg.h"
+
+namespace imbrica {
+
+namespace {
+
+const QString kPlaceKey = QStringLiteral("window/controlPlace");
+const QString kShownKey = QStringLiteral("window/controlsShown");
+
+}  // namespace
+
+void CImbricaDlg::CreateDockActions() {
+    QMenu* menu = m_actions.view->addMenu(tr("&Controls"));
+    menu->setObjectName(QStringLiteral("menuControls"));
+    m_pActShowControls = m_pControlDock->toggleViewAction();
+    m_pActShowControls->setText(tr("&Show Controls"));
+    m_pActShowControls->setObjectName(QStringLiteral("actionShowControls"));
+    m_pActShowControls->setShortcut(QKeySequence(Qt::Key_F9));
+    addAction(m_pActShowControls);
+    menu->addAction(m_pActShowControls);
+    menu->addSeparator();
+    auto* group = new QActionGroup(this);
+    const std::pair<PanelPlace, QString> kPlaces[] = {{PanelPlace::Top, tr("At the &Top")},
+                                                      {PanelPlace::Left, tr("At the &Left")},
+                                                      {PanelPlace::Right, tr("At the &Right")},
+                                                      {PanelPlace::Floating, tr("&Floating")}};
+    for (const auto& [place, text] : kPlaces) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("actionControls") + PanelPlaceName(place));
+        action->setCheckable(true);
+        action->setChecked(place == PanelPlace::Top);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, place = place] { PlaceControls(place); });
+        m_placeActions.push_back(action);
+    }
+    connect(m_pControlDock, &CControlDock::PlaceChanged, this, [this] {
+        m_placeActions[size_t(m_pControlDock->Place())]->setChecked(true);
+        RememberControlPlace();
+    });
+    connect(m_pControlDock, &QDockWidget::visibilityChanged, this,
+            [this] { RememberControlPlace(); });
+}
+
+void CImbricaDlg::PlaceControls(PanelPlace place) {
+    m_pControlDock->PlaceAt(place);
+}
+
+void CImbricaDlg::RememberControlPlace() {
+    // Hiding the whole window (closing it) is not hiding the panel.
+    if (!m_pSettings || !isVisible()) {
+        return;
+    }
+    m_pSettings->setValue(kPlaceKey, PanelPlaceName(m_pControlDock->Place()));
+    m_pSettings->setValue(kShownKey, !m_pControlDock->isHidden());
+}
+
+void CImbricaDlg::RestoreControlPlace() {
+    if (!m_pSettings || !m_pSettings->contains(kPlaceKey)) {
+        return;
+    }
+    PlaceControls(PanelPlaceOf(m_pSettings->value(kPlaceKey).toString()));
+    if (!m_pSettings->value(kShownKey, true).toBool()) {
+        m_pControlDock->hide();
+    }
+}
+
+FittedSizes CImbricaDlg::FittedStart() const {
+    // A clip's frame bar takes its height from the room the picture has.
+    const int bar = m_pFrameBar && !m_pFrameBar->isHidden() ? m_pFrameBar->sizeHint().height() : 0;
+    FittedSizes start{m_rectWindow.size() + QSize(0, bar), QSize(m_nAreaWidth, m_nAreaHeight)};
+    // The window starts with the panel docked at the top. Anywhere else the panel gives back
+    // the height it took there.
+    const PanelPlace place = m_pControlDock->Place();
+    const bool shown = !m_pControlDock->isHidden();
+    if (shown && place == PanelPlace::Top) {
+        return start;
+    }
+    start.window.rheight() -= m_nDockStartHeight;
+    if (!shown || place == PanelPlace::Floating) {
+        return start;
+    }
+    // At a side the panel takes its width from the start area, and the window is as high as
+    // the folded panel where it is higher than the picture's side.
+    const int across = m_pControlDock->sizeHint().width() +
+                       m_pDockHost->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,
+                                                         nullptr, m_pDockHost);
+    start.imageArea.rwidth() = std::max(1, start.imageArea.width() - across);
+    const int high =
+        m_pMenuBar->height() + m_pStatusBar->height() + m_pControlDock->sizeHint().height();
+    if (high > start.window.height()) {
+        start.imageArea.rheight() += high - start.window.height();
+        start.window.rheight() = high;
+    }
+    return start;
+}
+
+}  // namespace imbrica

@@ -1,0 +1,264 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The control panel's dock: its places from the View menu, hiding and showing it, its place
+// remembered by the next window, and the picture's room when the window is made small.
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/ControlDock.h"
+#include "app/ControlIds.h"
+#include "app/DialogTemplate.h"
+
+using namespace imbrica;
+
+Q_DECLARE_METATYPE(imbrica::PanelPlace)
+
+namespace {
+
+QAction* PlaceAction(const CImbricaDlg& dlg, PanelPlace place) {
+    return dlg.findChild<QAction*>(QStringLiteral("actionControls") + PanelPlaceName(place));
+}
+
+// The rectangle of `widget` in `ancestor`'s coordinates.
+QRect In(const QWidget* widget, const QWidget* ancestor) {
+    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
+}
+
+// Lets the window and the dock lay themselves out after a change.
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+// The picture's side has room and lies clear of the docked panel, and the image area shows
+// some of the picture.
+void VerifyPictureRoom(const CImbricaDlg& dlg) {
+    const QWidget* host = dlg.DockHost();
+    const QRect picture = In(host->findChild<QWidget*>(QStringLiteral("pictureSide")), host);
+    const QRect dock = In(dlg.ControlDock(), host);
+    QVERIFY(!picture.isEmpty());
+    const CControlDock* control = dlg.ControlDock();
+    if (control->isVisible() && !control->isFloating()) {
+        QVERIFY(!picture.intersects(dock));
+        // The dock takes no more of the window than the panel needs; the picture the rest.
+        if (control->IsFolded()) {
+            QVERIFY(dock.width() <= control->PanelRoom().width());
+        } else {
+            QVERIFY(dock.height() <= control->PanelRoom().height());
+        }
+    }
+    QVERIFY(dlg.ImageArea()->viewport()->width() > 0);
+    QVERIFY(dlg.ImageArea()->viewport()->height() > 0);
+}
+
+}  // namespace
+
+class DockTest : public QObject {
+    Q_OBJECT
+private slots:
+    void placeFromTheViewMenu_data();
+    void placeFromTheViewMenu();
+    void hideAndShow_data();
+    void hideAndShow();
+    void placeRemembered_data();
+    void placeRemembered();
+    void smallWindowReachesEveryControl_data();
+    void smallWindowReachesEveryControl();
+};
+
+void DockTest::placeFromTheViewMenu_data() {
+    QTest::addColumn<PanelPlace>("place");
+    QTest::addColumn<Qt::DockWidgetArea>("area");
+    QTest::newRow("left") << PanelPlace::Left << Qt::LeftDockWidgetArea;
+    QTest::newRow("right") << PanelPlace::Right << Qt::RightDockWidgetArea;
+    QTest::newRow("floating") << PanelPlace::Floating << Qt::NoDockWidgetArea;
+    QTest::newRow("back at the top") << PanelPlace::Top << Qt::TopDockWidgetArea;
+}
+
+void DockTest::placeFromTheViewMenu() {
+    QFETCH(PanelPlace, place);
+    QFETCH(Qt::DockWidgetArea, area);
+    test::WindowFixture w(640, 480);
+    w.Load();
+    CImbricaDlg& dlg = *w.dlg;
+    CControlDock* dock = dlg.ControlDock();
+    const QSize unfolded = dlg.Control(kLoadImage)->parentWidget()->size();
+    // Away and back, so that the top is reached from another place too.
+    if (place == PanelPlace::Top) {
+        PlaceAction(dlg, PanelPlace::Left)->trigger();
+        Settle();
+    }
+    PlaceAction(dlg, place)->trigger();
+    Settle();
+    QCOMPARE(dock->Place(), place);
+    QVERIFY(PlaceAction(dlg, place)->isChecked());
+    QVERIFY(dock->isVisible());
+    QCOMPARE(dock->isFloating(), place == PanelPlace::Floating);
+    if (place != PanelPlace::Floating) {
+        QCOMPARE(dlg.DockHost()->dockWidgetArea(dock), area);
+    }
+    const QWidget* panel = dlg.Control(kLoadImage)->parentWidget();
+    const QSize viewport = dock->Scroller()->viewport()->size();
+    const bool side = place == PanelPlace::Left || place == PanelPlace::Right;
+    QCOMPARE(dock->IsFolded(), side);
+    if (side) {
+        // Folded: half as wide, the "New vexel" group under the rest; the dock shows the
+        // panel's whole width, and the picture lies beside it on the side it is not.
+        QVERIFY(panel->width() < unfolded.width() * 2 / 3);
+        QVERIFY(viewport.width() >= panel->width());
+        const QRect group = In(dlg.Control(kNewVexelGroup), panel);
+        QVERIFY(group.top() >= In(dlg.Control(kVexelGroup), panel).bottom());
+        const int pictureX = In(dlg.ImageArea(), &dlg).x();
+        const int dockX = In(dock, &dlg).x();
+        QCOMPARE(pictureX > dockX, place == PanelPlace::Left);
+    } else {
+        // Unfolded; at the top the whole panel in sight: the dock is not a pixel short.
+        QCOMPARE(panel->size(), unfolded);
+        if (place == PanelPlace::Top) {
+            QVERIFY(viewport.width() >= unfolded.width());
+            QVERIFY(viewport.height() >= unfolded.height());
+        }
+    }
+    VerifyPictureRoom(dlg);
+}
+
+void DockTest::hideAndShow_data() {
+    QTest::addColumn<PanelPlace>("place");
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("top, menu entry") << PanelPlace::Top << false;
+    QTest::newRow("top, F9") << PanelPlace::Top << true;
+    QTest::newRow("left, F9") << PanelPlace::Left << true;
+    QTest::newRow("floating, menu entry") << PanelPlace::Floating << false;
+}
+
+void DockTest::hideAndShow() {
+    QFETCH(PanelPlace, place);
+    QFETCH(bool, byShortcut);
+    test::WindowFixture w(640, 480);
+    w.Load();
+    CImbricaDlg& dlg = *w.dlg;
+    CControlDock* dock = dlg.ControlDock();
+    PlaceAction(dlg, place)->trigger();
+    Settle();
+    QAction* entry = dlg.ShowControlsAction();
+    QCOMPARE(entry->shortcut(), QKeySequence(Qt::Key_F9));
+    QVERIFY(entry->isChecked());
+    const QSize area = dlg.ImageArea()->size();
+    const auto toggle = [&] {
+        if (byShortcut) {
+            QVERIFY(test::Reactivate(dlg));
+            QTest::keyClick(&dlg, Qt::Key_F9);
+        } else {
+            entry->trigger();
+        }
+        Settle();
+    };
+    toggle();
+    QVERIFY(dock->isHidden());
+    QVERIFY(!entry->isChecked());
+    // Hidden, the docked panel's room goes to the picture.
+    if (place != PanelPlace::Floating) {
+        QVERIFY(dlg.ImageArea()->width() * dlg.ImageArea()->height() >
+                area.width() * area.height());
+    }
+    VerifyPictureRoom(dlg);
+    toggle();
+    QVERIFY(dock->isVisible());
+    QVERIFY(entry->isChecked());
+    QCOMPARE(dock->Place(), place);
+    QCOMPARE(dlg.ImageArea()->size(), area);
+}
+
+void DockTest::placeRemembered_data() {
+    QTest::addColumn<PanelPlace>("place");
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("left") << PanelPlace::Left << false;
+    QTest::newRow("right, hidden") << PanelPlace::Right << true;
+    QTest::newRow("floating") << PanelPlace::Floating << false;
+    QTest::newRow("top, hidden") << PanelPlace::Top << true;
+}
+
+void DockTest::placeRemembered() {
+    QFETCH(PanelPlace, place);
+    QFETCH(bool, hidden);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QSettings settings(dir.filePath(QStringLiteral("imbrica.conf")), QSettings::IniFormat);
+    {
+        test::WindowFixture first(5, 3, &settings);
+        PlaceAction(*first.dlg, place)->trigger();
+        if (hidden) {
+            first.dlg->ShowControlsAction()->trigger();
+        }
+        Settle();
+        first.dlg->close();
+    }
+    test::WindowFixture next(5, 3, &settings);
+    Settle();
+    CControlDock* dock = next.dlg->ControlDock();
+    QCOMPARE(dock->Place(), place);
+    QCOMPARE(dock->isHidden(), hidden);
+    QCOMPARE(next.dlg->ShowControlsAction()->isChecked(), !hidden);
+    QVERIFY(PlaceAction(*next.dlg, place)->isChecked());
+    QCOMPARE(dock->IsFolded(), place == PanelPlace::Left || place == PanelPlace::Right);
+}
+
+void DockTest::smallWindowReachesEveryControl_data() {
+    QTest::addColumn<PanelPlace>("place");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("top, 800 x 600") << PanelPlace::Top << QSize(800, 600);
+    QTest::newRow("left, 800 x 600") << PanelPlace::Left << QSize(800, 600);
+    QTest::newRow("right, 800 x 600") << PanelPlace::Right << QSize(800, 600);
+    // Smaller than the window can be: it stops at its smallest size.
+    QTest::newRow("top, as small as it goes") << PanelPlace::Top << QSize(1, 1);
+    QTest::newRow("left, as small as it goes") << PanelPlace::Left << QSize(1, 1);
+}
+
+void DockTest::smallWindowReachesEveryControl() {
+    QFETCH(PanelPlace, place);
+    QFETCH(QSize, size);
+    test::WindowFixture w(4000, 3000);
+    w.Load();
+    CImbricaDlg& dlg = *w.dlg;
+    PlaceAction(dlg, place)->trigger();
+    Settle();
+    dlg.resize(size);
+    Settle();
+    if (size.width() >= 800) {
+        QCOMPARE(dlg.size(), size);
+    }
+    // The status bar shows a zoom, and the area shows some of the picture at it.
+    QVERIFY(!dlg.ZoomLabel()->text().isEmpty());
+    VerifyPictureRoom(dlg);
+    // The panel scrolls over its whole size in the dock, and holds every control, so each
+    // can be brought into sight; the keyboard's focus brings a button there.
+    QScrollArea* scroller = dlg.ControlDock()->Scroller();
+    const QWidget* panel = scroller->widget();
+    const QSize viewport = scroller->viewport()->size();
+    QVERIFY(viewport.width() + scroller->horizontalScrollBar()->maximum() >= panel->width());
+    QVERIFY(viewport.height() + scroller->verticalScrollBar()->maximum() >= panel->height());
+    for (const ControlTemplate& c : MainWindowTemplate().controls) {
+        if (c.id != kImageArea) {
+            QVERIFY2(panel->rect().contains(In(dlg.Control(c.id), panel)),
+                     qPrintable(QString::number(c.id)));
+        }
+    }
+    for (int id : {kLoadImage, kSaveTable}) {
+        scroller->ensureWidgetVisible(dlg.Control(id), 0, 0);
+        const QRect shown = In(dlg.Control(id), scroller->viewport());
+        QVERIFY2(scroller->viewport()->rect().contains(shown) || shown.width() > viewport.width() ||
+                     shown.height() > viewport.height(),
+                 qPrintable(QString::number(id)));
+    }
+}
+
+QTEST_MAIN(DockTest)
+#include "DockTest.moc"
