@@ -6,6 +6,7 @@
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
 #include "frame/StatusMessages.h"
+#include "vexel/PickedRows.h"
 
 namespace imbrica {
 
@@ -44,14 +45,15 @@ NewVexelRequest CImbricaDlg::NewVexelRequestNow() const {
 }
 
 void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
+    PickedRows rows;
     for (int row = 1; row <= kAttributeRowCount; ++row) {
         if (m_state.picked[size_t(row - 1)]) {
-            selection.pixels[row - 1] = m_slots[row - 1].GetData();
-            selection.ranges[row - 1] = RangeOfRow(RowCentre(row), RowWidth(row));
-        } else {
-            selection.pixels[row - 1] = nullptr;
+            rows.picked[row - 1] = true;
+            rows.centre[row - 1] = RowCentre(row);
+            rows.width[row - 1] = RowWidth(row);
         }
     }
+    selection = rows.SelectionOver(PlanesOf(m_slots));
 }
 
 void CImbricaDlg::ComputeNewVexel() {

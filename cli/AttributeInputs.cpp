@@ -15,15 +15,4 @@ const uint8_t* ComputeAttributeSlot(const CFrameSource& source, int slot, Attrib
     return slots[size_t(slot - 1)].GetData();
 }
 
-AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows) {
-    AttributeSelection selection;
-    for (size_t k = 0; k < size_t(kAttributeRowCount); ++k) {
-        if (rows.picked[k]) {
-            selection.pixels[k] = slots[k].GetData();
-            selection.ranges[k] = RangeOfRow(rows.centre[k], rows.width[k]);
-        }
-    }
-    return selection;
-}
-
 }  // namespace imbrica::cli

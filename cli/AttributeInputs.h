@@ -3,10 +3,8 @@
 
 #include <array>
 
-#include "cli/RowOptions.h"
 #include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
-#include "vexel/ValueRange.h"
 
 namespace imbrica::cli {
 
@@ -15,9 +13,5 @@ namespace imbrica::cli {
 // shown.
 const uint8_t* ComputeAttributeSlot(const CFrameSource& source, int slot, AttributeSlots& slots,
                                     IUserServices& services, std::array<bool, 9> also = {});
-
-// The picked rows over the slots, with their unsnapped ranges, as the window's "New vexel"
-// group gives them.
-AttributeSelection SelectionOf(const AttributeSlots& slots, const PickedRows& rows);
 
 }  // namespace imbrica::cli

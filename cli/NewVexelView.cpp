@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/AttributeInputs.h"
 #include "cli/Command.h"
+#include "cli/RowOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeMemory.h"
 #include "frame/StatusMessages.h"
@@ -13,7 +14,7 @@ namespace imbrica::cli {
 NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
                                   const RenderOptions& options) {
     NewVexelRequest request;
-    request.selection = SelectionOf(slots, rows);
+    request.selection = rows.SelectionOver(PlanesOf(slots));
     request.bins = options.bins;
     request.mode = kSnap.ValueOf(options.snap).value_or(kSnap.DefaultValue());
     request.kmeans = options.kmeans;

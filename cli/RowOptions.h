@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vexel/ValueRange.h"
+#include "vexel/PickedRows.h"
 
 namespace imbrica::cli {
 
@@ -32,11 +32,6 @@ CLI::Option* AddRowOption(CLI::App& command, std::vector<std::string>& rows,
 
 // The picked rows as the window's check boxes, centres and widths would give them: rows not
 // named are not picked; a row named twice is a usage error (UsageError).
-struct PickedRows {
-    std::array<bool, kAttributeRowCount> picked{};
-    std::array<int32_t, kAttributeRowCount> centre{};
-    std::array<int32_t, kAttributeRowCount> width{};
-};
 PickedRows ToPickedRows(const std::vector<std::string>& rows);
 
 }  // namespace imbrica::cli

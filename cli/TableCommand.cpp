@@ -82,7 +82,7 @@ public:
         // The decisions: the rows' ranges as given, or snapped as the new vexel snaps them, so
         // that a decision of 1 is a black pixel of its image.
         const int64_t pixelCount = int64_t(source.Width()) * source.Height();
-        AttributeSelection selection = SelectionOf(slots, rows);
+        AttributeSelection selection = rows.SelectionOver(PlanesOf(slots));
         if (newVexel) {
             CVexelEngine engine;
             const Status snapped = engine.SnapRanges(NewVexelRequestOf(slots, rows, m_options),

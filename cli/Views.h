@@ -8,6 +8,7 @@
 #include "colour/AttributeSlots.h"
 #include "frame/FrameSource.h"
 #include "output/ImageWriter.h"
+#include "vexel/PickedRows.h"
 #include "vexel/VexelRequest.h"
 
 namespace imbrica::cli {
@@ -18,18 +19,17 @@ namespace imbrica::cli {
 int RenderRgbView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                   const ImageTarget& output);
 // --view attribute
-int RenderAttributeView(CFrameSource& source, CliServices& services,
-                        const RenderOptions& options, const ImageTarget& output);
+int RenderAttributeView(CFrameSource& source, CliServices& services, const RenderOptions& options,
+                        const ImageTarget& output);
 // --view mosaic, upper, lower, border
 int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                     const ImageTarget& output);
 // --view new-vexel
-int RenderNewVexelView(CFrameSource& source, CliServices& services,
-                       const RenderOptions& options, const ImageTarget& output);
+int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
+                       const ImageTarget& output);
 
 // The new vexel as the options set the "New vexel" group: rows over the slots, bin value,
 // snapping mode, "K-means bins" and "Entropy".
-struct PickedRows;
 NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
                                   const RenderOptions& options);
 

@@ -29,6 +29,14 @@ const std::array<AttributeSlotInfo, kAttributeSlotCount> kAttributeSlotInfo = {{
      &CAttributeImage::ComputeHsvValue},
 }};
 
+std::array<const uint8_t*, kAttributeSlotCount> PlanesOf(const AttributeSlots& slots) {
+    std::array<const uint8_t*, kAttributeSlotCount> planes{};
+    for (size_t k = 0; k < planes.size(); ++k) {
+        planes[k] = slots[k].GetData();
+    }
+    return planes;
+}
+
 int AttributeSlotFromName(const std::string& name) {
     // A slot number is decimal: leading zeros do not change it ("03" is slot 3).
     const size_t firstNonZero = name.find_first_not_of('0');

@@ -29,6 +29,9 @@ struct AttributeSlotInfo {
 // Indexed by slot number - 1.
 extern const std::array<AttributeSlotInfo, kAttributeSlotCount> kAttributeSlotInfo;
 
+// The slots' planes, entry slot - 1 (null for a slot without data), as a selection reads them.
+std::array<const uint8_t*, kAttributeSlotCount> PlanesOf(const AttributeSlots& slots);
+
 // Slot number 1..9 for a command-line name or a digit 1..9; 0 when it names none.
 int AttributeSlotFromName(const std::string& name);
 

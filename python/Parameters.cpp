@@ -9,6 +9,7 @@
 
 #include "vexel/ParameterChoices.h"
 #include "vexel/ParameterLimits.h"
+#include "vexel/PickedRows.h"
 
 namespace imbrica::python {
 
@@ -187,7 +188,7 @@ AttributeSelection RowsArg(const py::handle& rows, const uint8_t* planes, int64_
     if (!py::isinstance<py::dict>(rows)) {
         throw py::type_error("rows must be a dict {row: (centre, width)}, got " + Shown(rows));
     }
-    AttributeSelection selection;
+    PickedRows picked;
     for (const auto& [key, value] : py::reinterpret_borrow<py::dict>(rows)) {
         int64_t row = 0;
         try {
@@ -200,12 +201,19 @@ AttributeSelection RowsArg(const py::handle& rows, const uint8_t* planes, int64_
         const std::string label = "row " + std::to_string(row);
         const auto [centre, width] = PairArg(value, label + " (centre, width)");
         const size_t k = size_t(row - 1);
-        selection.pixels[k] = planes + int64_t(k) * pixelCount;
-        selection.ranges[k] =
-            RangeOfRow(int32_t(Checked(label + " " + kRowCentre.name, kRowCentre.limit, centre)),
-                       int32_t(Checked(label + " " + kRowWidth.name, kRowWidth.limit, width)));
+        const auto pick = [&](int64_t checkedCentre, int64_t checkedWidth) {
+            picked.picked[k] = true;
+            picked.centre[k] = int32_t(checkedCentre);
+            picked.width[k] = int32_t(checkedWidth);
+        };
+        pick(Checked(label + " " + kRowCentre.name, kRowCentre.limit, centre),
+             Checked(label + " " + kRowWidth.name, kRowWidth.limit, width));
     }
-    return selection;
+    AttributePlanes nine;
+    for (size_t k = 0; k < nine.size(); ++k) {
+        nine[k] = planes + int64_t(k) * pixelCount;
+    }
+    return picked.SelectionOver(nine);
 }
 
 }  // namespace imbrica::python

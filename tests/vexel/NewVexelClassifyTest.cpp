@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vexel/NewVexelClassify.h"
+#include "vexel/PickedRows.h"
 
 namespace imbrica {
 namespace {
@@ -27,6 +28,37 @@ std::vector<uint8_t> PlainClassify(const AttributeSelection& s, size_t n) {
         }
     }
     return out;
+}
+
+// Rows 2 and 9 picked: their planes with the ranges the worked widths give (centre 100: width 1
+// holds 99..100, width 2 holds 99..101); row 5's centre and width without its box count for
+// nothing, and a picked row over a missing plane stays without one.
+TEST(PickedRowsTest, SelectionHoldsThePickedRowsPlanesAndRanges) {
+    uint8_t bytes[9] = {};
+    AttributePlanes planes;
+    for (size_t k = 0; k < planes.size(); ++k) {
+        planes[k] = bytes + k;
+    }
+    PickedRows rows;
+    rows.picked[1] = rows.picked[8] = true;
+    rows.centre[1] = rows.centre[8] = 100;
+    rows.width[1] = 1;
+    rows.width[8] = 2;
+    rows.centre[4] = 7;
+    rows.width[4] = 3;
+    const AttributeSelection selection = rows.SelectionOver(planes);
+    EXPECT_EQ(selection.PickedCount(), 2);
+    EXPECT_EQ(selection.pixels[1], bytes + 1);
+    EXPECT_EQ(selection.pixels[8], bytes + 8);
+    EXPECT_EQ(selection.pixels[4], nullptr);
+    EXPECT_EQ(selection.ranges[1].nLow, 99);
+    EXPECT_EQ(selection.ranges[1].nHigh, 101);
+    EXPECT_EQ(selection.ranges[8].nLow, 99);
+    EXPECT_EQ(selection.ranges[8].nHigh, 102);
+    EXPECT_EQ(selection.ranges[4].nHigh, 0);
+
+    planes[8] = nullptr;
+    EXPECT_EQ(rows.SelectionOver(planes).pixels[8], nullptr);
 }
 
 TEST(NewVexelClassifyTest, MatchesRowOrderScanOnRandomRowsAndRanges) {
