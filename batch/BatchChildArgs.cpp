@@ -1,7 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "batch/BatchChildArgs.h"
 
+#include <algorithm>
+
 namespace imbrica {
+
+bool LoadsAsStored(const BatchCommandSpec& spec) {
+    const std::vector<std::string>& options = spec.commandOptions;
+    return std::find(options.begin(), options.end(), "--stored-orientation") != options.end();
+}
 
 std::vector<std::string> BatchOutputFormats(const std::string& command) {
     if (command == "table") {

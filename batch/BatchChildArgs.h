@@ -14,6 +14,10 @@ struct BatchCommandSpec {
     std::vector<std::string> commandOptions;  // the command's own options, as given
 };
 
+// Whether the command loads its pictures as stored (--stored-orientation among its options),
+// as the clip's walk must then write their frames.
+bool LoadsAsStored(const BatchCommandSpec& spec);
+
 // The output formats of a batch's command, its default first: tab, csv and arff for table,
 // png, ppm and pgm for render, csv for sweep, none for stats.
 std::vector<std::string> BatchOutputFormats(const std::string& command);

@@ -137,4 +137,34 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
     return result();
 }
 
+std::string CBatchClipFrames::FramePicturePath(const std::string& folder, size_t index) {
+    return folder + "/" + std::to_string(index) + ".ppm";
+}
+
+std::vector<size_t> CBatchClipFrames::WriteRun(const std::string& path,
+                                               const std::vector<std::pair<size_t, int64_t>>& run,
+                                               const std::string& folder, int threads) {
+    std::vector<size_t> indices;
+    std::vector<int64_t> frames;
+    std::vector<std::string> paths;
+    for (const auto& [index, frame] : run) {
+        if (frame > 0) {
+            indices.push_back(index);
+            frames.push_back(frame);
+            paths.push_back(FramePicturePath(folder, index));
+        }
+    }
+    std::vector<size_t> written;
+    if (frames.empty()) {
+        return written;
+    }
+    const std::vector<bool> done = WritePictures(path, frames, paths, threads);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (done[i]) {
+            written.push_back(indices[i]);
+        }
+    }
+    return written;
+}
+
 }  // namespace imbrica

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/ClipFrames.h"
@@ -27,6 +28,13 @@ public:
     // file).
     std::vector<bool> WritePictures(const std::string& path, const std::vector<int64_t>& frames,
                                     const std::vector<std::string>& picturePaths, int threads);
+    // The frames above 0 of a run of pictures of the clip at path (each an index and a frame,
+    // the frames ascending) as FramePicturePath(folder, index); the indices whose picture was
+    // written. Frame 0 is the command's own to load.
+    std::vector<size_t> WriteRun(const std::string& path,
+                                 const std::vector<std::pair<size_t, int64_t>>& run,
+                                 const std::string& folder, int threads);
+    static std::string FramePicturePath(const std::string& folder, size_t index);
 
 private:
     // How many frames of that size to convert at once, on as many threads, so that their

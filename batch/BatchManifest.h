@@ -9,6 +9,9 @@
 
 namespace imbrica {
 
+// The manifest's name in a batch's output folder.
+inline constexpr const char* kBatchManifestName = ".imbrica-batch.json";
+
 // A file's size, modification time and change time (which no one can set back) as a batch
 // records them; all 0 for a file that is not there or not a regular file.
 struct FileState {

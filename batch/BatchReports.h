@@ -8,6 +8,10 @@
 
 namespace imbrica {
 
+// The reports' names in a batch's output folder.
+inline constexpr const char* kBatchFailuresName = "failures.tsv";
+inline constexpr const char* kBatchStatsName = "stats.csv";
+
 // A command's error output as one line: the program's prefix and the usage hint dropped, tabs
 // turned into spaces.
 std::string OneLine(const std::string& errors);

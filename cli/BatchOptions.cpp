@@ -67,7 +67,8 @@ std::string BatchHelp() {
 }
 
 BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
-    BatchOptions o;
+    BatchOptions options;
+    BatchRequest& o = options.request;
     // The command's options are looked up in its own registration, so that the batch knows
     // which of them take a value, without knowing them itself.
     std::vector<std::string> rest;
@@ -78,8 +79,8 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             break;
         }
         if (arg == "--help" || arg == "-h") {
-            o.help = true;
-            return o;
+            options.help = true;
+            return options;
         }
         if (arg == "--do" && i + 1 < args.size()) {
             o.command = args[++i];
@@ -92,16 +93,13 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
     if (o.command.empty()) {
         throw UsageError{"batch: --do is required (table, render, stats or sweep)"};
     }
-    std::unique_ptr<Command> command = MakeCommand(o.command);
-    if (!command) {
-        throw UsageError{"--do: " + o.command + " not in {table,render,stats,sweep}"};
+    if (const std::string error = BatchCommandError(o.command); !error.empty()) {
+        throw UsageError{error};
     }
+    std::unique_ptr<Command> command = MakeCommand(o.command);
     CLI::App scratch;
     CLI::App* sub = command->Register(scratch);
 
-    const std::vector<std::string> formats = BatchOutputFormats(o.command);
-    std::string extension;
-    bool frameGiven = false;
     for (size_t i = 0; i < rest.size(); ++i) {
         std::string arg = rest[i];
         if (arg == "--") {
@@ -147,17 +145,17 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             }
             o.hasFrames = true;
         } else if (arg == "--ext" || (arg == "--format" && o.command != "table")) {
-            extension = takeValue();
-            if (std::find(formats.begin(), formats.end(), extension) == formats.end()) {
-                throw UsageError{arg + ": " + extension + " is not an output format of " +
-                                 o.command};
+            o.extension = takeValue();
+            if (const std::string error = BatchExtensionError(arg, o.extension, o.command);
+                !error.empty()) {
+                throw UsageError{error};
             }
         } else if (arg == "--progress") {
             const std::string mode = takeValue();
             if (mode != "lines" && mode != "auto") {
                 throw UsageError{"--progress: " + mode + " not in {lines,auto}"};
             }
-            o.progressLines = mode == "lines";
+            options.progressLines = mode == "lines";
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             const CLI::Option* option = sub->get_option_no_throw(arg);
             if (!option || option->get_positional()) {
@@ -167,7 +165,6 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             if (arg == "--format" || arg == "--json") {
                 throw UsageError{"batch: " + arg + " is chosen by the batch (see --ext)"};
             }
-            frameGiven = frameGiven || arg == "--frame";
             o.commandOptions.push_back(arg);
             if (option->get_items_expected_max() != 0) {
                 o.commandOptions.push_back(takeValue());
@@ -178,17 +175,10 @@ BatchOptions ParseBatchOptions(const std::vector<std::string>& args) {
             o.inputs.push_back(rest[i]);
         }
     }
-    if (o.outDir.empty()) {
-        throw UsageError{"batch: --out-dir is required"};
+    if (const std::string error = CheckBatchRequest(o); !error.empty()) {
+        throw UsageError{error};
     }
-    if (o.hasFrames && frameGiven) {
-        throw UsageError{"batch: --frames and --frame exclude each other"};
-    }
-    if (o.inputs.empty() && o.fromList.empty()) {
-        throw UsageError{"batch: INPUT is required (files, folders or --from-list)"};
-    }
-    o.extension = !extension.empty() ? extension : formats.empty() ? "" : formats.front();
-    return o;
+    return options;
 }
 
 }  // namespace imbrica::cli

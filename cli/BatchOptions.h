@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/FrameRange.h"
+#include "batch/BatchRequest.h"
 
 namespace imbrica::cli {
 
@@ -12,17 +12,8 @@ namespace imbrica::cli {
 //     [--from-list FILE] [--frames A:B[:STEP]] [--ext E | --format F] [--progress=lines]
 //     [the options of that command] INPUT...
 struct BatchOptions {
-    std::string command;  // table, render, stats or sweep
-    std::string outDir;
-    int jobs = 0;  // 0: one per core
-    bool force = false;
-    std::string fromList;
-    bool hasFrames = false;
-    FrameRange frames;
-    std::string extension;  // of each output: tab, csv, arff (table); png, ppm, pgm (render)
+    BatchRequest request;
     bool progressLines = false;
-    std::vector<std::string> commandOptions;  // handed to each picture's command as they are
-    std::vector<std::string> inputs;
     bool help = false;
 };
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "batch/BatchProgressLines.h"
+
 namespace imbrica::cli {
 
 CBatchProgress::CBatchProgress(int total, bool lines)
@@ -20,18 +22,7 @@ void CBatchProgress::Finished(const std::string& picture, bool done, const std::
         Redraw();
         return;
     }
-    std::fputs(FinishedLine(m_nFinished, m_nTotal, picture, done, message).c_str(), stderr);
-}
-
-std::string CBatchProgress::FinishedLine(int finished, int total, const std::string& picture,
-                                         bool done, const std::string& message) {
-    return "[" + std::to_string(finished) + "/" + std::to_string(total) + "] " + picture +
-           (done ? std::string() : " failed: " + message) + "\n";
-}
-
-std::string CBatchProgress::EndLine(int done, int skipped, int failed) {
-    return std::to_string(done) + " done, " + std::to_string(skipped) + " skipped, " +
-           std::to_string(failed) + " failed\n";
+    std::fputs(BatchFinishedLine(m_nFinished, m_nTotal, picture, done, message).c_str(), stderr);
 }
 
 void CBatchProgress::Redraw() {
@@ -51,7 +42,7 @@ void CBatchProgress::Interrupted() {
 }
 
 void CBatchProgress::End(int done, int skipped, int failed) {
-    std::fprintf(stderr, "%s%s", m_bDrawn ? "\n" : "", EndLine(done, skipped, failed).c_str());
+    std::fprintf(stderr, "%s%s", m_bDrawn ? "\n" : "", BatchEndLine(done, skipped, failed).c_str());
 }
 
 }  // namespace imbrica::cli

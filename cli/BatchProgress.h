@@ -17,12 +17,6 @@ public:
     void Interrupted();
     void End(int done, int skipped, int failed);
 
-    // The lines themselves, with their line end: "[3/10] PICTURE", or "[3/10] PICTURE failed:
-    // MESSAGE", for the finished-th of total pictures; the closing "N done, M skipped, K failed".
-    static std::string FinishedLine(int finished, int total, const std::string& picture, bool done,
-                                    const std::string& message);
-    static std::string EndLine(int done, int skipped, int failed);
-
 private:
     void Redraw();
 

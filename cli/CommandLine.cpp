@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "batch/BatchProbe.h"
 #include "cli/Command.h"
 #include "frame/LicenceNotice.h"
 
@@ -96,8 +97,9 @@ int ReportParseError(CLI::App& app, const CLI::ParseError& error) {
             for (const CLI::App* sub : app.get_subcommands()) {
                 command += " " + sub->get_name();
             }
-            message += "\n" + word + " is not an option here; a file name that starts with - " +
-                       "goes after --, as in: " + command + " -- " + word;
+            message += "\n" + word + kNotAnOptionHere +
+                       "; a file name that starts with - goes after --, as in: " + command +
+                       " -- " + word;
             break;
         }
     }
@@ -118,8 +120,8 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
         "each row, all shifts unites the white pixels): /usr/share/doc/imbrica/rules.md, or "
         "Help > How Imbrica Computes in the window.");
     // Listed for --help; its arguments never reach this parser (main hands them to RunBatch).
-    app.add_subcommand("batch",
-                       "run table, render, stats or sweep over many pictures (imbrica-cli batch --help)");
+    app.add_subcommand(
+        "batch", "run table, render, stats or sweep over many pictures (imbrica-cli batch --help)");
 
     std::vector<std::pair<std::unique_ptr<Command>, CLI::App*>> commands;
     for (auto make : {MakeInfoCommand, MakeRenderCommand, MakeBinsCommand, MakeTableCommand,

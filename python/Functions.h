@@ -14,7 +14,7 @@ void RegisterClipFunctions(pybind11::module_& m);
 void RegisterVexelFunctions(pybind11::module_& m);
 // table, table_frame, write_table
 void RegisterTableFunctions(pybind11::module_& m);
-// _batch_rules: the batch's inputs, output names and manifest, for imbrica.distributed
+// _batch_rules: imbrica-cli batch's plan and reports (batch/), for imbrica.distributed
 void RegisterBatchFunctions(pybind11::module_& m);
 
 }  // namespace imbrica::python

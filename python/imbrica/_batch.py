@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What imbrica-cli batch decides before and after the work, for the Dask runner: the inputs,
-the output names, the options as the command's arguments, the manifest and the reports. The
-inputs, the frames of a clip, the output names and the manifest come from the batch's own code
-(imbrica._batch_rules), so that both write the same files byte for byte."""
+"""imbrica-cli batch's own plan and reports (imbrica._batch_rules), for the Dask runner: the
+module's keyword options as the command's arguments, and the names decoded, so that the runner
+and the batch write the same files byte for byte."""
 
 import os
 import shutil
@@ -12,13 +11,11 @@ from imbrica import _batch_rules as _rules
 
 # The extensions a folder walk takes, lower case, without the dot.
 PICTURE_EXTENSIONS = frozenset(_rules.picture_extensions())
-# The output formats of each command, its default first ("" for stats, which writes none).
-EXTENSIONS = {do: tuple(_rules.output_formats(do)) or ("",)
-              for do in ("table", "render", "stats", "sweep")}
-MANIFEST = ".imbrica-batch.json"
-# The prefixes of the private folders of the runner's tasks and of its try of the options.
+MANIFEST = os.fsdecode(_rules.MANIFEST)
+STATS = os.fsdecode(_rules.STATS)
+# The prefix of the private folders of the runner's tasks.
 FRAMES_SCRATCH = os.fsdecode(_rules.FRAMES_SCRATCH_PREFIX)
-PROBE_SCRATCH = os.fsdecode(_rules.PROBE_SCRATCH_PREFIX)
+PlanStatus = _rules.PlanStatus
 
 
 def cli_path():
@@ -43,8 +40,9 @@ def usable_cores():
     return _rules.usable_cores()
 
 
-def is_picture_name(name):
-    return _rules.is_picture_name(os.fsencode(name))
+def threads_per_picture(jobs):
+    """The threads of each picture's computation when jobs pictures run at once here."""
+    return _rules.threads_per_picture(jobs)
 
 
 def gather_inputs(names, skip_folder):
@@ -53,46 +51,6 @@ def gather_inputs(names, skip_folder):
     found = _rules.gather_inputs([os.fsencode(name) for name in names],
                                  os.fsencode(skip_folder or ""))
     return [(os.fsdecode(given), os.fsdecode(path)) for given, path in found]
-
-
-def common_folder(paths):
-    return os.fsdecode(_rules.common_folder([os.fsencode(p) for p in paths]))
-
-
-def output_name(path, common, clip_frame, frame, extension):
-    """The output's name below the output folder: stem.ext, or stem/frame-NNNNNN.ext for a
-    frame of a clip."""
-    return os.fsdecode(_rules.output_name(os.fsencode(path), os.fsencode(common), clip_frame,
-                                          frame, extension))
-
-
-def journal_path(manifest_path):
-    """Where the journal of the manifest at manifest_path is kept."""
-    return os.fsdecode(_rules.journal_path(os.fsencode(manifest_path)))
-
-
-def output_over_input(outputs, inputs):
-    """The refusal naming the input of the first output that is the same file as an input (hard
-    and symbolic links count), or ""."""
-    return os.fsdecode(_rules.output_over_input([os.fsencode(o) for o in outputs],
-                                                [os.fsencode(i) for i in inputs]))
-
-
-# The picture the command's options are tried on before any work.
-PROBE_PICTURE = _rules.probe_picture()
-
-
-def command_args(command, given, output, extension, options, clip_frame):
-    """The command's arguments for one picture, as imbrica-cli batch gives them: output is the
-    output's name without its extension; clip_frame the frame of a clip, or None."""
-    return [os.fsdecode(arg) for arg in _rules.command_args(
-        command, extension, [os.fsencode(o) for o in options], os.fsencode(given),
-        os.fsencode(output), clip_frame)]
-
-
-def options_key(command, extension, options):
-    """What the manifest records the outputs were made with."""
-    return os.fsdecode(_rules.options_key(command, extension, [os.fsencode(o) for o in options]))
 
 
 def option_name(keyword):
@@ -132,67 +90,82 @@ def command_options(options):
     return args
 
 
-def parse_frames(text):
-    """(first, end or None, step) of "A:B[:STEP]" or "A:"; ValueError as the batch words it."""
-    return _rules.parse_frames(str(text))
+def _text(data):
+    return data.decode("utf-8", "surrogateescape")
 
 
-def select_frames(frames, count):
-    """The frames of a clip of count frames that (first, end or None, step) selects."""
-    first, end, step = frames
-    return _rules.select_frames(first, end, step, count)
+class Plan:
+    """The batch's plan as imbrica-cli batch makes it (its pictures, their outputs, what is up
+    to date, the command's arguments, the thread split), then the record of what became of
+    each picture and the reports. status, message and unknown_option say why it is not
+    planned."""
+
+    def __init__(self, command, out_dir, extension, options, inputs, frames, force):
+        self._plan = _rules.plan(command, os.fsencode(out_dir), extension,
+                                 [os.fsencode(o) for o in options],
+                                 [os.fsencode(i) for i in inputs], frames, force,
+                                 os.fsencode(cli_path()))
+        self.status = self._plan.status
+        self.message = _text(self._plan.message)
+        self.unknown_option = _text(self._plan.unknown_option)
+        self.pending = self._plan.pending
+        self.skipped = self._plan.skipped
+        self.total = self._plan.total
+        self.jobs = self._plan.jobs
+        self.threads = self._plan.threads
+
+    def runs(self, limit):
+        """The pending pictures in runs: a clip's consecutive frames, at most limit, every
+        other picture alone."""
+        return self._plan.runs(limit)
+
+    def work(self, index):
+        """(index, args, output name, walk) of a picture, for its task: walk is (clip, frame,
+        (command, output base, extension, options)) for a clip's frame, else None."""
+        index, args, output, walk = self._plan.work(index)
+        if walk is not None:
+            clip, frame, (command, base, extension, options) = walk
+            walk = (os.fsdecode(clip), frame,
+                    (command, os.fsdecode(base), extension, [os.fsdecode(o) for o in options]))
+        return index, [os.fsdecode(a) for a in args], os.fsdecode(output), walk
+
+    def name(self, index):
+        """The picture as progress lines name it: INPUT, or INPUT frame N."""
+        return os.fsdecode(self._plan.name(index))
+
+    def finish(self, index, status, output, errors):
+        """What the picture's command gave (status 0 done, above 0 its exit status, below 0 the
+        signal that ended it), recorded; (done, the message of a failure)."""
+        done, message = self._plan.finish(index, status, os.fsencode(output),
+                                          os.fsencode(errors))
+        return done, _text(message)
+
+    def failures(self):
+        """[(input, frame, message)] of the failed pictures, as failures.tsv lists them."""
+        return [(os.fsdecode(given), frame, _text(message))
+                for given, frame, message in self._plan.failures()]
+
+    def write_reports(self):
+        """The manifest, failures.tsv and, for stats, stats.csv."""
+        if not self._plan.write_reports():
+            raise OSError(_text(self._plan.message))
 
 
-def clip_frame_count(path, limit=None):
-    """The frames of a clip that --frames selects from, counted no further than limit (None: to
-    the end); None for a still picture or a file the loader cannot open."""
-    return _rules.clip_frame_count(os.fsencode(path), limit)
+def write_clip_run(path, run, folder, options, threads):
+    """{index: picture path} of the frames above 0 of a run [(index, frame)] of the clip at
+    path that the batch's walk wrote into folder, each loaded by a command into the frame it
+    makes of the clip's frame."""
+    return {index: os.fsdecode(picture) for index, picture in _rules.write_clip_run(
+        os.fsencode(path), list(run), os.fsencode(folder), [os.fsencode(o) for o in options],
+        threads)}
 
 
-def write_clip_pictures(path, frames, picture_paths, stored_orientation, threads):
-    """Frames (above 0, ascending) of the clip at path as PPM pictures at picture_paths, each
-    loaded by a command into the frame it makes of the clip's frame; whether each was
-    written."""
-    return _rules.write_clip_pictures(os.fsencode(path), list(frames),
-                                      [os.fsencode(p) for p in picture_paths],
-                                      stored_orientation, threads)
-
-
-def load_manifest(path, options_key):
-    """{(input, frame): entry} of a manifest (and its journal) made with the same options,
-    else {}. An entry's "written" is the output's (size, mtime_ns, ctime_ns) once written."""
-    entries = {}
-    for input_path, frame, size, mtime, output, stats, written in _rules.load_manifest(
-            os.fsencode(path), os.fsencode(options_key)):
-        entries[(os.fsdecode(input_path), frame)] = {
-            "size": size, "mtime_ns": mtime, "output": os.fsdecode(output), "stats": stats,
-            "written": tuple(written)}
-    return entries
-
-
-def _entry_args(key, entry):
-    input_path, frame = key
-    return (os.fsencode(input_path), frame, entry["size"], entry["mtime_ns"],
-            os.fsencode(entry["output"]), list(entry["stats"]), tuple(entry["written"]))
-
-
-def save_manifest(path, options_key, entries):
-    """Writes the manifest through a replacing file and removes its journal."""
-    if not _rules.save_manifest(os.fsencode(path), os.fsencode(options_key),
-                                [_entry_args(key, entry) for key, entry in entries.items()]):
-        raise OSError("cannot write the manifest %s" % path)
-
-
-def append_journal(path, options_key, key, entry):
-    """Records one finished picture in the journal of the manifest at path; False when that
-    fails (the next save_manifest records it then)."""
-    return _rules.append_journal(os.fsencode(path), os.fsencode(options_key),
-                                 _entry_args(key, entry))
-
-
-def output_state(path):
-    """(size, mtime_ns, ctime_ns) of the regular file at path; zeros for anything else."""
-    return tuple(_rules.output_state(os.fsencode(path)))
+def command_args(command, given, output, extension, options, clip_frame):
+    """The command's arguments for one picture, as imbrica-cli batch gives them: output is the
+    output's name without its extension; clip_frame the frame of a clip, or None."""
+    return [os.fsdecode(arg) for arg in _rules.command_args(
+        command, extension, [os.fsencode(o) for o in options], os.fsencode(given),
+        os.fsencode(output), clip_frame)]
 
 
 def prepare_output(out_dir, name):
@@ -222,28 +195,6 @@ class Scratch:
         self._scratch.remove()
 
 
-def write_replacing(path, text):
-    """Writes the whole text (str or bytes) through a replacing file: whole or not at all."""
-    data = text if isinstance(text, bytes) else os.fsencode(text)
-    if not _rules.write_replacing(os.fsencode(path), data):
-        raise OSError("cannot write %s" % path)
-
-
-def _text(data):
-    return data.decode("utf-8", "surrogateescape")
-
-
-def one_line(text):
-    """A command's error output as one line: the program's prefix and the usage hint dropped."""
-    return _text(_rules.one_line(os.fsencode(text)))
-
-
-def failure_message(status, errors):
-    """What failures.tsv says of a command that ended with status (negative: the signal that
-    ended it) and wrote errors."""
-    return _text(_rules.failure_message(os.fsencode(errors), max(0, -status), max(0, status)))
-
-
 def progress_line(finished, total, picture, done, message):
     """imbrica-cli batch's line on standard error for a finished picture, with its line end."""
     return _text(_rules.progress_line(finished, total, os.fsencode(picture), done,
@@ -253,15 +204,3 @@ def progress_line(finished, total, picture, done, message):
 def progress_end(done, skipped, failed):
     """imbrica-cli batch's last line on standard error."""
     return _text(_rules.progress_end(done, skipped, failed))
-
-
-def failures_text(failures):
-    """failures.tsv of [(input, frame, message)]."""
-    return _rules.failures_text([(os.fsencode(given), frame, os.fsencode(message))
-                                 for given, frame, message in failures])
-
-
-def stats_text(pictures):
-    """stats.csv of [(input, frame, [(name, value)])] in their order."""
-    return _rules.stats_text([(os.fsencode(given), frame, list(stats))
-                              for given, frame, stats in pictures])

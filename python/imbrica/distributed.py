@@ -15,7 +15,6 @@ runs the task again elsewhere."""
 
 import asyncio
 import os
-import re
 import subprocess
 import sys
 import time
@@ -73,7 +72,7 @@ def _make_pictures(work, out_dir, cwd, host_threads):
         threads = host_threads
     else:
         host = address.split("://")[-1].rsplit(":", 1)[0]
-        threads = max(1, _batch.usable_cores() // max(1, host_threads.get(host, 1)))
+        threads = _batch.threads_per_picture(host_threads.get(host, 1))
     if not _cleaned_scratch:
         _cleaned_scratch = True
         _batch.remove_stale_scratch()
@@ -107,37 +106,13 @@ def _clip_pictures(work, scratch, threads):
     the command on the clip."""
     by_clip = {}
     for index, _, _, walk in work:
-        if walk is not None and walk[1] > 0:
-            by_clip.setdefault(walk[0], []).append((index, walk[1], walk[2]))
+        if walk is not None:
+            by_clip.setdefault(walk[0], []).append((index, walk[1], walk[2][3]))
     pictures = {}
     for path, items in by_clip.items():
-        paths = [os.path.join(scratch, "%d.ppm" % index) for index, _, _ in items]
-        stored = "--stored-orientation" in items[0][2][3]
-        written = _batch.write_clip_pictures(path, [frame for _, frame, _ in items], paths,
-                                             stored, threads)
-        pictures.update((index, picture) for (index, _, _), picture, done
-                        in zip(items, paths, written) if done)
+        pictures.update(_batch.write_clip_run(path, [(index, frame) for index, frame, _ in items],
+                                              scratch, items[0][2], threads))
     return pictures
-
-
-def _probe(cli, command, options, extension, keywords=()):
-    """The options on a tiny picture: a usage error shows before any work, as ValueError; an
-    option the command does not take as TypeError naming the keyword of run() it came from."""
-    with _batch.Scratch(_batch.PROBE_SCRATCH) as scratch:
-        picture = os.path.join(scratch, "probe.ppm")
-        with open(picture, "wb") as file:
-            file.write(_batch.PROBE_PICTURE)
-        args = _batch.command_args(command, picture, os.path.join(scratch, "probe-output"),
-                                   extension, options, None)
-        run = subprocess.run([cli, *args], capture_output=True, text=True)
-        if run.returncode == 2:
-            message = _batch.one_line(run.stderr)
-            unknown = re.search(r"(--[\w-]+) is not an option here", message)
-            keyword = unknown and _keyword_of(unknown.group(1), keywords)
-            if keyword:
-                raise TypeError("run() got an unexpected keyword argument %r: imbrica-cli %s "
-                                "has no %s" % (keyword, command, unknown.group(1)))
-            raise ValueError(message)
 
 
 def _keyword_of(option, keywords):
@@ -149,65 +124,33 @@ def _keyword_of(option, keywords):
     return None
 
 
-def _plan(inputs, do, out_dir, frames, options):
-    """The batch's pictures: dicts of given, path, frame, clip, output, size, mtime_ns."""
+def _frames_text(frames):
+    """A frames= tuple (first, end or None, step) as the --frames text it stands for."""
+    if frames is None or isinstance(frames, (str, bytes)):
+        return os.fsdecode(frames) if frames is not None else None
+    first, end, step = frames
+    return "%d:%s:%d" % (first, "" if end is None else end, step)
+
+
+def _plan(inputs, do, out_dir, frames, force, options):
+    """The batch's plan, made by imbrica-cli batch's own code; ValueError for a usage error
+    (TypeError for a keyword the command has no option for), OSError when the output folder
+    or its manifest cannot be written."""
     if isinstance(inputs, (str, bytes, os.PathLike)):
         inputs = [inputs]
-    found = _batch.gather_inputs([os.fspath(i) for i in inputs], out_dir)
-    if not found:
-        raise ValueError("batch: no picture among the inputs")
-    common = _batch.common_folder([path for _, path in found])
-    given_frame = int(options.get("frame", 0) or 0)
-    extension = options["__extension"]
-    pictures, owners = [], {}
-    for given, path in found:
-        selected, clip = [given_frame], False
-        if frames is not None:
-            count = _batch.clip_frame_count(path, frames[1])
-            if count is not None:
-                selected = _batch.select_frames(frames, count)
-                clip = True
-        try:
-            info = os.stat(path)
-            size, mtime = info.st_size, info.st_mtime_ns
-        except OSError:
-            size, mtime = 0, 0
-        for frame in selected:
-            output = ""
-            if do != "stats":
-                output = _batch.output_name(path, common, clip, frame, extension)
-                if owners.setdefault(output, given) != given:
-                    raise ValueError("batch: %s and %s would both write %s"
-                                     % (owners[output], given, output))
-            pictures.append({"given": given, "path": path, "frame": frame, "clip": clip,
-                             "output": output, "size": size, "mtime_ns": mtime})
-    return pictures
-
-
-def _up_to_date(picture, manifest, do, out_dir):
-    entry = manifest.get((picture["path"], picture["frame"]))
-    if (not entry or entry["size"] != picture["size"] or
-            entry["mtime_ns"] != picture["mtime_ns"] or entry["output"] != picture["output"]):
-        return False
-    if do == "stats":
-        return bool(entry["stats"])
-    # The output as it was written: not appended to, replaced or changed since.
-    now = _batch.output_state(os.path.join(out_dir, picture["output"]))
-    return now[0] > 0 and now == entry["written"]
-
-
-def _tasks(pending, pictures):
-    """Groups of picture indices: one still each, a clip's frames FRAMES_PER_TASK at a time."""
-    groups = []
-    for index in pending:
-        picture = pictures[index]
-        last = groups[-1] if groups else None
-        if (picture["clip"] and last and len(last) < FRAMES_PER_TASK and
-                pictures[last[-1]]["clip"] and pictures[last[-1]]["path"] == picture["path"]):
-            last.append(index)
-        else:
-            groups.append([index])
-    return groups
+    extension = options.pop("ext", None) or (options.pop("format", None) if do == "render"
+                                             else None)
+    plan = _batch.Plan(do, out_dir, extension or "", _batch.command_options(options),
+                       [os.fspath(i) for i in inputs], _frames_text(frames), force)
+    if plan.status == _batch.PlanStatus.USAGE_ERROR:
+        keyword = plan.unknown_option and _keyword_of(plan.unknown_option, options)
+        if keyword:
+            raise TypeError("run() got an unexpected keyword argument %r: imbrica-cli %s "
+                            "has no %s" % (keyword, do, plan.unknown_option))
+        raise ValueError(plan.message)
+    if plan.status == _batch.PlanStatus.FAILED:
+        raise OSError(plan.message)
+    return plan
 
 
 def _host_threads(client):
@@ -243,129 +186,57 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     and imbrica-cli batch give it; raises ValueError for options the
     command refuses and for an output that would be one of the inputs (a hard or symbolic
     link to it counts), and TypeError for a keyword the command has no option for."""
-    if do not in _batch.EXTENSIONS:
-        raise ValueError("--do: %s not in {table,render,stats,sweep}" % do)
-    if not out_dir:
-        raise ValueError("batch: --out-dir is required")
     # The caller's folder: a worker's own working folder is nothing to the caller.
-    out_dir = os.fsdecode(os.path.abspath(os.fspath(out_dir)))
-    extension = options.pop("ext", None) or (options.pop("format", None) if do == "render"
-                                             else None)
-    extension = extension or _batch.EXTENSIONS[do][0]
-    if extension not in _batch.EXTENSIONS[do]:
-        raise ValueError("--ext: %s is not an output format of %s" % (extension, do))
-    if frames is not None and options.get("frame"):
-        raise ValueError("batch: --frames and --frame exclude each other")
-    if frames is not None and not isinstance(frames, tuple):
-        frames = _batch.parse_frames(frames)
-    cli = _batch.cli_path()
-    command_options = _batch.command_options(options)
-    _probe(cli, do, command_options, extension, options)
-    pictures = _plan(inputs, do, out_dir, frames, dict(options, __extension=extension))
-    # Every planned output and report against every input, before any work.
-    outputs = [os.path.join(out_dir, p["output"]) for p in pictures if p["output"]]
-    outputs += [os.path.join(out_dir, name) for name in ("failures.tsv", "stats.csv",
-                                                         _batch.MANIFEST)]
-    outputs.append(_batch.journal_path(os.path.join(out_dir, _batch.MANIFEST)))
-    refusal = _batch.output_over_input(outputs, list(dict.fromkeys(p["given"] for p in pictures)))
-    if refusal:
-        raise ValueError("batch: " + refusal)
-
-    os.makedirs(out_dir, exist_ok=True)
-    _batch.remove_stale_scratch()
-    manifest_path = os.path.join(out_dir, _batch.MANIFEST)
-    options_key = _batch.options_key(do, extension, command_options)
-    manifest = {} if force else _batch.load_manifest(manifest_path, options_key)
-    # An earlier run's journal goes into the manifest, which now names these options.
-    _batch.save_manifest(manifest_path, options_key, manifest)
-    pending = [i for i, p in enumerate(pictures) if not _up_to_date(p, manifest, do, out_dir)]
-    skipped = len(pictures) - len(pending)
-    outcomes = [None] * len(pictures)  # (done, message, stats)
+    out_dir = os.fsdecode(os.path.abspath(os.fspath(out_dir))) if out_dir else ""
+    plan = _plan(inputs, do, out_dir, frames, force, options)
+    pending = plan.pending
     counts = {"done": 0, "failed": 0}
 
-    def tell(index):
-        done = outcomes[index][0]
+    def finish(index, status, output, errors):
+        done, message = plan.finish(index, status, output, errors)
         counts["done" if done else "failed"] += 1
         if progress:
-            picture = pictures[index]
-            name = ("%s frame %d" % (picture["given"], picture["frame"]) if picture["clip"]
-                    else picture["given"])
             sys.stderr.write(_batch.progress_line(counts["done"] + counts["failed"], len(pending),
-                                                  name, done, outcomes[index][1]))
+                                                  plan.name(index), done, message))
             sys.stderr.flush()
         if callback is not None:
-            callback(counts["done"], skipped, counts["failed"], len(pictures))
-
-    def finish(index, status, output, errors):
-        finish_picture(index, status, output, errors)
-        tell(index)
-
-    def finish_picture(index, status, output, errors):
-        picture = pictures[index]
-        if status == 0:
-            stats = [tuple(line.split(" ", 1)) for line in output.split("\n") if " " in line]
-            outcomes[index] = (True, "", stats)
-            written = (_batch.output_state(os.path.join(out_dir, picture["output"]))
-                       if picture["output"] else (0, 0, 0))
-            key = (picture["path"], picture["frame"])
-            manifest[key] = {"size": picture["size"], "mtime_ns": picture["mtime_ns"],
-                             "output": picture["output"], "stats": stats, "written": written}
-            # On record at once: a run killed from here on still knows the picture is done.
-            _batch.append_journal(manifest_path, options_key, key, manifest[key])
-        else:
-            outcomes[index] = (False, _batch.failure_message(status, errors), [])
+            callback(counts["done"], plan.skipped, counts["failed"], plan.total)
 
     if pending:
-        _run_tasks(client, pictures, pending, do, out_dir, extension, command_options, finish,
-                   lambda: _batch.save_manifest(manifest_path, options_key, manifest),
-                   worker_timeout)
-    _batch.save_manifest(manifest_path, options_key, manifest)
-
-    failed = [(pictures[i]["given"], pictures[i]["frame"], outcomes[i][1])
-              for i in pending if not outcomes[i][0]]
+        _run_tasks(client, plan, out_dir, finish, worker_timeout)
+    plan.write_reports()
+    failed = plan.failures()
     if progress:
-        sys.stderr.write(_batch.progress_end(len(pending) - len(failed), skipped, len(failed)))
+        sys.stderr.write(_batch.progress_end(len(pending) - len(failed), plan.skipped,
+                                             len(failed)))
         sys.stderr.flush()
-    _batch.write_replacing(os.path.join(out_dir, "failures.tsv"), _batch.failures_text(failed))
-    stats = _write_stats(out_dir, pictures, outcomes, manifest) if do == "stats" else None
-    return Report(len(pending) - len(failed), skipped, failed, stats)
+    stats = _read_stats(out_dir) if do == "stats" else None
+    return Report(len(pending) - len(failed), plan.skipped, failed, stats)
 
 
-def _run_tasks(client, pictures, pending, do, out_dir, extension, options, finish, save,
-               worker_timeout):
+def _run_tasks(client, plan, out_dir, finish, worker_timeout):
     from dask.distributed import Client, LocalCluster
 
     own = None
     if client is None:
         # Threads of this process: each picture is a process of its own anyway, and no
         # process is spawned that would import the caller's script again.
-        cluster = LocalCluster(n_workers=_batch.usable_cores(), threads_per_worker=1,
-                               processes=False, dashboard_address=":0")
+        cluster = LocalCluster(n_workers=plan.jobs, threads_per_worker=1, processes=False,
+                               dashboard_address=":0")
         own = (cluster, Client(cluster))
         client = own[1]
     try:
         _wait_for_a_worker(client, worker_timeout)
-        # A worker of one thread on each core: one thread for each picture.
-        host_threads = 1 if own else _host_threads(client)
+        # A worker of one thread on each core: the batch's own split.
+        host_threads = plan.threads if own else _host_threads(client)
         cwd = os.getcwd()
         futures = {}
-        for group in _tasks(pending, pictures):
-            work = []
-            for index in group:
-                p = pictures[index]
-                output = ""
-                if p["output"]:
-                    output = (out_dir + "/" + p["output"])[:-len(extension) - 1]
-                walk = None
-                if p["clip"]:
-                    walk = (p["path"], p["frame"], (do, output, extension, options))
-                args = _batch.command_args(do, p["given"], output, extension, options,
-                                           p["frame"] if p["clip"] else None)
-                work.append((index, args, p["output"], walk))
+        for run in plan.runs(FRAMES_PER_TASK):
+            work = [plan.work(index) for index in run]
             future = client.submit(_make_pictures, work, out_dir, cwd, host_threads, pure=False,
                                    retries=RETRIES)
-            futures[future] = group
-        _gather(client, futures, pictures, finish, save, worker_timeout)
+            futures[future] = run
+        _gather(client, futures, plan.name, finish, worker_timeout)
     finally:
         if own:
             own[1].close()
@@ -391,13 +262,12 @@ def _workers(client):
         return 0
 
 
-def _gather(client, futures, pictures, finish, save, worker_timeout):
+def _gather(client, futures, name, finish, worker_timeout):
     """Takes each task's results as it finishes; a task lost with the scheduler, or left when
     no worker has been there for worker_timeout seconds, fails its pictures with a message."""
     from dask.distributed import wait
 
     waiting = set(futures)
-    last_save = time.monotonic()
     alone_since = None
     lost = []
     while waiting:
@@ -442,9 +312,6 @@ def _gather(client, futures, pictures, finish, save, worker_timeout):
                     finish(index, 1, "", "the task failed: %s: %s"
                            % (type(error).__name__, error))
             future.release()
-        if done and time.monotonic() - last_save > 0.25:
-            save()
-            last_save = time.monotonic()
         if not done and waiting and _workers(client) == 0:
             alone_since = alone_since or time.monotonic()
             if time.monotonic() - alone_since > worker_timeout:
@@ -459,29 +326,14 @@ def _gather(client, futures, pictures, finish, save, worker_timeout):
         else:
             alone_since = None
     if lost:
-        names = ["%s frame %d" % (pictures[i]["given"], pictures[i]["frame"])
-                 if pictures[i]["clip"] else pictures[i]["given"] for i in sorted(lost)]
+        names = [name(index) for index in sorted(lost)]
         warnings.warn("the Dask scheduler was lost: %d pictures not done (%s)"
                       % (len(lost), ", ".join(names)), RuntimeWarning)
 
 
-def _write_stats(out_dir, pictures, outcomes, manifest):
+def _read_stats(out_dir):
     import pandas
 
-    lines = []
-    for index, picture in enumerate(pictures):
-        outcome = outcomes[index]
-        if outcome is not None:
-            if not outcome[0]:
-                continue
-            stats = outcome[2]
-        else:
-            entry = manifest.get((picture["path"], picture["frame"]))
-            if entry is None:
-                continue
-            stats = entry["stats"]
-        lines.append((picture["given"], picture["frame"], stats))
-    path = os.path.join(out_dir, "stats.csv")
-    _batch.write_replacing(path, _batch.stats_text(lines))
     # A name that is not UTF-8 stays as its bytes, as os.fsdecode gives them.
-    return pandas.read_csv(path, dtype={"input": str}, encoding_errors="surrogateescape")
+    return pandas.read_csv(os.path.join(out_dir, _batch.STATS), dtype={"input": str},
+                           encoding_errors="surrogateescape")

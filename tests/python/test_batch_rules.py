@@ -67,17 +67,21 @@ def test_the_runner_counts_the_cores_the_affinity_mask_allows():
 
 
 # Every rule that takes a path refuses one with a NUL, which the system would cut short there.
+def plan(**paths):
+    given = dict(out_dir=b"out", inputs=[b"in.jpg"], program=CLI.encode())
+    given.update(paths)
+    return _batch_rules.plan("table", given["out_dir"], "", [], given["inputs"], None, False,
+                             given["program"])
+
+
 NUL_PATH_RULES = {
     "gather_inputs": lambda: _batch_rules.gather_inputs([b"in\x00.jpg"], b""),
-    "common_folder": lambda: _batch_rules.common_folder([b"/a/in\x00.jpg"]),
-    "output_name": lambda: _batch_rules.output_name(b"/a/in\x00.jpg", b"/a", False, 0, "tab"),
-    "clip_frame_count": lambda: _batch_rules.clip_frame_count(b"in\x00.avi"),
-    "write_clip_pictures": lambda: _batch_rules.write_clip_pictures(
-        b"in.avi", [1], [b"frame\x00.ppm"], False, 1),
-    "load_manifest": lambda: _batch_rules.load_manifest(b"manifest\x00.json", b""),
-    "save_manifest": lambda: _batch_rules.save_manifest(b"manifest\x00.json", b"", []),
-    "output_over_input": lambda: _batch_rules.output_over_input([b"out\x00.tab"], [b"in.jpg"]),
-    "write_replacing": lambda: _batch_rules.write_replacing(b"out\x00.tab", b"text"),
+    "plan inputs": lambda: plan(inputs=[b"in\x00.jpg"]),
+    "plan out_dir": lambda: plan(out_dir=b"out\x00"),
+    "plan program": lambda: plan(program=b"imbrica\x00-cli"),
+    "write_clip_run": lambda: _batch_rules.write_clip_run(
+        b"in.avi", [(0, 1)], b"frames\x00", [], 1),
+    "prepare_output": lambda: _batch_rules.prepare_output(b"out", b"a\x00.tab"),
     "command_args": lambda: _batch_rules.command_args("table", "tab", [], b"in.jpg",
                                                       b"out\x00.tab", None),
 }

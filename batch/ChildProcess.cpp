@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/ChildProcess.h"
+#include "batch/ChildProcess.h"
 
 #include <fcntl.h>
 #include <limits.h>
 #include <spawn.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
 extern char** environ;
 
-namespace imbrica::cli {
+namespace imbrica {
 
 pid_t StartChild(const std::string& program, const std::vector<std::string>& args,
                  const std::string& outFile, const std::string& errFile,
@@ -57,4 +60,11 @@ std::string OwnExecutable() {
     return n > 0 ? std::string(path, size_t(n)) : std::string();
 }
 
-}  // namespace imbrica::cli
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace imbrica

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace imbrica::cli {
+namespace imbrica {
 
 // A program started with its standard output and error going to files and its standard input
 // from /dev/null, and extra "NAME=value" entries in its environment. -1 when it cannot start.
@@ -17,4 +17,7 @@ pid_t StartChild(const std::string& program, const std::vector<std::string>& arg
 // This program's own executable.
 std::string OwnExecutable();
 
-}  // namespace imbrica::cli
+// The whole of a file a child wrote (its standard output or error); "" when there is none.
+std::string ReadWholeFile(const std::string& path);
+
+}  // namespace imbrica
