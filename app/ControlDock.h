@@ -25,6 +25,11 @@ public:
     void PlaceAt(PanelPlace place);
     bool IsFolded() const { return m_bFolded; }
     QScrollArea* Scroller() const { return m_pScroll; }
+    // Gives the docked panel its whole length across the window where the window has room:
+    // its width at a side, its height at the top (with the scroll bar's, where the window is
+    // narrower than the panel). A window made larger gives its room to the picture; this
+    // takes back what the panel lost when the window was smaller.
+    void FitDockToPanel();
     // The whole panel as it lies at its place, and a scroll bar across the way it scrolls
     // where the dock is shorter than the panel: what the dock asks for.
     QSize PanelRoom() const;
@@ -38,9 +43,6 @@ protected:
 private:
     void FollowDocking();
     void Fold(bool folded);
-    // Gives the docked panel its whole length across the window: its width at a side, its
-    // height at the top (with the scroll bar's, where the window is narrower than the panel).
-    void FitDockToPanel();
 
     QMainWindow* m_pHost;
     QWidget* m_pPanel;

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QWheelEvent>
 
+#include "app/ControlDock.h"
 #include "app/FrameBar.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
@@ -108,6 +109,7 @@ void CImbricaDlg::FitWindowToShownPicture() {
     // window and scrolls where it is smaller than the picture. The window changes first, so
     // the area never shows scroll bars for a moment that the new sizes do not need.
     resize(fitted.window);
+    m_pControlDock->FitDockToPanel();
     ShowPictureAtZoom();
     // Resizing keeps the top-left corner: a frame that now reaches out of the screen's free
     // area moves back into it.

@@ -16,8 +16,9 @@ packages=(
   desktop-file-utils appstream dpkg-dev lintian
   ffmpeg libheif-examples
   acl
-  # The window through AT-SPI under a virtual display (tests/app/atspi_choices.py).
-  xvfb dbus at-spi2-core python3-pyatspi libqt6dbus6 qt6-qpa-plugins
+  # The window through AT-SPI under a virtual display (tests/app/atspi_choices.py), and
+  # xdotool to make the window 800 x 600 there.
+  xvfb dbus at-spi2-core python3-pyatspi libqt6dbus6 qt6-qpa-plugins xdotool
 )
 # The peer benchmarks (PeerBench, the peer rows of VexelBench) build only where OpenCV is
 # found; IMBRICA_PEER_BENCH=1 installs it too, and the Python peer for bench/python.

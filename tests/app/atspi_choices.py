@@ -5,10 +5,14 @@
 Run inside a D-Bus session (dbus-run-session); it starts Xvfb, the accessibility bus and the
 window on a small picture, then walks the accessible tree: "Create table" and a view choice are
 invoked by their accessible actions, the choices must be radio buttons with one of them checked,
-the view must switch, and the status fields must read in full. Exits 77 (skipped) when the
-display, the buses or pyatspi cannot be had.
+the view must switch, and the status fields must read in full. The View menu's entries then move
+the control panel to the left (folded, the "New vexel" half under the rest), hide it and show it
+again, and the window is made 800 x 600 (where xdotool is there to size it): the image area
+keeps room and the zoom still reads. Exits 77 (skipped) when the display, the buses or pyatspi
+cannot be had.
 """
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -181,6 +185,84 @@ def main():
             fail("the status fields do not read the message and the zoom; labels: %s" % labels)
         if "\u2026" in text:
             fail("the status message does not read in full: %r" % text)
+
+        # The control panel's dock, moved and hidden through the View menu's entries.
+        def extents(node):
+            return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+        def showing(node):
+            return node.getState().contains(pyatspi.STATE_SHOWING)
+
+        def menu_item(name):
+            def look():
+                for node in walk(app):
+                    if node.name == name and node.getRole() in (
+                            pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
+                            pyatspi.ROLE_RADIO_MENU_ITEM):
+                        return node
+                return None
+            item = wait_for(look)
+            if item is None:
+                fail("the View menu has no entry %r" % name)
+            return item
+
+        save = find(pyatspi.ROLE_PUSH_BUTTON, "Save Table")
+        area = find(pyatspi.ROLE_FILLER, "Image area")
+        if save is None or area is None:
+            fail('"Save Table" or the image area is not in the tree: %s' % sorted(
+                set((n.getRoleName(), n.name) for n in walk(app) if n.name)))
+        vexel = find(pyatspi.ROLE_RADIO_BUTTON, "Vexel")
+        if vexel is None:
+            fail('"Vexel" is not announced as a radio button')
+        if extents(save).y > extents(vexel).y:
+            fail('"Save Table" lies under "Vexel" with the panel at the top')
+        press(menu_item("At the Left"))
+
+        def folded():
+            return extents(save).y > extents(vexel).y and \
+                extents(area).x > extents(save).x + extents(save).width
+        if not wait_for(folded, 5):
+            fail('at the left the panel is not folded beside the picture ("Save Table" at %s)'
+                 % (extents(save),))
+        press(rgb)
+        if not wait_for(lambda: checked(rgb)):
+            fail('"RGB image" cannot be chosen with the panel at the left')
+        show = menu_item("Show Controls")
+        press(show)
+        if not wait_for(lambda: not showing(create), 5):
+            fail('"Show Controls" does not hide the panel')
+        wide = extents(area)
+        press(show)
+        if not wait_for(lambda: showing(create), 5):
+            fail('"Show Controls" does not show the panel again')
+        if extents(area).width >= wide.width:
+            fail("the image area does not give the panel its room back")
+
+        # The window made 800 x 600: the image area keeps some of the picture, and the zoom
+        # still reads.
+        xdotool = shutil.which("xdotool")
+        if xdotool:
+            pid = str(children[-1].pid)
+            found = subprocess.run([xdotool, "search", "--pid", pid, "--name", "Imbrica"],
+                                   env=env, capture_output=True, text=True).stdout.split()
+            if not found:
+                fail("xdotool finds no window of the program")
+            for window in found:
+                subprocess.run([xdotool, "windowsize", window, "800", "600"], env=env)
+            frame = app.getChildAtIndex(0)
+            if not wait_for(lambda: (extents(frame).width, extents(frame).height) == (800, 600),
+                            5):
+                fail("the window cannot be made 800 x 600: it stays %s" % (extents(frame),))
+            box = extents(area)
+            if box.width <= 0 or box.height <= 0:
+                fail("at 800 x 600 the image area is empty: %s" % (box,))
+            def zoom():
+                return any((n.name or "").endswith("%") for n in walk(app)
+                           if n.getRole() == pyatspi.ROLE_LABEL)
+            if not wait_for(zoom, 5):
+                fail("at 800 x 600 the status fields no longer read the zoom")
+        else:
+            print("note: xdotool is not installed; the window was not made 800 x 600")
         print("PASS")
         return 0
     finally:
