@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/DisplayFill.h"
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 namespace imbrica {
 

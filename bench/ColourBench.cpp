@@ -35,10 +35,10 @@
 #include "bench/SamplePhoto.h"
 #include "colour/AttributeImage.h"
 #include "colour/AttributeSlots.h"
-#include "colour/BlockPool.h"
 #include "colour/ConversionDriver.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ConversionSettings.h"
+#include "frame/BlockPool.h"
 #include "frame/FrameSource.h"
 #include "frame/UserServices.h"
 

@@ -5,11 +5,11 @@
 #include <atomic>
 #include <functional>
 
-#include "colour/BlockPool.h"
 #include "colour/ConversionKernels.h"
 #include "colour/ConversionSettings.h"
 #include "colour/StoreDecision.h"
 #include "colour/StoreTrial.h"
+#include "frame/BlockPool.h"
 
 namespace imbrica {
 

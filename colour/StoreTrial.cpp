@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "colour/StoreTrial.h"
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 namespace imbrica {
 

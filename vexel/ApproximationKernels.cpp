@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 #include "vexel/ByteRows.h"
 
 namespace imbrica {

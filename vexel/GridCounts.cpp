@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 namespace imbrica {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 #include "vexel/BlockGrid.h"
 #include "vexel/ByteRows.h"
 #include "vexel/MosaicKernels.h"

@@ -10,9 +10,9 @@
 #include <new>
 #include <utility>
 
-#include "colour/BlockPool.h"
 #include "colour/StoreTrial.h"
 #include "frame/Allocate.h"
+#include "frame/BlockPool.h"
 #include "vexel/ByteRows.h"
 
 namespace imbrica {

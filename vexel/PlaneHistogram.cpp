@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 namespace imbrica {
 

@@ -2,13 +2,13 @@
 #include "vexel/ShiftUnion.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 #include "vexel/BitRows.h"
 #include "vexel/MosaicKernels.h"
 

@@ -42,8 +42,8 @@
 #include "app/ImbricaDlg.h"
 #include "app/ScreenCompose.h"
 #include "bench/BenchServices.h"
-#include "colour/BlockPool.h"
 #include "frame/Allocate.h"
+#include "frame/BlockPool.h"
 
 using namespace imbrica;
 

@@ -8,7 +8,7 @@
 
 #include "app/ScreenCompose.h"
 #include "app/ZoomModel.h"
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 using namespace imbrica;
 

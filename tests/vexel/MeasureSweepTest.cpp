@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 #include "support/SmallGrid.h"
 #include "vexel/MeasureSweep.h"
 #include "vexel/MosaicKernels.h"

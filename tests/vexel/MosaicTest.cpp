@@ -9,8 +9,8 @@
 
 #include "BlockTestEngine.h"
 #include "PlainVexel.h"
-#include "colour/BlockPool.h"
 #include "colour/StoreDecision.h"
+#include "frame/BlockPool.h"
 #include "vexel/MosaicKernels.h"
 
 namespace imbrica {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PlainVexel.h"
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 #include "support/SmallGrid.h"
 #include "vexel/RoughMeasures.h"
 

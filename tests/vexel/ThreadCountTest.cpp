@@ -13,8 +13,8 @@
 #include <tuple>
 #include <vector>
 
-#include "colour/BlockPool.h"
 #include "colour/ConversionSettings.h"
+#include "frame/BlockPool.h"
 #include "tests/vexel/PlainKMeans.h"
 #include "tests/vexel/PlainVexel.h"
 #include "vexel/ApproximationKernels.h"

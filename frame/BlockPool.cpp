@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "colour/BlockPool.h"
+#include "frame/BlockPool.h"
 
 #include "frame/ThreadBudget.h"
 
