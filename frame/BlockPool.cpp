@@ -40,11 +40,8 @@ void CBlockPool::SetThreadCount(int count) {
 }
 
 int CBlockPool::ThreadCount() const {
-    std::lock_guard<std::mutex> lock(m_runMutex);
-    if (m_nRequestedThreads > 0) {
-        return m_nRequestedThreads;
-    }
-    return CoreBudget();
+    const int requested = m_nRequestedThreads;
+    return requested > 0 ? requested : CoreBudget();
 }
 
 void CBlockPool::StartWorkers(int workerCount) {

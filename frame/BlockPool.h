@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -54,8 +55,9 @@ private:
     void RunJob(Job& job, const std::function<void()>& finished,
                 const std::function<bool()>& allFinished);
 
-    mutable std::mutex m_runMutex;  // one run at a time; guards the settings too
-    int m_nRequestedThreads = 0;
+    std::mutex m_runMutex;  // one run at a time; a new count waits for the run to end
+    // Read without the run lock, so that a block (or another thread during a run) may ask.
+    std::atomic<int> m_nRequestedThreads{0};
 
     std::mutex m_mutex;
     std::condition_variable m_wake;  // a new job, or stop

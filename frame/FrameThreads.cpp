@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/FrameThreads.h"
 
-#include "frame/ThreadBudget.h"
+#include "frame/BlockPool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace imbrica {
 
@@ -15,7 +12,7 @@ namespace {
 
 std::atomic<int> g_requestedThreads{0};
 
-// About what a thread's start and join cost in time, in bytes written.
+// About what handing a range to another thread costs in time, in bytes written.
 constexpr int64_t kDefaultRowRangeGrain = 1 << 20;
 std::atomic<int64_t> g_rowRangeGrain{kDefaultRowRangeGrain};
 
@@ -31,7 +28,7 @@ void SetRowRangeGrain(int64_t bytes) {
 
 int FrameThreads() {
     const int requested = g_requestedThreads;
-    return requested > 0 ? requested : CoreBudget();
+    return requested > 0 ? requested : CorePool().ThreadCount();
 }
 
 void ForEachRowRange(int64_t rows, int64_t bytesPerRow,
@@ -45,23 +42,9 @@ void ForEachRowRange(int64_t rows, int64_t bytesPerRow,
         }
         return;
     }
-    auto bound = [&](int64_t part) { return rows * part / parts; };
-    std::vector<std::thread> threads;
-    std::vector<int64_t> leftOver;
-    for (int64_t part = 1; part < parts; ++part) {
-        try {
-            threads.emplace_back(work, bound(part), bound(part + 1));
-        } catch (const std::system_error&) {
-            leftOver.push_back(part);
-        }
-    }
-    work(0, bound(1));
-    for (int64_t part : leftOver) {
-        work(bound(part), bound(part + 1));
-    }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
+    // Each range is one block of the core pool, whose threads stay from one call to the next.
+    CorePool().ForEach(
+        parts, [&](int64_t part, int) { work(rows * part / parts, rows * (part + 1) / parts); });
 }
 
 }  // namespace imbrica
