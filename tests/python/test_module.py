@@ -128,10 +128,44 @@ def test_stats_and_histogram_match_the_cli(picture):
     stats = imbrica.stats(attrs[2], threshold=110, block=(3, 2), all_shifts=True)
     assert {k: (f"{v:.6f}" if isinstance(v, float) else str(v)) for k, v in stats.items()} \
         == expected
-    assert imbrica.measures(attrs[2], threshold=110, block=(3, 2), all_shifts=True) == stats
     counts = [int(line.split()[1]) for line in run_cli("histogram", path, "--source", "7")
               .decode().splitlines()]
     np.testing.assert_array_equal(imbrica.histogram(attrs[6]), counts)
+
+
+def block_counts(plane, threshold, block, shift):
+    """The measures of one shift counted from the blocks' minima and maxima: block tops run
+    from the shift by the block height while below height - block height, lefts likewise, and
+    a whole block is in the upper approximation when its minimum is dark, in the lower one when
+    its maximum is."""
+    (bh, bw), (sy, sx) = block, shift
+    bands = len(range(sy, plane.shape[0] - bh, bh))
+    columns = len(range(sx, plane.shape[1] - bw, bw))
+    blocks = plane[sy:sy + bands * bh, sx:sx + columns * bw].reshape(bands, bh, columns, bw)
+    size = bh * bw
+    return dict(pixels=blocks.size, dark=int((blocks < threshold).sum()),
+                lower=int((blocks.max(axis=(1, 3)) < threshold).sum()) * size,
+                upper=int((blocks.min(axis=(1, 3)) < threshold).sum()) * size)
+
+
+@pytest.mark.parametrize("shape, block, shift, threshold", [
+    ((9, 13), (2, 2), (0, 0), 128),
+    ((23, 31), (3, 4), (2, 1), 90),
+    ((30, 16), (5, 1), (4, 0), 160),
+])
+def test_measures_are_the_counts_of_the_block_extremes(shape, block, shift, threshold):
+    # Random patches of 6 x 6 with some noise, so that whole blocks fall on either side.
+    rng = np.random.default_rng(29)
+    patches = np.kron(rng.integers(0, 256, (shape[0] // 6 + 1, shape[1] // 6 + 1)),
+                      np.ones((6, 6)))
+    noise = rng.integers(-30, 31, shape)
+    plane = np.clip(patches[:shape[0], :shape[1]] + noise, 0, 255).astype(np.uint8)
+    expected = block_counts(plane, threshold, block, shift)
+    assert 0 < expected["lower"] < expected["dark"] < expected["upper"] < expected["pixels"]
+    measures = imbrica.measures(plane, threshold, block, shift)
+    assert {k: measures[k] for k in expected} == expected
+    assert measures["boundary"] == expected["upper"] - expected["lower"]
+    assert measures["accuracy"] == pytest.approx(expected["lower"] / expected["upper"])
 
 
 @pytest.mark.parametrize("block, shift, all_shifts", [((3, 2), (2, 1), False), ((4, 5), (0, 0), True)])
