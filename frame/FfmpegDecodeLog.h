@@ -19,8 +19,6 @@ public:
     // Messages from here on are about the packet numbered serial.
     void BeginPacket(int64_t serial);
 
-    // The decoder complained of an error (not a mere warning) since the last Forget.
-    bool DecoderErred() const { return m_bDecoderErred; }
     // The decoder said that something in the data is beyond what it supports (rather than
     // broken), since the last Forget.
     bool Unsupported() const { return m_bUnsupported; }

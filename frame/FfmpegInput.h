@@ -51,9 +51,6 @@ public:
     // picture, once the bounded open has found its streams.
     void LiftReadBound();
 
-    // What FFmpeg has read of the file since it was opened, seeks included.
-    int64_t BytesRead() const { return m_reader.bytesRead; }
-
     // Why the last Open failed: the system's error (0 when none says it) and the reason in
     // words, the system's message for an error ("No such file or directory", "a FIFO, not a
     // regular file", "not a picture or video that can be decoded").

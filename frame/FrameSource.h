@@ -80,14 +80,12 @@ public:
     bool HasFrame() const { return m_pPixels != nullptr; }
     // A decoded picture is stored, so Reload can run.
     bool HasDecodedPicture() const { return m_pDecoded != nullptr; }
-    int32_t DecodedWidth() const { return m_nDecodedWidth; }
     // What the last accepted load read: a single still picture (else a clip), and the number of
     // pictures its container states (-1 when it states none).
     bool IsStill() const { return m_bStill; }
     int64_t StatedFrameCount() const { return m_nStatedFrames; }
     // A clip's pictures a second and length, as its container states them (0 for a still).
     const ClipTiming& Timing() const { return m_timing; }
-    int32_t DecodedHeight() const { return m_nDecodedHeight; }
 
     // Bytes of the frame, or of a display row; false when the count would overflow.
     static bool FrameBytes(int32_t width, int32_t height, size_t& bytes);

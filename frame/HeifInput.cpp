@@ -211,14 +211,4 @@ HeifImagePointer CHeifInput::Decode(int colourspace, int chroma) {
     return decoded;
 }
 
-bool ReadHeifDeclaredSize(const std::string& path, int64_t& width, int64_t& height) {
-    CHeifInput input;
-    if (!input.Open(path)) {
-        return false;
-    }
-    width = input.ShownWidth();
-    height = input.ShownHeight();
-    return true;
-}
-
 }  // namespace imbrica

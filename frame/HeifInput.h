@@ -63,9 +63,6 @@ public:
     // The last Open or Decode failed for want of memory, not for the file's data.
     bool OutOfMemory() const { return m_bOutOfMemory; }
 
-    // What libheif has read of the file since it was opened.
-    int64_t BytesRead() const { return m_reader.bytesRead; }
-
     // libheif's view of the file, read through this reader.
     struct Reader {
         int file = -1;
@@ -89,10 +86,5 @@ private:
     bool m_bAlpha = false;
     bool m_bOutOfMemory = false;
 };
-
-// The picture size a HEIF file declares for its primary picture, read from its header without
-// decoding: as it is shown, its transforms applied, which is the size it loads at. False when
-// the file is no HEIF libheif reads.
-bool ReadHeifDeclaredSize(const std::string& path, int64_t& width, int64_t& height);
 
 }  // namespace imbrica

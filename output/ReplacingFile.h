@@ -70,11 +70,6 @@ public:
 
     // The errno value of the last failure, 0 when there was none.
     int Error() const { return m_nError; }
-    // The file that is replaced, with symbolic links followed.
-    const std::string& TargetPath() const { return m_strTarget; }
-    // The named temporary file being written; empty while the file has no name of its own (an
-    // unnamed temporary file) or when the target is written directly.
-    const std::string& WorkingPath() const { return m_strWorking; }
     // Whether the target itself is rewritten (no replacement): in place after a temporary copy,
     // or directly.
     bool InPlace() const {
@@ -120,8 +115,8 @@ private:
     int m_nError = 0;
     int m_nCleanupSlot = -1;
     uint64_t m_nWritten = 0;
-    std::string m_strTarget;
-    std::string m_strWorking;
+    std::string m_strTarget;   // the file replaced, symbolic links followed
+    std::string m_strWorking;  // the named temporary file; empty while unnamed or in place
 };
 
 }  // namespace imbrica

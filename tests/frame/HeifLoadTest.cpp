@@ -256,12 +256,15 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
             EXPECT_EQ(services.Texts()[0], r.message);
         }
         EXPECT_EQ(source.Width(), 5);
-        EXPECT_EQ(source.DecodedWidth(), 5);
+        // The kept decoded picture is the earlier one too.
+        ASSERT_TRUE(source.HasDecodedPicture());
+        source.Reload();
+        EXPECT_EQ(source.Width(), 5);
     }
-    int64_t width = 0, height = 0;
-    ASSERT_TRUE(ReadHeifDeclaredSize(oversized, width, height));
-    EXPECT_EQ(width, 60000);
-    EXPECT_EQ(height, 60000);
+    CHeifInput declared;
+    ASSERT_TRUE(declared.Open(oversized));
+    EXPECT_EQ(declared.ShownWidth(), 60000);
+    EXPECT_EQ(declared.ShownHeight(), 60000);
 }
 
 // A HEIF is one still for every reader of frames: loaded, counted and planned as a clip, and

@@ -115,10 +115,8 @@ TEST_P(ReplacingFileTest, NothingReachesTheNameBeforeCommit) {
     EXPECT_FALSE(file.InPlace());
     if (GetParam() == Temporary::Named) {
         // The temporary file sits beside the target, in the same folder.
-        EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.Path()));
         EXPECT_EQ(FolderEntries(dir.Path()).size(), 2u);
     } else {
-        EXPECT_EQ(file.WorkingPath(), "");
         EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"t.tab"});
     }
     EXPECT_EQ(ReadFile(name), "old");
@@ -186,8 +184,10 @@ TEST_P(ReplacingFileTest, SymbolicLinkStaysAndItsTargetIsReplaced) {
     fs::create_symlink(dir.File("link.tab"), dir.File("link2.tab"));
     CReplacingFile file;
     ASSERT_TRUE(file.Open(dir.File("link2.tab")));
-    EXPECT_EQ(file.TargetPath(), dir.File("data/real.tab"));
     ASSERT_TRUE(file.Write("new", 3));
+    // The replacement is made beside the link's final target, not beside the links.
+    EXPECT_EQ(FolderEntries(dir.File("data")).size(), GetParam() == Temporary::Named ? 2u : 1u);
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), 3u);
     ASSERT_TRUE(file.Commit());
     EXPECT_TRUE(fs::is_symlink(dir.File("link.tab")));
     EXPECT_TRUE(fs::is_symlink(dir.File("link2.tab")));
@@ -272,9 +272,8 @@ TEST_P(ReplacingFileTest, HardLinkedFileChangesOnlyAtCommitAndStaysOneFile) {
     EXPECT_TRUE(file.InPlace());
     ASSERT_TRUE(file.Write("new content", 11));
     EXPECT_EQ(ReadFile(name), "the old content, longer than the new");
-    if (GetParam() == Temporary::Named) {
-        EXPECT_EQ(fs::path(file.WorkingPath()).parent_path(), fs::path(dir.Path()));
-    }
+    // The temporary file sits beside the file.
+    EXPECT_EQ(FolderEntries(dir.Path()).size(), GetParam() == Temporary::Named ? 3u : 2u);
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(ReadFile(name), "new content");
     EXPECT_EQ(ReadFile(other), "new content");
