@@ -285,7 +285,9 @@ public:
     // checked.
     void RecomputeApproximation();
     // The new vexel from the current controls, under the wait cursor.
-    void ComputeNewVexel();
+    // The new vexel recomputed under the wait cursor, its messages shown there; its picture is
+    // for the caller to show.
+    ViewImage ComputeNewVexel();
     MosaicRequest MosaicRequestNow() const;
     // The approximation "Upper", "Lower" or "Border" selects (in that order); false when none
     // is checked.
@@ -297,6 +299,11 @@ public:
     // Shows an image of the current frame's size: one grey byte a pixel, or blue-green-red.
     // (Virtual so that tests can watch every picture shown.)
     virtual void ShowImage(const uint8_t* pixels, bool grey);
+    // A view of the engine: its status's messages in order, then its picture when the engine
+    // has one (after a failure, what it held before).
+    void ShowView(const ViewImage& image);
+    // The picture alone, of a view whose messages were shown.
+    void ShowViewPicture(const ViewImage& image);
     void OnAllShifts();
     // Sets the vexel controls to their start state (slider ranges and positions, "Average").
     void ResetVexelControls();

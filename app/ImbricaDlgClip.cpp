@@ -273,11 +273,8 @@ void CImbricaDlg::ShowViewOfNewFrame() {
     // The engine borrows its source: every view is prepared again on the new pixels.
     if (m_state.mosaic) {
         if (slot == 0) {
-            ReportStatus(m_services,
-                         m_engine.BuildRgbMosaic(pixels, width, height, MosaicRequestNow()));
-            if (m_engine.GetResult()) {
-                ShowImage(m_engine.GetResult(), false);
-            }
+            ShowView(
+                m_engine.BuildView(pixels, width, height, RgbMosaicRequest{MosaicRequestNow()}));
             return;
         }
         if (!plane) {
@@ -285,27 +282,16 @@ void CImbricaDlg::ShowViewOfNewFrame() {
         }
         ApproximationRequest request;
         if (ApproximationRequestNow(m_state.allShifts, request)) {
-            ReportStatus(m_services, m_engine.BuildApproximation(plane, width, height, request));
-            const uint8_t* shown =
-                request.allShifts ? m_engine.GetShiftUnion() : m_engine.GetResult();
-            if (shown) {
-                ShowImage(shown, true);
-            }
+            ShowView(m_engine.BuildView(plane, width, height, request));
             return;
         }
-        ReportStatus(m_services, m_engine.BuildMosaic(plane, width, height, MosaicRequestNow()));
-        if (m_engine.GetResult()) {
-            ShowImage(m_engine.GetResult(), true);
-        }
+        ShowView(m_engine.BuildView(plane, width, height, MosaicRequestNow()));
         return;
     }
     if (m_state.view == ViewKind::NewVexel) {
         // The bin cache belongs to the last frame's images.
         if (ReportStatus(m_services, m_engine.PrepareNewVexel(width, height))) {
-            ComputeNewVexel();
-        }
-        if (m_engine.GetResult()) {
-            ShowImage(m_engine.GetResult(), true);
+            ShowViewPicture(ComputeNewVexel());
         }
         return;
     }

@@ -56,9 +56,22 @@ void CImbricaDlg::GetAttributeRanges(AttributeSelection& selection) const {
     selection = rows.SelectionOver(PlanesOf(m_slots));
 }
 
-void CImbricaDlg::ComputeNewVexel() {
+ViewImage CImbricaDlg::ComputeNewVexel() {
     WaitCursor wait(m_services);
-    ReportStatus(m_services, m_engine.ComputeNewVexel(NewVexelRequestNow()));
+    const ViewImage image = m_engine.RecomputeView(NewVexelRequestNow());
+    ReportStatus(m_services, image.status);
+    return image;
+}
+
+void CImbricaDlg::ShowView(const ViewImage& image) {
+    ReportStatus(m_services, image.status);
+    ShowViewPicture(image);
+}
+
+void CImbricaDlg::ShowViewPicture(const ViewImage& image) {
+    if (image.pixels) {
+        ShowImage(image.pixels, image.grey);
+    }
 }
 
 // The mosaic of the colour frame; of an attribute image, the approximation that is selected
@@ -67,10 +80,7 @@ void CImbricaDlg::ComputeNewVexel() {
 void CImbricaDlg::Recompute() {
     if (m_state.mosaic) {
         if (m_state.view == ViewKind::ColourFrame) {
-            ReportStatus(m_services, m_engine.ComputeRgbMosaic(MosaicRequestNow()));
-            if (m_engine.GetResult()) {
-                ShowImage(m_engine.GetResult(), false);
-            }
+            ShowView(m_engine.RecomputeView(RgbMosaicRequest{MosaicRequestNow()}));
             return;
         }
         if (m_state.allShifts) {
@@ -79,19 +89,13 @@ void CImbricaDlg::Recompute() {
         }
         // With an approximation selected, a new grid recomputes it, not the mosaic.
         ApproximationRequest request;
-        ReportStatus(m_services, ApproximationRequestNow(false, request)
-                                     ? m_engine.ComputeApproximation(request)
-                                     : m_engine.ComputeMosaic(MosaicRequestNow()));
-        if (m_engine.GetResult()) {
-            ShowImage(m_engine.GetResult(), true);
-        }
+        ShowView(ApproximationRequestNow(false, request)
+                     ? m_engine.RecomputeView(request)
+                     : m_engine.RecomputeView(MosaicRequestNow()));
         return;
     }
     if (m_state.view == ViewKind::NewVexel) {
-        ComputeNewVexel();
-        if (m_engine.GetResult()) {
-            ShowImage(m_engine.GetResult(), true);
-        }
+        ShowViewPicture(ComputeNewVexel());
     }
 }
 
@@ -104,10 +108,7 @@ void CImbricaDlg::RecomputeApproximation() {
     if (!ApproximationRequestNow(false, request)) {
         return;
     }
-    ReportStatus(m_services, m_engine.ComputeApproximation(request));
-    if (m_engine.GetResult()) {
-        ShowImage(m_engine.GetResult(), true);
-    }
+    ShowView(m_engine.RecomputeView(request));
 }
 
 }  // namespace imbrica

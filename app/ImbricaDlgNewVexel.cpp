@@ -19,12 +19,10 @@ void CImbricaDlg::OnNewVexel() {
         return;
     }
     // Entering empties the bin cache: the attribute images may belong to a new frame.
+    // A failed preparation leaves no picture to show.
     if (ReportStatus(m_services,
                      m_engine.PrepareNewVexel(m_pFrameSource->Width(), m_pFrameSource->Height()))) {
-        ComputeNewVexel();
-    }
-    if (m_engine.GetResult()) {
-        ShowImage(m_engine.GetResult(), true);
+        ShowViewPicture(ComputeNewVexel());
     }
 }
 

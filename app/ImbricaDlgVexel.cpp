@@ -19,12 +19,9 @@ void CImbricaDlg::OnVexel() {
         m_state.mosaic = true;
         UpdateControls();
         if (m_pFrameSource && m_pFrameSource->HasFrame()) {
-            ReportStatus(m_services,
-                         m_engine.BuildRgbMosaic(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
-                                                 m_pFrameSource->Height(), MosaicRequestNow()));
-            if (m_engine.GetResult()) {
-                ShowImage(m_engine.GetResult(), false);
-            }
+            ShowView(m_engine.BuildView(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
+                                        m_pFrameSource->Height(),
+                                        RgbMosaicRequest{MosaicRequestNow()}));
         }
         return;
     }
@@ -42,12 +39,8 @@ void CImbricaDlg::OnVexel() {
     // The control rules keep the slots of the frame's size whenever a colour model can be
     // checked; a slot of another size is never read.
     if (SlotFitsFrame(slot)) {
-        ReportStatus(m_services,
-                     m_engine.BuildMosaic(image.GetData(), m_pFrameSource->Width(),
-                                          m_pFrameSource->Height(), MosaicRequestNow()));
-        if (m_engine.GetResult()) {
-            ShowImage(m_engine.GetResult(), true);
-        }
+        ShowView(m_engine.BuildView(image.GetData(), m_pFrameSource->Width(),
+                                    m_pFrameSource->Height(), MosaicRequestNow()));
     }
 }
 
@@ -106,10 +99,7 @@ void CImbricaDlg::OnAllShifts() {
         return;
     }
     // The union, or the memory to make it, missing ends the program.
-    ReportStatus(m_services, m_engine.ComputeApproximation(request));
-    if (m_engine.GetShiftUnion()) {
-        ShowImage(m_engine.GetShiftUnion(), true);
-    }
+    ShowView(m_engine.RecomputeView(request));
 }
 
 }  // namespace imbrica

@@ -4,10 +4,8 @@
 #include "cli/RowOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeMemory.h"
-#include "frame/StatusMessages.h"
 #include "output/ImageWriter.h"
 #include "vexel/ParameterChoices.h"
-#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -23,8 +21,7 @@ NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows&
 }
 
 // --view new-vexel: the "New vexel" group's rows, bin value, snapping mode, "K-means bins" and
-// "Entropy" as options. After a failure's message no picture is written; a K-means bin left
-// empty is a warning, and the picture is written all the same.
+// "Entropy" as options.
 int RenderNewVexelView(CFrameSource& source, CliServices& services, const RenderOptions& options,
                        const ImageTarget& output) {
     const PickedRows rows = ToPickedRows(options.rows);
@@ -34,13 +31,8 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
         return kExitFailure;  // the refusal was shown
     }
 
-    CVexelEngine engine;
-    const NewVexelRequest request = NewVexelRequestOf(slots, rows, options);
-    if (!ReportStatus(services, engine.BeginNewVexel(source.Width(), source.Height(), request))) {
-        return kExitFailure;
-    }
-    return WritePicture(services, output,
-                        {engine.GetResult(), engine.Width(), engine.Height(), true});
+    return WriteView(services, output, nullptr, source.Width(), source.Height(),
+                     NewVexelRequestOf(slots, rows, options));
 }
 
 }  // namespace imbrica::cli

@@ -5,7 +5,9 @@
 #include "cli/ParameterOptions.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
+#include "frame/StatusMessages.h"
 #include "output/ImageWriter.h"
+#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -69,6 +71,16 @@ private:
 
 std::unique_ptr<Command> MakeRenderCommand() {
     return std::make_unique<RenderCommand>();
+}
+
+int WriteView(CliServices& services, const ImageTarget& output, const uint8_t* pixels,
+              int32_t width, int32_t height, const ViewRequest& request) {
+    CVexelEngine engine;
+    const ViewImage image = engine.BuildView(pixels, width, height, request);
+    if (!ReportStatus(services, image.status)) {
+        return kExitFailure;
+    }
+    return WritePicture(services, output, {image.pixels, width, height, image.grey});
 }
 
 int WritePicture(CliServices& services, const ImageTarget& output, const Picture& picture) {

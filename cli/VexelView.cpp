@@ -4,10 +4,8 @@
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
 #include "colour/AttributeSlots.h"
-#include "frame/StatusMessages.h"
 #include "output/ImageWriter.h"
 #include "vexel/ParameterChoices.h"
-#include "vexel/VexelEngine.h"
 
 namespace imbrica::cli {
 
@@ -34,14 +32,9 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
                             options.shiftX};
     const MosaicRequest mosaicRequest{block,
                                       kAggregate.ValueOf(options.aggregate).value_or(kAverage)};
-    CVexelEngine engine;
-
     if (rgb) {
-        if (!ReportStatus(services,
-                          engine.BuildRgbMosaic(source.Pixels(), width, height, mosaicRequest))) {
-            return kExitFailure;
-        }
-        return WritePicture(services, output, {engine.GetResult(), width, height, false});
+        return WriteView(services, output, source.Pixels(), width, height,
+                         RgbMosaicRequest{mosaicRequest});
     }
 
     AttributeSlots slots;
@@ -49,21 +42,13 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     if (!plane) {
         return kExitFailure;  // the refusal was shown
     }
-
     if (mosaic) {
-        if (!ReportStatus(services, engine.BuildMosaic(plane, width, height, mosaicRequest))) {
-            return kExitFailure;
-        }
-        return WritePicture(services, output, {engine.GetResult(), width, height, true});
+        return WriteView(services, output, plane, width, height, mosaicRequest);
     }
     const ApproximationRequest request{
         block, uint8_t(options.threshold),
         kApproximationKind.ValueOf(view).value_or(Approximation::Border), options.allShifts};
-    if (!ReportStatus(services, engine.BuildApproximation(plane, width, height, request))) {
-        return kExitFailure;
-    }
-    const uint8_t* shown = options.allShifts ? engine.GetShiftUnion() : engine.GetResult();
-    return WritePicture(services, output, {shown, width, height, true});
+    return WriteView(services, output, plane, width, height, request);
 }
 
 }  // namespace imbrica::cli

@@ -10,6 +10,7 @@
 #include "output/ImageWriter.h"
 #include "vexel/PickedRows.h"
 #include "vexel/VexelRequest.h"
+#include "vexel/ViewRequest.h"
 
 namespace imbrica::cli {
 
@@ -32,6 +33,12 @@ int RenderNewVexelView(CFrameSource& source, CliServices& services, const Render
 // snapping mode, "K-means bins" and "Entropy".
 NewVexelRequest NewVexelRequestOf(const AttributeSlots& slots, const PickedRows& rows,
                                   const RenderOptions& options);
+
+// Computes the view on width x height pixels of the source (see CVexelEngine::BuildView) and
+// writes its picture; after a failure's message no picture is written, while a K-means bin left
+// empty is a warning and the picture is written all the same.
+int WriteView(CliServices& services, const ImageTarget& output, const uint8_t* pixels,
+              int32_t width, int32_t height, const ViewRequest& request);
 
 // Writes the picture, showing why not when it fails. Callers come here only when no message
 // was shown: after one the picture is not the one asked for.

@@ -100,20 +100,19 @@ py::array_t<uint8_t> Mosaic(const py::handle& imageArg, const py::handle& block,
                             const py::handle& shift, const py::handle& aggregate) {
     const ByteArray image = ByteArrayArg(imageArg, "image");
     const ImageShape shape = ImageOrPlaneShape(image, "image");
-    const MosaicRequest request{BlockArg(block, shift), AggregateArg(aggregate)};
+    const MosaicRequest mosaic{BlockArg(block, shift), AggregateArg(aggregate)};
+    // Each channel is its own mosaic, so RGB pixels take the path of blue-green-red ones.
+    const ViewRequest request =
+        shape.channels == 3 ? ViewRequest{RgbMosaicRequest{mosaic}} : ViewRequest{mosaic};
     CVexelEngine engine;
     LendKeptPlanes(engine, BytesOf(shape), 1);
-    Status status;
+    ViewImage shown;
     {
         py::gil_scoped_release unlocked;
-        // Each channel is its own mosaic, so RGB pixels take the path of blue-green-red ones.
-        status = shape.channels == 3
-                     ? engine.BuildRgbMosaic(image.data(), shape.width, shape.height, request)
-                     : engine.BuildMosaic(image.data(), shape.width, shape.height, request);
+        shown = engine.BuildView(image.data(), shape.width, shape.height, request);
     }
-    ThrowIfFailed(status);
-    std::unique_ptr<uint8_t[]> result = engine.TakeResult();
-    return ResultArray(engine, std::move(result), shape);
+    ThrowIfFailed(shown.status);
+    return ResultArray(engine, engine.TakeViewImage(shown), shape);
 }
 
 py::object ApproximationOf(const py::handle& planeArg, const py::handle& kind,
@@ -136,21 +135,20 @@ py::object ApproximationOf(const py::handle& planeArg, const py::handle& kind,
     }
     CVexelEngine engine;
     LendKeptPlanes(engine, BytesOf(shape), allShifts ? 2 : 1);  // the union's too
-    Status status;
+    ViewImage shown;
     {
         py::gil_scoped_release unlocked;
-        status = engine.BuildApproximation(plane.data(), shape.width, shape.height, request);
+        shown = engine.BuildView(plane.data(), shape.width, shape.height, request);
     }
-    ThrowIfFailed(status);
-    std::unique_ptr<uint8_t[]> shown = allShifts ? engine.TakeShiftUnion() : engine.TakeResult();
-    return ResultArray(engine, std::move(shown), shape);
+    ThrowIfFailed(shown.status);
+    return ResultArray(engine, engine.TakeViewImage(shown), shape);
 }
 
-// Runs the new vexel of the picked rows in engine; attrs must outlive the engine's use of it.
-ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::handle& rows,
-                       const py::handle& bins, const py::handle& snap, const py::handle& kmeans,
-                       bool entropy) {
-    const ImageShape shape = AttributesShape(attrs, "attrs");
+// Runs the new vexel of the picked rows of attrs, of that shape, in engine; attrs must outlive
+// the engine's use of it.
+ViewImage RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const ImageShape& shape,
+                      const py::handle& rows, const py::handle& bins, const py::handle& snap,
+                      const py::handle& kmeans, bool entropy) {
     NewVexelRequest request;
     request.selection = RowsArg(rows, attrs.data(), shape.Pixels());
     request.bins = BinsArg(bins);
@@ -159,14 +157,14 @@ ImageShape RunNewVexel(CVexelEngine& engine, const ByteArray& attrs, const py::h
     request.entropy = entropy;
     // The entropy image's plane too.
     LendKeptPlanes(engine, BytesOf(shape), entropy ? 2 : 1);
-    Status status;
+    ViewImage shown;
     {
         py::gil_scoped_release unlocked;
-        status = engine.BeginNewVexel(shape.width, shape.height, request);
+        shown = engine.BuildView(nullptr, shape.width, shape.height, request);
     }
-    ThrowIfFailed(status);
-    WarnEmptyClusters(status);
-    return shape;
+    ThrowIfFailed(shown.status);
+    WarnEmptyClusters(shown.status);
+    return shown;
 }
 
 py::object NewVexel(const py::handle& attrsArg, const py::handle& rows, const py::handle& bins,
@@ -180,10 +178,10 @@ py::object NewVexel(const py::handle& attrsArg, const py::handle& rows, const py
             "mask needs entropy=False: the entropy image is grey, not black "
             "and white");
     }
+    const ImageShape shape = AttributesShape(attrs, "attrs");
     CVexelEngine engine;
-    const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, entropy);
-    std::unique_ptr<uint8_t[]> result = engine.TakeResult();
-    const py::array_t<uint8_t> image = ResultArray(engine, std::move(result), shape);
+    const ViewImage shown = RunNewVexel(engine, attrs, shape, rows, bins, snap, kmeans, entropy);
+    const py::array_t<uint8_t> image = ResultArray(engine, engine.TakeViewImage(shown), shape);
     return mask ? py::object(BlackMask(image, shape, nullptr)) : py::object(image);
 }
 
@@ -282,8 +280,9 @@ py::dict Measures(const py::handle& planeArg, const py::handle& threshold, const
         throw py::type_error("rows need attrs, the (9, H, W) attribute images");
     }
     const ByteArray attrs = ByteArrayArg(attrsArg, "attrs");
+    const ImageShape shape = AttributesShape(attrs, "attrs");
     CVexelEngine engine;
-    const ImageShape shape = RunNewVexel(engine, attrs, rows, bins, snap, kmeans, false);
+    RunNewVexel(engine, attrs, shape, rows, bins, snap, kmeans, false);
     const NewVexelMeasures& counts = engine.GetNewVexelMeasures();
     result["inside"] = counts.inside;
     result["outside"] = counts.outside;

@@ -12,6 +12,7 @@
 #include "vexel/SparePlanes.h"
 #include "vexel/ValueRange.h"
 #include "vexel/VexelRequest.h"
+#include "vexel/ViewRequest.h"
 
 namespace imbrica {
 
@@ -38,6 +39,18 @@ public:
     virtual ~CVexelEngine();
     CVexelEngine(const CVexelEngine&) = delete;
     CVexelEngine& operator=(const CVexelEngine&) = delete;
+
+    // The front ends' one entry: the view prepared on width x height pixels of the source (three
+    // bytes a pixel for the RGB mosaic, one for the others; the new vexel reads the planes of
+    // its selection instead) and computed, as the Build calls and BeginNewVexel below do it,
+    // with its status and the picture that shows it.
+    ViewImage BuildView(const uint8_t* pixels, int32_t width, int32_t height,
+                        const ViewRequest& request);
+    // The view recomputed in place on the prepared source, as the Compute calls below do it.
+    ViewImage RecomputeView(const ViewRequest& request);
+    // Hands the buffer the image shows (the result or the shift union) over to the caller, as
+    // TakeResult and TakeShiftUnion do; null when the engine holds no such buffer.
+    std::unique_ptr<uint8_t[]> TakeViewImage(const ViewImage& image);
 
     // Preparations: each takes the size and the source (borrowed: it must outlive the
     // computations on it), starts the result buffer as a copy of the source and computes into
@@ -132,6 +145,8 @@ protected:
     void CopyOutsideBlocks(const BlockParams& block, int channels);
     // Starts the result of a Build as the whole source.
     void CopySource(int channels);
+    // The status with the picture that shows the request's view now.
+    ViewImage ImageOf(const ViewRequest& request, const Status& status) const;
 
     int32_t m_nBinCount[kAttributeRowCount];
     BinBounds m_binBounds[kAttributeRowCount];
