@@ -82,8 +82,9 @@ const MeasureSweep* CHistogramController::ShownSweep() {
     m_sweepKey.reset();
     ++m_nSweeps;
     const ApproximationMeasureRequest request{
-        key.plane,  key.width,  key.height, key.blockHeight, key.blockWidth,
-        key.shiftY, key.shiftX, 0,          key.allShifts};
+        key.plane,  key.width,
+        key.height, {key.blockHeight, key.blockWidth, key.shiftY, key.shiftX},
+        0,          key.allShifts};
     // The plane's histogram, which the window shows anyway, gives the dark counts.
     if (SweepMeasures(request, m_sweep, &SlotHistogram(slot)) != MeasureStatus::Ok) {
         return nullptr;
@@ -167,15 +168,13 @@ QString CHistogramController::MeasuresText() {
         }
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
-    ApproximationMeasureRequest request{m_dlg.Slots()[size_t(slot - 1)].GetData(),
-                                        frame.Width(),
-                                        frame.Height(),
-                                        m_dlg.BlockHeight(),
-                                        m_dlg.BlockWidth(),
-                                        m_dlg.ShiftY(),
-                                        m_dlg.ShiftX(),
-                                        m_dlg.Threshold(),
-                                        m_dlg.State().allShifts};
+    ApproximationMeasureRequest request{
+        m_dlg.Slots()[size_t(slot - 1)].GetData(),
+        frame.Width(),
+        frame.Height(),
+        {m_dlg.BlockHeight(), m_dlg.BlockWidth(), m_dlg.ShiftY(), m_dlg.ShiftX()},
+        m_dlg.Threshold(),
+        m_dlg.State().allShifts};
     // With all shifts the lower or upper union on view is the engine's: one union less to make.
     const ApproximationChoice choice = m_dlg.State().approximation;
     const bool lower = choice == ApproximationChoice::Lower;

@@ -48,8 +48,12 @@ const std::vector<uint8_t>& Plane(int size) {
 ApproximationMeasureRequest Request(const benchmark::State& state) {
     const int size = int(state.range(0));
     const int32_t block = int32_t(state.range(1));
-    return {Plane(size).data(), kWidths[size], kHeights[size],     block, block, block / 2,
-            block / 2,          128,           state.range(2) != 0};
+    return {Plane(size).data(),
+            kWidths[size],
+            kHeights[size],
+            {block, block, block / 2, block / 2},
+            128,
+            state.range(2) != 0};
 }
 
 void BM_MeasureApproximation(benchmark::State& state) {
@@ -68,7 +72,8 @@ void BM_MeasureBesideShownUnion(benchmark::State& state) {
     std::vector<uint8_t> result(bytes);
     std::vector<uint8_t> shiftUnion(bytes, 0);
     UniteShifts(request.plane, result.data(), shiftUnion.data(), request.width, request.height,
-                request.blockHeight, request.blockWidth, request.threshold, Approximation::Lower);
+                request.block.blockHeight, request.block.blockWidth, request.threshold,
+                Approximation::Lower);
     request.shownUnion = shiftUnion.data();
     request.shownUnionKind = Approximation::Lower;
     for (auto _ : state) {
@@ -88,13 +93,11 @@ void BM_ShownApproximation(benchmark::State& state) {
     for (auto _ : state) {
         if (r.allShifts) {
             benchmark::DoNotOptimize(UniteShifts(r.plane, result.data(), shiftUnion.data(), r.width,
-                                                 r.height, r.blockHeight, r.blockWidth, r.threshold,
-                                                 Approximation::Lower));
+                                                 r.height, r.block.blockHeight, r.block.blockWidth,
+                                                 r.threshold, Approximation::Lower));
         } else {
-            ApproximateBlocks(
-                r.plane, result.data(), r.width,
-                BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, r.shiftY, r.shiftX),
-                r.threshold, Approximation::Lower);
+            ApproximateBlocks(r.plane, result.data(), r.width, r.block.GridOf(r.width, r.height),
+                              r.threshold, Approximation::Lower);
         }
         benchmark::DoNotOptimize(result.data());
     }

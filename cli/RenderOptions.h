@@ -27,4 +27,9 @@ struct RenderOptions {
     bool entropy = false;
 };
 
+// The block grid of the options.
+inline BlockParams BlockOf(const RenderOptions& options) {
+    return {options.blockHeight, options.blockWidth, options.shiftY, options.shiftX};
+}
+
 }  // namespace imbrica::cli

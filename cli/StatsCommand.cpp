@@ -54,9 +54,8 @@ public:
         }
 
         const RenderOptions& o = m_options;
-        const ApproximationMeasureRequest request{
-            plane,    source.Width(), source.Height(),      o.blockHeight, o.blockWidth,
-            o.shiftY, o.shiftX,       uint8_t(o.threshold), o.allShifts};
+        const ApproximationMeasureRequest request{plane,      source.Width(),       source.Height(),
+                                                  BlockOf(o), uint8_t(o.threshold), o.allShifts};
         ApproximationMeasures measures;
         if (MeasureApproximation(request, measures) != MeasureStatus::Ok) {
             services.ShowMessage("Low memory!");

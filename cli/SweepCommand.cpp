@@ -47,8 +47,7 @@ public:
         }
         const RenderOptions& o = m_options;
         const ApproximationMeasureRequest request{
-            plane, source.Width(), source.Height(), o.blockHeight, o.blockWidth, o.shiftY, o.shiftX,
-            0,     o.allShifts};
+            plane, source.Width(), source.Height(), BlockOf(o), 0, o.allShifts};
         MeasureSweep sweep;
         if (SweepMeasures(request, sweep) != MeasureStatus::Ok) {
             services.ShowMessage("Low memory!");

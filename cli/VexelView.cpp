@@ -28,8 +28,7 @@ int RenderVexelView(CFrameSource& source, CliServices& services, const RenderOpt
     const int slot = rgb ? 0 : SourceSlot(options.source, true);
     const int32_t width = source.Width();
     const int32_t height = source.Height();
-    const BlockParams block{options.blockHeight, options.blockWidth, options.shiftY,
-                            options.shiftX};
+    const BlockParams block = BlockOf(options);
     const MosaicRequest mosaicRequest{block,
                                       kAggregate.ValueOf(options.aggregate).value_or(kAverage)};
     if (rgb) {

@@ -239,10 +239,8 @@ ApproximationMeasureRequest MeasureRequestOf(const ByteArray& plane, const py::h
                                              const py::handle& shift, const py::handle& allShifts,
                                              uint8_t threshold) {
     const ImageShape shape = PlaneShape(plane, "plane");
-    const BlockParams grid = BlockArg(block, shift);
-    return {plane.data(),     shape.width,     shape.height,
-            grid.blockHeight, grid.blockWidth, grid.shiftY,
-            grid.shiftX,      threshold,       FlagArg(allShifts, "all_shifts")};
+    return {plane.data(),           shape.width, shape.height,
+            BlockArg(block, shift), threshold,   FlagArg(allShifts, "all_shifts")};
 }
 
 py::dict Stats(const py::handle& planeArg, const py::handle& threshold, const py::handle& block,

@@ -434,13 +434,12 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
     std::vector<KeyTallies> tallies(size_t(CorePool().ThreadCount()));
     int64_t weight = 1;  // pixels a key stands for
     if (request.allShifts) {
-        if (!TallyAllShifts(request.plane, request.width, request.height, request.blockHeight,
-                            request.blockWidth, countValues, tallies)) {
+        if (!TallyAllShifts(request.plane, request.width, request.height, request.block.blockHeight,
+                            request.block.blockWidth, countValues, tallies)) {
             return MeasureStatus::LowMemory;
         }
     } else {
-        const BlockGrid grid = BlockGrid::Of(request.width, request.height, request.blockHeight,
-                                             request.blockWidth, request.shiftY, request.shiftX);
+        const BlockGrid grid = request.block.GridOf(request.width, request.height);
         TallyGrid(request.plane, request.width, grid, countValues, tallies);
         weight = int64_t(grid.blockHeight) * grid.blockWidth;
     }

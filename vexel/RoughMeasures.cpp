@@ -14,18 +14,20 @@ namespace imbrica {
 namespace {
 
 BlockGrid GridOf(const ApproximationMeasureRequest& r, int32_t shiftY, int32_t shiftX) {
-    return BlockGrid::Of(r.width, r.height, r.blockHeight, r.blockWidth, shiftY, shiftX);
+    return BlockGrid::Of(r.width, r.height, r.block.blockHeight, r.block.blockWidth, shiftY,
+                         shiftX);
 }
 
 }  // namespace
 
 bool IsValidMeasureRequest(const ApproximationMeasureRequest& r) {
-    if (r.width < 0 || r.height < 0 || !kBlockHeight.limit.Holds(r.blockHeight) ||
-        !kBlockWidth.limit.Holds(r.blockWidth)) {
+    const BlockParams& b = r.block;
+    if (r.width < 0 || r.height < 0 || !kBlockHeight.limit.Holds(b.blockHeight) ||
+        !kBlockWidth.limit.Holds(b.blockWidth)) {
         return false;
     }
     if (!r.allShifts &&
-        (r.shiftY < 0 || r.shiftY >= r.blockHeight || r.shiftX < 0 || r.shiftX >= r.blockWidth)) {
+        (!ShiftLimit(b.blockHeight).Holds(b.shiftY) || !ShiftLimit(b.blockWidth).Holds(b.shiftX))) {
         return false;
     }
     return r.plane != nullptr || r.width == 0 || r.height == 0;
@@ -33,17 +35,17 @@ bool IsValidMeasureRequest(const ApproximationMeasureRequest& r) {
 
 PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {
     if (!request.allShifts) {
-        return GridOf(request, request.shiftY, request.shiftX).Blocks();
+        return request.block.GridOf(request.width, request.height).Blocks();
     }
     // Row spans depend on the vertical shift only and column spans on the horizontal one.
     PixelRect visited;
-    for (int32_t shiftY = 0; shiftY < request.blockHeight; ++shiftY) {
+    for (int32_t shiftY = 0; shiftY < request.block.blockHeight; ++shiftY) {
         const PixelRect rows = GridOf(request, shiftY, 0).Blocks();
         if (rows.Area() > 0) {
             visited.bottom = std::max(visited.bottom, rows.bottom);
         }
     }
-    for (int32_t shiftX = 0; shiftX < request.blockWidth; ++shiftX) {
+    for (int32_t shiftX = 0; shiftX < request.block.blockWidth; ++shiftX) {
         const PixelRect columns = GridOf(request, 0, shiftX).Blocks();
         if (columns.Area() > 0) {
             visited.right = std::max(visited.right, columns.right);
@@ -70,8 +72,8 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
     if (!request.allShifts) {
         // One grid: its blocks are the visited pixels, and each block's extremes decide it.
         const GridCounts counts =
-            CountGrid(request.plane, request.width, GridOf(request, request.shiftY, request.shiftX),
-                      request.threshold);
+            CountGrid(request.plane, request.width,
+                      request.block.GridOf(request.width, request.height), request.threshold);
         measures.dark = counts.dark;
         measures.lower = counts.lower;
         measures.upper = counts.upper;
@@ -87,8 +89,8 @@ MeasureStatus MeasureApproximation(const ApproximationMeasureRequest& request,
             return true;
         }
         return CountShiftUnionBlack(request.plane, request.width, request.height,
-                                    request.blockHeight, request.blockWidth, request.threshold,
-                                    kind, visited.bottom, visited.right, black);
+                                    request.block.blockHeight, request.block.blockWidth,
+                                    request.threshold, kind, visited.bottom, visited.right, black);
     };
     if (!blackOf(Approximation::Lower, measures.lower) ||
         !blackOf(Approximation::Upper, measures.upper)) {

@@ -6,6 +6,7 @@
 
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
+#include "vexel/VexelRequest.h"
 
 namespace imbrica {
 
@@ -27,17 +28,14 @@ struct ApproximationMeasures {
 };
 
 // What the measures are taken of: the plane (width x height bytes, rows without padding) and
-// the approximation controls. Block sizes 1 to 16; shifts 0 to size - 1, ignored with allShifts
-// (the union runs over every shift).
+// the approximation controls. The block grid's shifts are ignored with allShifts (the union
+// runs over every shift).
 struct ApproximationMeasureRequest {
     const uint8_t* plane = nullptr;
     int32_t width = 0;
     int32_t height = 0;
-    int32_t blockHeight = 2;
-    int32_t blockWidth = 2;
-    int32_t shiftY = 0;
-    int32_t shiftX = 0;
-    uint8_t threshold = 128;
+    BlockParams block;
+    uint8_t threshold = kThreshold.defaultValue;
     bool allShifts = false;
     // With allShifts, the shift union of one kind (lower or upper) already made for these very
     // parameters, as a view shows it: counted instead of made again. Null makes both.

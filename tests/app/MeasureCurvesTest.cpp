@@ -47,15 +47,13 @@ struct CurveFixture {
     // The sweep of slot 3 counted afresh for the window's grid.
     MeasureSweep Expected(bool allShifts) {
         MeasureSweep sweep;
-        const ApproximationMeasureRequest request{dlg().Slots()[2].GetData(),
-                                                  kWidth,
-                                                  kHeight,
-                                                  dlg().BlockHeight(),
-                                                  dlg().BlockWidth(),
-                                                  dlg().ShiftY(),
-                                                  dlg().ShiftX(),
-                                                  0,
-                                                  allShifts};
+        const ApproximationMeasureRequest request{
+            dlg().Slots()[2].GetData(),
+            kWidth,
+            kHeight,
+            {dlg().BlockHeight(), dlg().BlockWidth(), dlg().ShiftY(), dlg().ShiftX()},
+            0,
+            allShifts};
         if (SweepMeasures(request, sweep) != MeasureStatus::Ok) {
             qFatal("no sweep");
         }

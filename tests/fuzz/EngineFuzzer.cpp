@@ -84,9 +84,9 @@ void CheckApproximations(const uint8_t* plane, int32_t width, int32_t height, co
 void CheckSweep(const uint8_t* plane, int32_t width, int32_t height, const plain::Grid& g,
                 uint8_t threshold) {
     for (bool allShifts : {false, true}) {
-        const ApproximationMeasureRequest request{plane,         width,        height,
-                                                  g.blockHeight, g.blockWidth, g.shiftY,
-                                                  g.shiftX,      threshold,    allShifts};
+        const ApproximationMeasureRequest request{
+            plane,     width,    height, {g.blockHeight, g.blockWidth, g.shiftY, g.shiftX},
+            threshold, allShifts};
         MeasureSweep sweep;
         ApproximationMeasures one;
         if (SweepMeasures(request, sweep) != MeasureStatus::Ok ||

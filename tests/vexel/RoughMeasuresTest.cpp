@@ -31,9 +31,9 @@ class RoughMeasuresSmall : public testing::TestWithParam<MeasureCase> {};
 
 TEST_P(RoughMeasuresSmall, CountsWrittenOut) {
     const MeasureCase& c = GetParam();
-    ApproximationMeasureRequest request{kSmallGrid.data(), 6,        5,        c.blockHeight,
-                                        c.blockWidth,      c.shiftY, c.shiftX, uint8_t(c.threshold),
-                                        c.allShifts};
+    ApproximationMeasureRequest request{
+        kSmallGrid.data(),    6,          5, {c.blockHeight, c.blockWidth, c.shiftY, c.shiftX},
+        uint8_t(c.threshold), c.allShifts};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);
     EXPECT_EQ(m.pixels, c.expected.pixels);
@@ -77,7 +77,7 @@ TEST(RoughMeasuresRatios, AccuracyAndRoughness) {
 }
 
 TEST(RoughMeasuresRequests, OutOfRangeIsRefused) {
-    const ApproximationMeasureRequest good{kSmallGrid.data(), 6, 5, 2, 2, 1, 1, 100, false};
+    const ApproximationMeasureRequest good{kSmallGrid.data(), 6, 5, {2, 2, 1, 1}, 100, false};
     ApproximationMeasures m;
     ASSERT_EQ(MeasureApproximation(good, m), MeasureStatus::Ok);
     auto with = [&](auto change) {
@@ -85,14 +85,14 @@ TEST(RoughMeasuresRequests, OutOfRangeIsRefused) {
         change(r);
         return MeasureApproximation(r, m);
     };
-    EXPECT_EQ(with([](auto& r) { r.blockHeight = 0; }), MeasureStatus::BadRequest);
-    EXPECT_EQ(with([](auto& r) { r.blockWidth = 17; }), MeasureStatus::BadRequest);
-    EXPECT_EQ(with([](auto& r) { r.shiftY = 2; }), MeasureStatus::BadRequest);
-    EXPECT_EQ(with([](auto& r) { r.shiftX = -1; }), MeasureStatus::BadRequest);
+    EXPECT_EQ(with([](auto& r) { r.block.blockHeight = 0; }), MeasureStatus::BadRequest);
+    EXPECT_EQ(with([](auto& r) { r.block.blockWidth = 17; }), MeasureStatus::BadRequest);
+    EXPECT_EQ(with([](auto& r) { r.block.shiftY = 2; }), MeasureStatus::BadRequest);
+    EXPECT_EQ(with([](auto& r) { r.block.shiftX = -1; }), MeasureStatus::BadRequest);
     EXPECT_EQ(with([](auto& r) { r.plane = nullptr; }), MeasureStatus::BadRequest);
     EXPECT_EQ(with([](auto& r) { r.height = -1; }), MeasureStatus::BadRequest);
     // With all shifts the shifts are not used.
-    EXPECT_EQ(with([](auto& r) { r.shiftY = 5, r.allShifts = true; }), MeasureStatus::Ok);
+    EXPECT_EQ(with([](auto& r) { r.block.shiftY = 5, r.allShifts = true; }), MeasureStatus::Ok);
     // An empty plane has nothing to visit.
     EXPECT_EQ(with([](auto& r) { r.plane = nullptr, r.width = 0; }), MeasureStatus::Ok);
     EXPECT_EQ(m.pixels, 0);
@@ -166,8 +166,8 @@ TEST(RoughMeasuresRandom, CountsOfThePlainViews) {
         const int32_t sx = int32_t(random() % uint32_t(bw));
         const uint8_t threshold = uint8_t(random());
         for (bool all : {false, true}) {
-            const ApproximationMeasureRequest request{plane.data(), width, height,    bh, bw,
-                                                      sy,           sx,    threshold, all};
+            const ApproximationMeasureRequest request{plane.data(),     width,     height,
+                                                      {bh, bw, sy, sx}, threshold, all};
             ApproximationMeasures m;
             ASSERT_EQ(MeasureApproximation(request, m), MeasureStatus::Ok);
             const PixelRect visited = VisitedPixels(request);
