@@ -61,12 +61,10 @@ public:
             services.ShowMessage("Low memory!");
             return kExitFailure;
         }
-        std::vector<std::pair<const char*, std::string>> lines = {
-            {"pixels", Integer(measures.pixels)},       {"dark", Integer(measures.dark)},
-            {"lower", Integer(measures.lower)},         {"upper", Integer(measures.upper)},
-            {"boundary", Integer(measures.Boundary())}, {"accuracy", Ratio(measures.Accuracy())},
-            {"roughness", Ratio(measures.Roughness())},
-        };
+        std::vector<std::pair<const char*, std::string>> lines;
+        for (const NamedMeasure& m : NamedMeasures(measures)) {
+            lines.emplace_back(m.name, MeasureText(m));
+        }
         // Empty K-means bins are warnings: the inside and outside counts still stand.
         if (rows.picked != std::array<bool, 9>{}) {
             CVexelEngine engine;
@@ -76,21 +74,14 @@ public:
                 return kExitFailure;
             }
             const NewVexelMeasures& nv = engine.GetNewVexelMeasures();
-            lines.emplace_back("inside", Integer(nv.inside));
-            lines.emplace_back("outside", Integer(nv.outside));
+            lines.emplace_back(kNewVexelMeasureNames[0], std::to_string(nv.inside));
+            lines.emplace_back(kNewVexelMeasureNames[1], std::to_string(nv.outside));
         }
         Print(lines);
         return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;
     }
 
 private:
-    static std::string Integer(int64_t value) { return std::to_string(value); }
-    static std::string Ratio(double value) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%.6f", value);
-        return text;
-    }
-
     void Print(const std::vector<std::pair<const char*, std::string>>& lines) const {
         if (!m_bJson) {
             for (const auto& [name, value] : lines) {

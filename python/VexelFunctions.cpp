@@ -257,11 +257,11 @@ py::dict Stats(const py::handle& planeArg, const py::handle& threshold, const py
     if (status == MeasureStatus::LowMemory) {
         throw OutOfMemory("Low memory!");
     }
-    using namespace pybind11::literals;
-    return py::dict("pixels"_a = measures.pixels, "dark"_a = measures.dark,
-                    "lower"_a = measures.lower, "upper"_a = measures.upper,
-                    "boundary"_a = measures.Boundary(), "accuracy"_a = measures.Accuracy(),
-                    "roughness"_a = measures.Roughness());
+    py::dict result;
+    for (const NamedMeasure& m : NamedMeasures(measures)) {
+        result[m.name] = m.ratio ? py::object(py::float_(m.value)) : py::object(py::int_(m.count));
+    }
+    return result;
 }
 
 // The approximation measures of plane and, when rows are picked, the new vexel's inside and
@@ -282,8 +282,8 @@ py::dict Measures(const py::handle& planeArg, const py::handle& threshold, const
     CVexelEngine engine;
     RunNewVexel(engine, attrs, shape, rows, bins, snap, kmeans, false);
     const NewVexelMeasures& counts = engine.GetNewVexelMeasures();
-    result["inside"] = counts.inside;
-    result["outside"] = counts.outside;
+    result[kNewVexelMeasureNames[0]] = counts.inside;
+    result[kNewVexelMeasureNames[1]] = counts.outside;
     KeepEnginePlanes(engine, BytesOf(shape));
     return result;
 }

@@ -2,6 +2,7 @@
 #include "vexel/RoughMeasures.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
@@ -31,6 +32,28 @@ bool IsValidMeasureRequest(const ApproximationMeasureRequest& r) {
         return false;
     }
     return r.plane != nullptr || r.width == 0 || r.height == 0;
+}
+
+std::array<NamedMeasure, std::size(kMeasureNames)> NamedMeasures(const ApproximationMeasures& m) {
+    const int64_t counts[kMeasureCounts] = {m.pixels, m.dark, m.lower, m.upper, m.Boundary()};
+    const double ratios[] = {m.Accuracy(), m.Roughness()};
+    static_assert(kMeasureCounts + std::size(ratios) == std::size(kMeasureNames));
+    std::array<NamedMeasure, std::size(kMeasureNames)> named{};
+    for (size_t i = 0; i < named.size(); ++i) {
+        const bool ratio = i >= kMeasureCounts;
+        named[i] = {kMeasureNames[i], ratio, ratio ? 0 : counts[i],
+                    ratio ? ratios[i - kMeasureCounts] : 0.0};
+    }
+    return named;
+}
+
+std::string MeasureText(const NamedMeasure& measure) {
+    if (!measure.ratio) {
+        return std::to_string(measure.count);
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", measure.value);
+    return text;
 }
 
 PixelRect VisitedPixels(const ApproximationMeasureRequest& request) {

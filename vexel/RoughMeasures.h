@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string>
 
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
@@ -26,6 +29,22 @@ struct ApproximationMeasures {
     double Accuracy() const { return upper == 0 ? 1.0 : double(lower) / double(upper); }
     double Roughness() const { return 1.0 - Accuracy(); }
 };
+
+// The measures by name, in the order imbrica-cli stats prints them and the module's measures()
+// gives them, and the sweep's columns after the threshold: the five counts, then the ratios.
+inline constexpr const char* kMeasureNames[] = {"pixels",   "dark",     "lower",    "upper",
+                                                "boundary", "accuracy", "roughness"};
+inline constexpr size_t kMeasureCounts = 5;
+
+struct NamedMeasure {
+    const char* name;
+    bool ratio;     // accuracy or roughness; the others are pixel counts
+    int64_t count;  // a count's value
+    double value;   // a ratio's value
+};
+std::array<NamedMeasure, std::size(kMeasureNames)> NamedMeasures(const ApproximationMeasures& m);
+// As stats and sweep print it: a count in decimal, a ratio with 6 decimals ("0.500000").
+std::string MeasureText(const NamedMeasure& measure);
 
 // What the measures are taken of: the plane (width x height bytes, rows without padding) and
 // the approximation controls. The block grid's shifts are ignored with allShifts (the union
@@ -77,6 +96,9 @@ struct NewVexelMeasures {
     int64_t Pixels() const { return inside + outside; }
     double InsideShare() const { return Pixels() == 0 ? 0.0 : double(inside) / double(Pixels()); }
 };
+
+// Their names, in the order stats prints them after the approximations' measures.
+inline constexpr const char* kNewVexelMeasureNames[] = {"inside", "outside"};
 
 // Counts the black and white pixels of a two-valued image of pixelCount bytes.
 NewVexelMeasures MeasureNewVexel(const uint8_t* image, size_t pixelCount);

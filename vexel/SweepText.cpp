@@ -12,30 +12,9 @@ namespace imbrica {
 
 namespace {
 
-// Column c of row t, as text.
+// Column c of row t, as text: the threshold, then the measures.
 std::string Cell(const MeasureSweep& sweep, size_t t, int c) {
-    const ApproximationMeasures& m = sweep[t];
-    char text[32];
-    switch (c) {
-        case 0:
-            return std::to_string(t);
-        case 1:
-            return std::to_string(m.pixels);
-        case 2:
-            return std::to_string(m.dark);
-        case 3:
-            return std::to_string(m.lower);
-        case 4:
-            return std::to_string(m.upper);
-        case 5:
-            return std::to_string(m.Boundary());
-        case 6:
-            std::snprintf(text, sizeof text, "%.6f", m.Accuracy());
-            return text;
-        default:
-            std::snprintf(text, sizeof text, "%.6f", m.Roughness());
-            return text;
-    }
+    return c == 0 ? std::to_string(t) : MeasureText(NamedMeasures(sweep[t])[size_t(c - 1)]);
 }
 
 constexpr int kColumnCount = int(std::size(kSweepColumns));

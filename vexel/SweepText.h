@@ -4,13 +4,16 @@
 #include <string>
 
 #include "vexel/MeasureSweep.h"
+#include "vexel/RoughMeasures.h"
 
 namespace imbrica {
 
-// The names of a sweep's columns, in order: threshold, pixels, dark, lower, upper, boundary,
-// accuracy, roughness.
-inline constexpr const char* kSweepColumns[] = {"threshold", "pixels",   "dark",     "lower",
-                                                "upper",     "boundary", "accuracy", "roughness"};
+// The names of a sweep's columns, in order: threshold, then the measures' (pixels, dark, lower,
+// upper, boundary, accuracy, roughness).
+inline constexpr const char* kSweepColumns[] = {
+    "threshold",      kMeasureNames[0], kMeasureNames[1], kMeasureNames[2],
+    kMeasureNames[3], kMeasureNames[4], kMeasureNames[5], kMeasureNames[6]};
+static_assert(std::size(kSweepColumns) == 1 + std::size(kMeasureNames));
 
 // CSV: the header of the column names, then a line per threshold 0 .. 255; accuracy and
 // roughness with 6 decimals, as the measures print them. Lines end in LF.
