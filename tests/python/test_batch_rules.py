@@ -93,3 +93,41 @@ def test_a_path_with_a_nul_is_a_value_error(tmp_path, monkeypatch, rule):
     with pytest.raises(ValueError, match="must not contain a NUL character"):
         NUL_PATH_RULES[rule]()
     assert os.listdir(tmp_path) == []
+
+
+# The same mistakes given to imbrica-cli batch --do table and to the Dask runner: the batch's
+# arguments, and the runner's keywords beside inputs={picture} and out_dir={out}.
+SAME_MISTAKES = {
+    "no output folder": (["{picture}"], {"out_dir": None}),
+    "not a table format": (["--out-dir", "{out}", "--ext", "xls", "{picture}"], {"ext": "xls"}),
+    "frames and a frame": (["--out-dir", "{out}", "--frames", "1:3", "--frame", "0", "{picture}"],
+                           {"frames": "1:3", "frame": 0}),
+    "frames backwards": (["--out-dir", "{out}", "--frames", "3:1", "{picture}"],
+                         {"frames": "3:1"}),
+    "frames as a tuple backwards": (["--out-dir", "{out}", "--frames", "3:1:1", "{picture}"],
+                                    {"frames": (3, 1, 1)}),
+    "no picture": (["--out-dir", "{out}", "{empty}"], {"inputs": "{empty}"}),
+}
+
+
+@pytest.mark.parametrize("mistake", sorted(SAME_MISTAKES))
+def test_the_runner_refuses_what_the_batch_refuses_in_its_words(tmp_path, mistake):
+    pytest.importorskip("dask.distributed")
+    from imbrica import distributed
+
+    (tmp_path / "empty").mkdir()
+    (tmp_path / "a.ppm").write_bytes(b"P6\n2 2\n255\n" + bytes(12))
+    places = {"out": str(tmp_path / "out"), "empty": str(tmp_path / "empty"),
+              "picture": str(tmp_path / "a.ppm")}
+    args, keywords = SAME_MISTAKES[mistake]
+    batch = subprocess.run([CLI, "batch", "--do", "table", *(a.format(**places) for a in args)],
+                           capture_output=True, text=True)
+    assert batch.returncode == 2, batch.stderr
+    keywords = dict({"inputs": "{picture}", "out_dir": "{out}"}, **keywords)
+    inputs = keywords.pop("inputs").format(**places)
+    if keywords["out_dir"] is not None:
+        keywords["out_dir"] = keywords["out_dir"].format(**places)
+    with pytest.raises(ValueError) as refused:
+        distributed.run([inputs], do="table", **keywords)
+    assert str(refused.value) == batch.stderr.splitlines()[0]
+    assert not os.path.exists(places["out"])
