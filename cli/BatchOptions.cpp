@@ -3,11 +3,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <algorithm>
 #include <charconv>
 #include <memory>
 
-#include "batch/BatchChildArgs.h"
 #include "cli/Command.h"
 
 namespace imbrica::cli {
