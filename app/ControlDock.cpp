@@ -146,7 +146,10 @@ void CControlDock::FitDockToPanel() {
     if (isFloating() || isHidden() || !m_pHost->isVisible()) {
         return;
     }
-    const QSize hint = sizeHint();
+    // Docked, the dock has no title bar or frame: its size is the scroller's. The scroller's
+    // size hint changes with the scroll bar, which the layouts learn of only when told.
+    const QSize hint = PanelRoom();
+    m_pScroll->updateGeometry();
     if (m_bFolded) {
         m_pHost->resizeDocks({this}, {hint.width()}, Qt::Horizontal);
     } else {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollArea>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -89,6 +90,11 @@ FittedSizes CImbricaDlg::FittedStart() const {
     const PanelPlace place = m_pControlDock->Place();
     const bool shown = !m_pControlDock->isHidden();
     if (shown && place == PanelPlace::Top) {
+        // On a screen narrower than the panel the dock adds the scroll bar across under it.
+        if (AvailableClientSize().width() < m_pControlDock->Scroller()->widget()->width()) {
+            start.window.rheight() +=
+                m_pControlDock->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        }
         return start;
     }
     start.window.rheight() -= m_nDockStartHeight;

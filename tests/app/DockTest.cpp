@@ -31,9 +31,10 @@ QRect In(const QWidget* widget, const QWidget* ancestor) {
     return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
 }
 
-// Lets the window and the dock lay themselves out after a change.
+// Lets the window and the dock lay themselves out after a change: the dock's fit to the panel
+// and the layouts it sets off each come through the event queue.
 void Settle() {
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 10; ++i) {
         QApplication::processEvents();
     }
 }
@@ -214,17 +215,21 @@ void DockTest::placeRemembered() {
 void DockTest::smallWindowReachesEveryControl_data() {
     QTest::addColumn<PanelPlace>("place");
     QTest::addColumn<QSize>("size");
-    QTest::newRow("top, 800 x 600") << PanelPlace::Top << QSize(800, 600);
-    QTest::newRow("left, 800 x 600") << PanelPlace::Left << QSize(800, 600);
-    QTest::newRow("right, 800 x 600") << PanelPlace::Right << QSize(800, 600);
+    // At the top of a window narrower than the panel the dock grows by the scroll bar across,
+    // so that the panel scrolls that way only.
+    QTest::addColumn<bool>("acrossOnly");
+    QTest::newRow("top, 800 x 600") << PanelPlace::Top << QSize(800, 600) << true;
+    QTest::newRow("left, 800 x 600") << PanelPlace::Left << QSize(800, 600) << false;
+    QTest::newRow("right, 800 x 600") << PanelPlace::Right << QSize(800, 600) << false;
     // Smaller than the window can be: it stops at its smallest size.
-    QTest::newRow("top, as small as it goes") << PanelPlace::Top << QSize(1, 1);
-    QTest::newRow("left, as small as it goes") << PanelPlace::Left << QSize(1, 1);
+    QTest::newRow("top, as small as it goes") << PanelPlace::Top << QSize(1, 1) << false;
+    QTest::newRow("left, as small as it goes") << PanelPlace::Left << QSize(1, 1) << false;
 }
 
 void DockTest::smallWindowReachesEveryControl() {
     QFETCH(PanelPlace, place);
     QFETCH(QSize, size);
+    QFETCH(bool, acrossOnly);
     test::WindowFixture w(4000, 3000);
     w.Load();
     CImbricaDlg& dlg = *w.dlg;
@@ -245,6 +250,10 @@ void DockTest::smallWindowReachesEveryControl() {
     const QSize viewport = scroller->viewport()->size();
     QVERIFY(viewport.width() + scroller->horizontalScrollBar()->maximum() >= panel->width());
     QVERIFY(viewport.height() + scroller->verticalScrollBar()->maximum() >= panel->height());
+    if (acrossOnly) {
+        QVERIFY(!scroller->verticalScrollBar()->isVisible());
+        QCOMPARE(viewport.height(), panel->height());
+    }
     for (const ControlTemplate& c : MainWindowTemplate().controls) {
         if (c.id != kImageArea) {
             QVERIFY2(panel->rect().contains(In(dlg.Control(c.id), panel)),

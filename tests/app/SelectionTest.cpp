@@ -352,7 +352,9 @@ void SelectionTest::scrolledAreaKeepsTheRectangleOnItsPixels() {
     // is picture pixel (500, 300).
     mouse.Drag({500 + 10, 300 + 20}, {500 + 110, 300 + 70});
     QCOMPARE(RelativeRect(*w.dlg), QRect(QPoint(510, 320), QPoint(610, 370)));
-    const QPoint screenCorner = w.dlg->AreaOrigin() + QPoint(10, 20);
+    // The window is narrower than the panel: the area lies under the panel's scroll bar.
+    const QPoint areaCorner = test::InWindow(area).topLeft();
+    const QPoint screenCorner = areaCorner + QPoint(10, 20);
     QCOMPARE(mouse.Client({510, 320}), screenCorner);
 
     // Scrolled back by (100, 50), the rectangle is drawn on the same picture pixels.
@@ -365,7 +367,7 @@ void SelectionTest::scrolledAreaKeepsTheRectangleOnItsPixels() {
 
     // A point of the window outside the area is not over the picture, although the hidden
     // part of the picture lies there at this scroll position.
-    w.dlg->OnMouseMove(w.dlg->AreaOrigin() + QPoint(-2, 100));
+    w.dlg->OnMouseMove(areaCorner + QPoint(-2, 100));
     QVERIFY(!w.dlg->Selection().crossCursor);
 
     mouse.Move({560, 345});
