@@ -13,6 +13,7 @@
 #include "colour/StoreTrial.h"
 #include "frame/Allocate.h"
 #include "frame/BlockPool.h"
+#include "vexel/AverageLanes.h"
 #include "vexel/ByteRows.h"
 
 namespace imbrica {
@@ -23,7 +24,7 @@ ScratchAllocator g_scratchAllocator = &AllocateBytes;
 
 // A band is done in runs of whole blocks of at most this many bytes a row, so the per-column
 // accumulators live on the stack and stay in the first-level cache.
-constexpr int32_t kRunBytes = 4096;
+constexpr int32_t kRunBytes = kAverageRunBytes;
 
 // The medians of one chunk of kMedianLaneChunk lanes by a binary search on the value bits,
 // all lanes at once: the lower middle value of a lane (rank m = (n - 1) / 2, from 0) is the
@@ -204,16 +205,16 @@ inline void StreamBytes(uint8_t* to, const uint8_t* from, size_t n) {
 }
 
 // Bands firstBand .. endBand - 1 of the grid, each band's rows written with the store kind the
-// trial gives it.
+// trial gives it; the average by `lanes` where it is given (AverageLanes.h).
 template <int C, int W>
 void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const BlockGrid& grid,
-                   int32_t aggregate, MedianScratch* scratch, int32_t firstBand, int32_t endBand,
-                   CStoreTrial& stores) {
+                   int32_t aggregate, AverageRun lanes, MedianScratch* scratch, int32_t firstBand,
+                   int32_t endBand, CStoreTrial& stores) {
     const int32_t H = grid.blockHeight;
     const size_t stride = size_t(width) * C;
     constexpr int32_t blocksPerRun = kRunBytes / (W * C);
     const uint8_t* rows[16];
-    uint8_t out[kRunBytes];
+    uint8_t out[kRunBytes + 64];  // lanes write whole vectors
     for (int32_t band = firstBand; band < endBand; ++band) {
         const size_t top = size_t(grid.BandTop(band));
         for (int32_t r = 0; r < H; ++r) {
@@ -223,7 +224,11 @@ void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const 
             for (int32_t first = 0; first < grid.columns; first += blocksPerRun) {
                 const int32_t count = std::min(blocksPerRun, grid.columns - first);
                 const size_t x0 = size_t(grid.BlockLeft(first)) * C;
-                AggregateRun<C, W>(rows, H, x0, count, aggregate, scratch, out);
+                if (lanes != nullptr) {
+                    lanes(rows, H, x0, count * W * C, out);
+                } else {
+                    AggregateRun<C, W>(rows, H, x0, count, aggregate, scratch, out);
+                }
                 for (int32_t r = 0; r < H; ++r) {
                     uint8_t* to = result + (top + size_t(r)) * stride + x0;
                     if (kind == StoreKind::Streamed) {
@@ -241,7 +246,7 @@ void MosaicBandsOf(const uint8_t* source, uint8_t* result, int32_t width, const 
 }
 
 using MosaicKernel = void (*)(const uint8_t*, uint8_t*, int32_t, const BlockGrid&, int32_t,
-                              MedianScratch*, int32_t, int32_t, CStoreTrial&);
+                              AverageRun, MedianScratch*, int32_t, int32_t, CStoreTrial&);
 
 // One kernel per block width 1 to 16.
 template <int C, size_t... Widths>
@@ -312,6 +317,8 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
     }
     const MosaicKernel kernel =
         (channels == 3 ? kRgbKernels : kGreyKernels)[size_t(grid.blockWidth - 1)];
+    const AverageRun lanes =
+        aggregate == 0 ? AverageRunFor(channels, grid.blockWidth, ConversionPathInUse()) : nullptr;
     const int64_t bandBytes = int64_t(grid.blockHeight) * width * channels;
     // Bands are written by one thread each. The median's threads other than the calling one
     // need scratch of their own; where it cannot be had, the calling thread does every band.
@@ -337,12 +344,12 @@ void MosaicBlocks(const uint8_t* source, uint8_t* result, int32_t width, int cha
     }
     CStoreTrial stores(kMosaicStores, grid.bands, int64_t(grid.bands) * bandBytes);
     if (aggregate == 3 && threads > 1 && !extraScratch) {
-        kernel(source, result, width, grid, aggregate, scratch, 0, grid.bands, stores);
+        kernel(source, result, width, grid, aggregate, lanes, scratch, 0, grid.bands, stores);
     } else {
         ForEachRange(grid.bands, bandBytes, [&](int64_t first, int64_t end, int thread) {
             MedianScratch* own =
                 thread == 0 || extraScratch == nullptr ? scratch : extraScratch + (thread - 1);
-            kernel(source, result, width, grid, aggregate, own, int32_t(first), int32_t(end),
+            kernel(source, result, width, grid, aggregate, lanes, own, int32_t(first), int32_t(end),
                    stores);
         });
     }

@@ -9,9 +9,12 @@
 
 #include "BlockTestEngine.h"
 #include "PlainVexel.h"
+#include "colour/ConversionSettings.h"
 #include "colour/StoreDecision.h"
 #include "frame/BlockPool.h"
+#include "vexel/BlockAverageLanes.h"
 #include "vexel/MosaicKernels.h"
+#include "vexel/Sse2Lanes.h"
 
 namespace imbrica {
 namespace {
@@ -260,6 +263,82 @@ TEST(MosaicKernels, BlockDivisorDividesExactly) {
         }
     }
 }
+
+// The lanes' division (the same on every instruction set) for every 16-bit sum and block size.
+TEST(MosaicKernels, LaneDivisorDividesExactly) {
+    for (int32_t n = 1; n <= 256; ++n) {
+        const BlockDivisorLanes<Sse2Lanes> divide(n);
+        for (uint32_t first = 0; first < 65536; first += 8) {
+            alignas(16) uint16_t quotients[8];
+            _mm_store_si128(
+                reinterpret_cast<__m128i*>(quotients),
+                divide(_mm_setr_epi16(int16_t(first), int16_t(first + 1), int16_t(first + 2),
+                                      int16_t(first + 3), int16_t(first + 4), int16_t(first + 5),
+                                      int16_t(first + 6), int16_t(first + 7))));
+            for (uint32_t k = 0; k < 8; ++k) {
+                ASSERT_EQ(quotients[k], (first + k) / uint32_t(n)) << first + k << " / " << n;
+            }
+        }
+    }
+}
+
+// The averages' lanes of each instruction set against the plain transliteration, over every
+// block size, in rows long enough for several runs (the last one short, with a vector's tail)
+// and in tiny images; shifted grids, both sources, random bytes and the extremes (all 255:
+// the largest sums).
+class MosaicAverageLanes : public ::testing::TestWithParam<ConversionPath> {
+protected:
+    void TearDown() override { SetConversionPath(ConversionPath::Auto); }
+};
+
+TEST_P(MosaicAverageLanes, MatchPlainForEveryBlockSize) {
+    const ConversionPath path = GetParam();
+    if (path == ConversionPath::Avx2 && !Avx2Available()) {
+        GTEST_SKIP() << "this processor has no AVX2: the AVX2 averages are untested";
+    }
+    if (path == ConversionPath::Avx512 && !Avx512Available()) {
+        GTEST_SKIP() << "this processor has no AVX-512: the AVX-512 averages are untested";
+    }
+    SetConversionPath(path);
+    std::mt19937 random(uint32_t(path) + 40);
+    for (int32_t blockHeight = 1; blockHeight <= 16; ++blockHeight) {
+        for (int32_t blockWidth = 1; blockWidth <= 16; ++blockWidth) {
+            for (int channels : {1, 3}) {
+                const int32_t shiftY = int32_t(random() % uint32_t(blockHeight));
+                const int32_t shiftX = int32_t(random() % uint32_t(blockWidth));
+                const plain::Grid g{blockHeight, blockWidth, shiftY, shiftX};
+                for (const auto& [width, height] :
+                     {std::pair{4700 / channels, 2 * blockHeight + shiftY + 1},
+                      std::pair{blockWidth + shiftX + 3, blockHeight + shiftY + 1}}) {
+                    std::vector<uint8_t> source = RandomImage(width, height, channels, random());
+                    if (blockWidth == blockHeight) {
+                        std::fill(source.begin(), source.begin() + source.size() / 2, uint8_t{255});
+                    }
+                    const BlockGrid grid =
+                        BlockGrid::Of(width, height, blockHeight, blockWidth, shiftY, shiftX);
+                    std::vector<uint8_t> result = source;
+                    MosaicBlocks(source.data(), result.data(), width, channels, grid, kAverage,
+                                 nullptr);
+                    std::vector<uint8_t> expected = source;
+                    plain::Mosaic(source.data(), expected.data(), width, height, channels, g,
+                                  kAverage);
+                    ASSERT_TRUE(result == expected)
+                        << blockHeight << "x" << blockWidth << " from " << shiftY << "," << shiftX
+                        << ", " << width << "x" << height << ", " << channels << " channels";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, MosaicAverageLanes,
+                         ::testing::Values(ConversionPath::Portable, ConversionPath::Avx2,
+                                           ConversionPath::Avx512),
+                         [](const auto& info) {
+                             return info.param == ConversionPath::Avx2     ? "Avx2"
+                                    : info.param == ConversionPath::Avx512 ? "Avx512"
+                                                                           : "Sse2";
+                         });
 
 // Lanes of every count 1 to 256 against a sort: constant lanes at both ends, two values split
 // at every rank, and random ones; the 256-value lanes cover the counts that pass a byte.
