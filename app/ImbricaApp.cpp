@@ -3,12 +3,14 @@
 
 #include <new>
 
+#include "frame/MessageTexts.h"
+
 namespace imbrica {
 
 bool CImbricaApp::InitInstance(const std::string& startFile) {
     m_pMainDlg = new (std::nothrow) CImbricaDlg(m_services);
     if (!m_pMainDlg) {
-        m_services.user->ShowMessage("Low memory. Cannot create window!");
+        m_services.user->ShowMessage(kNoWindowMemoryText);
         return false;
     }
     m_pMainDlg->DoModal(startFile);

@@ -32,6 +32,7 @@
 #include "app/RadioGroups.h"
 #include "app/Resources.h"
 #include "frame/ClipFrames.h"
+#include "frame/MessageTexts.h"
 
 namespace imbrica {
 
@@ -256,7 +257,7 @@ bool CImbricaDlg::OnInitDialog() {
     m_pFrameSource.reset(new (std::nothrow) CFrameSource(m_services, m_detectorFactory));
     if (!m_pFrameSource) {
         // Without a frame source nothing can be loaded: "Load Image" stays off.
-        m_services.ShowMessage("Low memory!");
+        m_services.ShowMessage(kLowMemoryText);
         UpdateControls();
         return true;
     }

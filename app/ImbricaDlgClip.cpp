@@ -24,6 +24,7 @@
 #include "app/ImbricaDlg.h"
 #include "frame/ClipFrames.h"
 #include "frame/LoadReasons.h"
+#include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica {
@@ -213,8 +214,7 @@ bool CImbricaDlg::DecodeFrame(int64_t index, bool quiet) {
         case CClipFrames::Written::NoMemory:
             FatalLowMemory(m_services);
         case CClipFrames::Written::Failed:
-            m_services.ShowMessage("Couldn't get the bitmap bits of frame " +
-                                   std::to_string(index) + "!");
+            m_services.ShowMessage(FrameBitsText(index));
             return false;
     }
     m_pFrameSource->ReplacePixels(std::move(pixels), width, height);

@@ -12,6 +12,7 @@
 #include "app/QtImage.h"
 #include "app/ScreenCompose.h"
 #include "app/SelectionMachine.h"
+#include "frame/MessageTexts.h"
 #include "vexel/BlockGrid.h"
 
 #include <algorithm>
@@ -21,9 +22,6 @@
 namespace imbrica {
 
 namespace {
-
-constexpr char kCannotCreateBitmap[] =
-    "Cannot create DIB bitmap!(Not enough storage is available to process this command.)";
 
 // A one-pixel outline along the inside of [left, right) x [top, bottom).
 void DrawFrameRect(QPainter& painter, const QRect& r, const QBrush& brush) {
@@ -55,7 +53,7 @@ void CImbricaDlg::ShowImage(const uint8_t* pixels, bool grey) {
         m_zoomBitmap = m_zoom;
     } else {
         FillDisplayBuffer(m_pDisplayBuffer.get(), pixels, grey);
-        m_services.ShowMessage(kCannotCreateBitmap);
+        m_services.ShowMessage(kCannotCreateBitmapText);
     }
     m_bImageReady = 1;
     InvalidateImageArea();
@@ -81,13 +79,13 @@ void CImbricaDlg::RebuildBitmap(const uint8_t* displayBuffer) {
     const QSize size(ScreenImageLength(width, m_zoom), ScreenImageLength(height, m_zoom));
     if (!CreateScreenImage(size, *m_pBitmap)) {
         // The screen image keeps the last picture that could be made.
-        m_services.ShowMessage(kCannotCreateBitmap);
+        m_services.ShowMessage(kCannotCreateBitmapText);
         return;
     }
     // Without pixels to fill in, the composition only reads the display rows.
-    ComposeScreen({const_cast<uint8_t*>(displayBuffer), CFrameSource::DisplayStride(width), width,
-                   height},
-                  nullptr, false, m_zoom, ScreenRowsOf(*m_pBitmap), DisplayPool());
+    ComposeScreen(
+        {const_cast<uint8_t*>(displayBuffer), CFrameSource::DisplayStride(width), width, height},
+        nullptr, false, m_zoom, ScreenRowsOf(*m_pBitmap), DisplayPool());
     m_zoomBitmap = m_zoom;
 }
 
@@ -109,10 +107,9 @@ void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     // shown as it is or magnified a part at a time.
     const Zoom zoom = m_zoomBitmap.Reduces() ? m_zoomBitmap : m_zoom.Reduces() ? Zoom{} : m_zoom;
     if (m_bImageReady && !m_pBitmap->isNull() && m_pFrameSource && m_pFrameSource->HasFrame()) {
-        const QSize shown = zoom.Magnifies()
-                                ? QSize(ScreenLength(m_pFrameSource->Width(), zoom),
-                                        ScreenLength(m_pFrameSource->Height(), zoom))
-                                : m_pBitmap->size();
+        const QSize shown = zoom.Magnifies() ? QSize(ScreenLength(m_pFrameSource->Width(), zoom),
+                                                     ScreenLength(m_pFrameSource->Height(), zoom))
+                                             : m_pBitmap->size();
         picture = QRect(QPoint(0, 0), shown);
     }
     for (const QRect& r : QRegion(exposed).subtracted(QRegion(picture))) {

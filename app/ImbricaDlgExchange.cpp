@@ -9,6 +9,7 @@
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
+#include "frame/MessageTexts.h"
 
 namespace imbrica {
 
@@ -68,9 +69,7 @@ bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
             return;  // a disabled edit takes no input and is never refused: its member stays
         }
         if (!inRange) {
-            m_services.ShowMessage("Please enter an integer between " + std::to_string(low) +
-                                       " and " + std::to_string(high) + ".",
-                                   {}, MessageIcon::Warning);
+            m_services.ShowMessage(EditRangeText(low, high), {}, MessageIcon::Warning);
             edit->setFocus();
             edit->selectAll();
             ok = false;

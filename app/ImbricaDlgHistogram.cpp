@@ -12,6 +12,7 @@
 #include "app/HistogramController.h"
 #include "app/HistogramWindow.h"
 #include "app/ImbricaDlg.h"
+#include "frame/MessageTexts.h"
 #include "vexel/SweepText.h"
 
 namespace imbrica {
@@ -71,7 +72,7 @@ void CImbricaDlg::OnSaveCurveAs() {
         return;  // cancelled, or the picture's own file
     }
     if (const std::string error = WriteTextFile(fileName, SweepCsv(curve)); !error.empty()) {
-        m_services.ShowMessage("Cannot write " + fileName + ": " + error);
+        m_services.ShowMessage(CannotWriteText(fileName, error));
         m_services.ChosenFileFailed();
         return;
     }

@@ -2,6 +2,7 @@
 // The "Vexel" radio button, the aggregates, the approximations and "All shifts".
 #include "app/ControlIds.h"
 #include "app/ImbricaDlg.h"
+#include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica {
@@ -27,7 +28,7 @@ void CImbricaDlg::OnVexel() {
     }
     if (m_state.view != ViewKind::Attribute) {
         UpdateControls();
-        m_services.ShowMessage("Not even one radio button selected!");
+        m_services.ShowMessage(kNoViewText);
         return;
     }
     // A new mosaic leaves the approximation there was.

@@ -11,6 +11,7 @@
 #include "cli/RowOptions.h"
 #include "cli/ViewOptions.h"
 #include "cli/Views.h"
+#include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
 #include "vexel/RoughMeasures.h"
 #include "vexel/VexelEngine.h"
@@ -58,7 +59,7 @@ public:
                                                   BlockOf(o), uint8_t(o.threshold), o.allShifts};
         ApproximationMeasures measures;
         if (MeasureApproximation(request, measures) != MeasureStatus::Ok) {
-            services.ShowMessage("Low memory!");
+            services.ShowMessage(kLowMemoryText);
             return kExitFailure;
         }
         std::vector<std::pair<const char*, std::string>> lines;

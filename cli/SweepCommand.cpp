@@ -6,6 +6,7 @@
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/ViewOptions.h"
+#include "frame/MessageTexts.h"
 #include "vexel/MeasureSweep.h"
 #include "vexel/SweepText.h"
 
@@ -50,7 +51,7 @@ public:
             plane, source.Width(), source.Height(), BlockOf(o), 0, o.allShifts};
         MeasureSweep sweep;
         if (SweepMeasures(request, sweep) != MeasureStatus::Ok) {
-            services.ShowMessage("Low memory!");
+            services.ShowMessage(kLowMemoryText);
             return kExitFailure;
         }
         const std::string text = m_bJson ? SweepJson(sweep) : SweepCsv(sweep);
@@ -59,7 +60,7 @@ public:
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitSuccess : kExitFailure;
         }
         if (const std::string error = WriteTextFile(m_output, text); !error.empty()) {
-            services.ShowMessage("Cannot write " + m_output + ": " + error);
+            services.ShowMessage(CannotWriteText(m_output, error));
             return kExitFailure;
         }
         return kExitSuccess;

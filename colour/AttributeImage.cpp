@@ -6,6 +6,7 @@
 
 #include "colour/ConversionDriver.h"
 #include "colour/PlaneRecycler.h"
+#include "frame/MessageTexts.h"
 
 namespace imbrica {
 
@@ -29,7 +30,7 @@ void CAttributeImage::AllocateData(int32_t pixelCount, IUserServices& services, 
     m_nPixels = pixelCount;
     m_pData = TakePlane(size_t(std::max<int32_t>(pixelCount, 0)) + kPlaneSlack);
     if (!m_pData) {
-        FatalLowMemory(services, 1, "Fatal error");
+        FatalLowMemory(services, 1, kFatalErrorTitle);
     }
     m_pPlane = PlaneStart(m_pData.get(), place);
 }

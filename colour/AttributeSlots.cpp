@@ -5,6 +5,7 @@
 #include <string>
 
 #include "colour/ConversionDriver.h"
+#include "frame/MessageTexts.h"
 
 namespace imbrica {
 
@@ -67,7 +68,7 @@ std::string NotAnAttributeSlotText(bool orRgb) {
 
 void RefuseFrameTooLargeForAttributes(int64_t pixels, IUserServices& services) {
     if (pixels > std::numeric_limits<int32_t>::max()) {
-        FatalLowMemory(services, 1, "Fatal error");
+        FatalLowMemory(services, 1, kFatalErrorTitle);
     }
 }
 

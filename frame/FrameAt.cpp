@@ -6,6 +6,7 @@
 #include "frame/ClipFrames.h"
 #include "frame/HeifInput.h"
 #include "frame/LoadReasons.h"
+#include "frame/MessageTexts.h"
 #include "frame/VideoFrames.h"
 
 namespace imbrica {
@@ -41,7 +42,7 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
     const int32_t height = source.Height();
     CClipFrames clip;
     if (!clip.Open(fileName, width, height, source.StoredOrientation())) {
-        services.ShowMessage("Couldn't load the file!");
+        services.ShowMessage(kCannotLoadFileText);
         return kRefused;
     }
     if (!clip.Seek(index)) {
@@ -62,8 +63,7 @@ Status LoadFrameAt(CFrameSource& source, IUserServices& services, const std::str
         case CClipFrames::Written::NoMemory:
             FatalLowMemory(services);
         case CClipFrames::Written::Failed:
-            services.ShowMessage("Couldn't get the bitmap bits of frame " + std::to_string(index) +
-                                 "!");
+            services.ShowMessage(FrameBitsText(index));
             return kRefused;
     }
     source.ReplacePixels(std::move(pixels), width, height);

@@ -10,6 +10,7 @@
 #include "frame/Allocate.h"
 #include "frame/LoadReasons.h"
 #include "frame/MemoryFit.h"
+#include "frame/MessageTexts.h"
 #include "frame/PictureLimits.h"
 #include "frame/PixelDouble.h"
 
@@ -56,13 +57,13 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
     constexpr Status kRefused{StatusCode::Refused};
     constexpr Status kNotAPicture{StatusCode::NotAPicture};
     if (fileName.empty()) {
-        m_services.ShowMessage("No clip selected!");
+        m_services.ShowMessage(kNoClipText);
         return kRefused;
     }
     if (!m_pDetector) {
         m_pDetector = m_detectorFactory ? m_detectorFactory() : nullptr;
         if (!m_pDetector) {
-            m_services.ShowMessage("Failed in CoCreateInstance!");
+            m_services.ShowMessage(kNoDetectorText);
             return kRefused;
         }
     }
@@ -78,29 +79,29 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
     detector.SetUpright(!m_bStoredOrientation);
     detector.SetSizeFromHeader(sizeOnly);
     if (!detector.PutFilename(fileName)) {
-        return refuse("Couldn't load the file!");
+        return refuse(kCannotLoadFileText);
     }
     int32_t streams = 0;
     if (!detector.GetOutputStreams(streams)) {
-        m_services.ShowMessage("Couldn't get the output streams!");
+        m_services.ShowMessage(kNoOutputStreamsText);
         return kRefused;
     }
     if (streams < 1) {
         return kNotAPicture;
     }
     if (!detector.PutCurrentStream(0)) {
-        m_services.ShowMessage("Couldn't put stream!");
+        m_services.ShowMessage(kCannotPutStreamText);
         return kRefused;
     }
     // A stream that is not video is refused by its format below.
     MajorType majorType = MajorType::Unknown;
     if (!detector.GetStreamType(majorType)) {
-        m_services.ShowMessage("Couldn't get stream media type for stream!");
+        m_services.ShowMessage(kNoStreamTypeText);
         return kRefused;
     }
     MediaType mediaType;
     if (!detector.GetStreamMediaType(mediaType)) {
-        return refuse("Couldn't get stream media type!");
+        return refuse(kNoMediaTypeText);
     }
     if (mediaType.formatType != FormatType::VideoInfo) {
         detector.FreeMediaType(mediaType);
@@ -146,9 +147,9 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
             case PictureStatus::NoMemory:
                 FatalLowMemory(m_services);
             case PictureStatus::Failed:
-                return refuse("Error while retreiving BitmapBits.");
+                return refuse(kBitmapBitsText);
             case PictureStatus::UnexpectedDepth:
-                m_services.ShowMessage("Unexpected image colour depth.");
+                m_services.ShowMessage(kUnexpectedDepthText);
                 return kRefused;
         }
         // What the decoder could make of damaged data is taken only when the user says so.
@@ -159,7 +160,7 @@ Status CFrameSource::Open(const std::string& fileName, bool sizeOnly) {
         }
         frame = AllocateFrame(width, height, m_services);
         if (!picture->WriteFrame(frame.get())) {
-            m_services.ShowMessage("Error while retreiving BitmapBits.");
+            m_services.ShowMessage(kBitmapBitsText);
             return kRefused;
         }
     }

@@ -3,12 +3,11 @@
 
 #include <system_error>
 
+#include "frame/MessageTexts.h"
+
 namespace imbrica {
 
 namespace {
-
-constexpr const char* kLowMemoryText = "Low memory!";
-constexpr const char* kEmptyClusterText = "Empty cluster in KMeans(..)!";
 
 std::string NotAPictureText(const std::string& fileName) {
     return "No picture could be read from " + fileName +
@@ -29,12 +28,13 @@ std::string StatusText(const Status& status, const std::string& fileName) {
         case StatusCode::FatalLowMemory:
             return kLowMemoryText;
         case StatusCode::NoSnapMode:
-            return "Not even one box for new vexel checked!";
+            return kNoSnapModeText;
         case StatusCode::CannotOpenFile:
-            return status.systemError != 0 ? "Cannot open file!\n" + ReasonOf(status.systemError)
-                                           : "Cannot open file!";
+            return status.systemError != 0
+                       ? std::string(kCannotOpenFileText) + "\n" + ReasonOf(status.systemError)
+                       : kCannotOpenFileText;
         case StatusCode::CannotWriteFile:
-            return "Cannot write file!\n" + ReasonOf(status.systemError);
+            return std::string(kCannotWriteFileText) + "\n" + ReasonOf(status.systemError);
         case StatusCode::NotAPicture:
             return NotAPictureText(fileName);
         case StatusCode::Refused:

@@ -3,10 +3,12 @@
 
 #include <cstdlib>
 
+#include "frame/MessageTexts.h"
+
 namespace imbrica {
 
 void FatalLowMemory(IUserServices& services, int exitCode, const std::string& title) {
-    services.ShowMessage("Low memory!", title, MessageIcon::None);
+    services.ShowMessage(kLowMemoryText, title, MessageIcon::None);
     services.EndProgram(exitCode);
     std::abort();  // EndProgram does not return
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/FileExtension.h"
+#include "frame/MessageTexts.h"
 #include "output/ReplacingFile.h"
 
 namespace imbrica {
@@ -135,14 +136,14 @@ std::string WriteImage(const ImageTarget& target, const Picture& picture) {
     const ImageFormat format = target.format;
     const std::string fileName = target.name == "-" ? "standard output" : target.name;
     if (format == ImageFormat::Unknown) {
-        return "Cannot write " + fileName + ": not a .ppm, .pgm or .png picture";
+        return CannotWriteText(fileName, "not a .ppm, .pgm or .png picture");
     }
     if (format == ImageFormat::Pgm && !picture.grey) {
-        return "Cannot write " + fileName + ": a colour picture cannot be written as PGM";
+        return CannotWriteText(fileName, "a colour picture cannot be written as PGM");
     }
     CReplacingFile file;
     if (!file.Open(target.path)) {
-        return "Cannot write " + fileName + ": " + Reason(file.Error());
+        return CannotWriteText(fileName, Reason(file.Error()));
     }
     std::string error;
     if (format == ImageFormat::Png) {
@@ -158,7 +159,7 @@ std::string WriteImage(const ImageTarget& target, const Picture& picture) {
     }
     if (!error.empty()) {
         file.Abandon();
-        return "Cannot write " + fileName + ": " + error;
+        return CannotWriteText(fileName, error);
     }
     return {};
 }

@@ -21,6 +21,7 @@
 #include "frame/FrameAt.h"
 #include "frame/FrameSource.h"
 #include "frame/LoadReasons.h"
+#include "frame/MessageTexts.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
 #include "python/LoadedFiles.h"
@@ -125,7 +126,7 @@ public:
             opened = m_pClip->Open(path, m_source.Width(), m_source.Height(), storedOrientation);
         }
         if (!opened) {
-            throw FileFailure(0, "Couldn't load the file!", path);
+            throw FileFailure(0, kCannotLoadFileText, path);
         }
         m_decoder = std::thread([this, start] { DecodeAhead(start); });
     }
@@ -177,12 +178,10 @@ public:
             throw py::stop_iteration();
         }
         if (!frame) {
-            throw OutOfMemory("Low memory!");
+            throw OutOfMemory(kLowMemoryText);
         }
         if (!converted) {
-            throw FileFailure(
-                0, "Couldn't get the bitmap bits of frame " + std::to_string(index) + "!",
-                m_strPath);
+            throw FileFailure(0, FrameBitsText(index), m_strPath);
         }
         m_nNext = index > kNoStop - m_nStep ? kNoStop : index + m_nStep;
         // A later frame is damaged in its own right, taken on the same terms as frame 0; a
@@ -353,7 +352,7 @@ py::array_t<uint8_t> Crop(const py::handle& frameArg, const py::handle& leftArg,
         throw py::value_error("crop " + CropRefusalText(rect, source.Width(), source.Height()));
     }
     if (!cropped.Ok()) {
-        throw OutOfMemory(services.Messages().empty() ? "Low memory!" : services.Messages());
+        throw OutOfMemory(services.Messages().empty() ? kLowMemoryText : services.Messages());
     }
     return GiveFrame(source);
 }
@@ -369,7 +368,7 @@ py::array_t<uint8_t> Double(const py::handle& frameArg) {
     }
     if (!doubled) {
         // The enlarged size cannot be represented, or does not fit memory.
-        throw OutOfMemory(services.Messages().empty() ? "Low memory!" : services.Messages());
+        throw OutOfMemory(services.Messages().empty() ? kLowMemoryText : services.Messages());
     }
     return GiveFrame(source);
 }

@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "frame/MessageTexts.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
 #include "python/ModuleServices.h"
@@ -103,7 +104,7 @@ void TranslateExceptions(std::exception_ptr failure) {
     } catch (const OutOfMemory& e) {
         PyErr_SetString(PyExc_MemoryError, e.what());
     } catch (const std::bad_alloc&) {
-        PyErr_SetString(PyExc_MemoryError, "Low memory!");
+        PyErr_SetString(PyExc_MemoryError, imbrica::kLowMemoryText);
     }
 }
 

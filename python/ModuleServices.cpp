@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica::python {
@@ -16,7 +17,7 @@ void ModuleServices::ShowMessageBox(const std::string& text, const std::string& 
     if (!m_strMessages.empty()) {
         m_strMessages += '\n';
     }
-    m_strMessages += title.empty() || title == "Fatal error" ? text : title + ": " + text;
+    m_strMessages += title.empty() || title == kFatalErrorTitle ? text : title + ": " + text;
 }
 
 void ModuleServices::ShowWarning(const std::string& text) {
@@ -24,7 +25,7 @@ void ModuleServices::ShowWarning(const std::string& text) {
 }
 
 void ModuleServices::EndProgram(int) {
-    throw OutOfMemory(m_strMessages.empty() ? "Low memory!" : m_strMessages);
+    throw OutOfMemory(m_strMessages.empty() ? kLowMemoryText : m_strMessages);
 }
 
 void ThrowIfLoadFailed(const Status& status, const ModuleServices& services,
@@ -73,7 +74,7 @@ void ThrowIfFailed(const Status& status, const std::string& fileName) {
 
 void WarnEmptyClusters(const Status& status) {
     for (int32_t i = 0; i < status.emptyClusters; ++i) {
-        if (PyErr_WarnEx(PyExc_RuntimeWarning, "Empty cluster in KMeans(..)!", 1) != 0) {
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, kEmptyClusterText, 1) != 0) {
             throw pybind11::error_already_set();
         }
     }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame/MessageTexts.h"
 #include "python/ArrayArgs.h"
 #include "python/Functions.h"
 #include "python/KeptPlanes.h"
@@ -255,7 +256,7 @@ py::dict Stats(const py::handle& planeArg, const py::handle& threshold, const py
         status = MeasureApproximation(request, measures);
     }
     if (status == MeasureStatus::LowMemory) {
-        throw OutOfMemory("Low memory!");
+        throw OutOfMemory(kLowMemoryText);
     }
     py::dict result;
     for (const NamedMeasure& m : NamedMeasures(measures)) {
@@ -301,7 +302,7 @@ py::dict Sweep(const py::handle& planeArg, const py::handle& block, const py::ha
         status = SweepMeasures(request, sweep);
     }
     if (status == MeasureStatus::LowMemory) {
-        throw OutOfMemory("Low memory!");
+        throw OutOfMemory(kLowMemoryText);
     }
     py::array_t<int64_t> columns[6] = {py::array_t<int64_t>(256), py::array_t<int64_t>(256),
                                        py::array_t<int64_t>(256), py::array_t<int64_t>(256),
