@@ -58,27 +58,61 @@ void CHistogramController::ForgetSlots() {
         histogram.reset();
     }
     m_sweepKey.reset();
+    m_askedKey.reset();
 }
 
-const MeasureSweep* CHistogramController::ShownSweep() {
+std::optional<CHistogramController::SweepKey> CHistogramController::ShownSweepKey() const {
     const int slot = ShownSlot();
     if (!InApproximationView() || slot == 0) {
-        return nullptr;
+        return std::nullopt;
     }
     const CFrameSource& frame = *m_dlg.FrameSource();
     const bool allShifts = m_dlg.State().allShifts;
     // With all shifts the shifts do not count.
-    const SweepKey key{m_dlg.Slots()[size_t(slot - 1)].GetData(),
-                       frame.Width(),
-                       frame.Height(),
-                       m_dlg.BlockHeight(),
-                       m_dlg.BlockWidth(),
-                       allShifts ? 0 : m_dlg.ShiftY(),
-                       allShifts ? 0 : m_dlg.ShiftX(),
-                       allShifts};
-    if (m_sweepKey == key) {
+    return SweepKey{m_dlg.Slots()[size_t(slot - 1)].GetData(),
+                    frame.Width(),
+                    frame.Height(),
+                    m_dlg.BlockHeight(),
+                    m_dlg.BlockWidth(),
+                    allShifts ? 0 : m_dlg.ShiftY(),
+                    allShifts ? 0 : m_dlg.ShiftX(),
+                    allShifts};
+}
+
+void CHistogramController::AskSweepWith(ApproximationRequest& request) {
+    m_askedKey.reset();
+    const std::optional<SweepKey> key = ShownSweepKey();
+    const CVexelEngine& engine = m_dlg.Engine();
+    if (!key || !key->allShifts || m_sweepKey == key || request.kind == Approximation::Border ||
+        request.block.blockHeight != key->blockHeight ||
+        request.block.blockWidth != key->blockWidth || engine.GetSource() != key->plane ||
+        engine.Width() != key->width || engine.Height() != key->height) {
+        return;
+    }
+    request.sweep = true;
+    request.planeValues = &SlotHistogram(ShownSlot());
+    m_askedKey = key;
+}
+
+void CHistogramController::TakeSweep(const MeasureSweep* made) {
+    if (m_askedKey && made) {
+        m_sweep = *made;
+        m_sweepKey = m_askedKey;
+        ++m_nSweeps;
+    }
+    m_askedKey.reset();
+}
+
+const MeasureSweep* CHistogramController::ShownSweep() {
+    const std::optional<SweepKey> shown = ShownSweepKey();
+    if (!shown) {
+        return nullptr;
+    }
+    if (m_sweepKey == shown) {
         return &m_sweep;
     }
+    const SweepKey& key = *shown;
+    const int slot = ShownSlot();
     m_sweepKey.reset();
     ++m_nSweeps;
     const ApproximationMeasureRequest request{
@@ -161,8 +195,9 @@ QString CHistogramController::MeasuresText() {
     if (!InApproximationView() || slot == 0) {
         return {};
     }
-    // While the window shows the curves, their row at the threshold is the measurement.
-    if (m_pWindow && m_pWindow->isVisible()) {
+    // While the window shows the curves, and whenever the view's are counted (the engine
+    // makes them with the union of all shifts), their row at the threshold is the measurement.
+    if ((m_pWindow && m_pWindow->isVisible()) || (m_sweepKey && m_sweepKey == ShownSweepKey())) {
         if (const MeasureSweep* sweep = ShownSweep()) {
             return ApproximationText((*sweep)[m_dlg.Threshold()]);
         }

@@ -12,6 +12,7 @@
 #include "vexel/MeasureSweep.h"
 #include "vexel/PlaneHistogram.h"
 #include "vexel/RoughMeasures.h"
+#include "vexel/VexelRequest.h"
 
 class QAction;
 class QLabel;
@@ -55,6 +56,11 @@ public:
     const MeasureSweep* ShownSweep();
     // How many sweeps were counted since the window was made.
     int SweepsCounted() const { return m_nSweeps; }
+    // Before the engine unites all shifts for the view shown: when the view's measures of every
+    // threshold are not counted yet, asks in the request for the engine to make them in the
+    // union's pass. After it, TakeSweep keeps what the engine made (GetSweep), if anything.
+    void AskSweepWith(ApproximationRequest& request);
+    void TakeSweep(const MeasureSweep* made);
     // Its threshold of best accuracy, or -1.
     int BestThreshold();
     // The curves of a sweep: accuracy, roughness and the boundary's share of the pixels.
@@ -85,7 +91,10 @@ private:
         bool allShifts;
         bool operator==(const SweepKey&) const = default;
     };
+    // The view's key, or nothing outside the approximation views.
+    std::optional<SweepKey> ShownSweepKey() const;
     std::optional<SweepKey> m_sweepKey;
+    std::optional<SweepKey> m_askedKey;  // asked of the engine, not yet taken
     MeasureSweep m_sweep{};
     int m_nSweeps = 0;
     QTimer m_refresh;

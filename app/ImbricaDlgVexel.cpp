@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Vexel" radio button, the aggregates, the approximations and "All shifts".
 #include "app/ControlIds.h"
+#include "app/HistogramController.h"
 #include "app/ImbricaDlg.h"
 #include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
@@ -99,8 +100,16 @@ void CImbricaDlg::OnAllShifts() {
     if (!ApproximationRequestNow(true, request)) {
         return;
     }
-    // The union, or the memory to make it, missing ends the program.
-    ShowView(m_engine.RecomputeView(request));
+    // The union, or the memory to make it, missing ends the program. The measures of every
+    // threshold, when the histogram view has yet to count them, come from the union's pass.
+    if (m_pHistogram) {
+        m_pHistogram->AskSweepWith(request);
+    }
+    const ViewImage image = m_engine.RecomputeView(request);
+    if (m_pHistogram) {
+        m_pHistogram->TakeSweep(m_engine.GetSweep());
+    }
+    ShowView(image);
 }
 
 }  // namespace imbrica

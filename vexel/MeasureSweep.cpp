@@ -12,6 +12,7 @@
 #include "vexel/ByteRows.h"
 #include "vexel/MosaicKernels.h"
 #include "vexel/ParameterLimits.h"
+#include "vexel/ShiftUnion.h"
 
 namespace imbrica {
 
@@ -262,6 +263,23 @@ void WindowExtremeRows(const uint8_t* rows, size_t stride, int64_t rowCount, siz
 // takes a range of visited rows and walks it in chunks of rows, keeping the block rows' cover
 // extremes of a chunk and the H - 1 before it in its own memory, where the caches hold them;
 // the values of the chunk's rows are counted too when countValues.
+//
+// With an output, the pass writes as well what UniteShifts writes for the upper or lower
+// union at one threshold T. The union makes p white when some covering block is white at T,
+// that is when the largest of the covering blocks' minima (upper) or maxima (lower) is at
+// least T: when the pixel's key is at least T, so each key row gives its union row. The last
+// row and column lie in no block and are black. The result takes at each pixel the value of the
+// block of the last shift that covers it, the position (rowTop[y], colLeft[x]): white when that
+// block's minimum (upper) or maximum (lower) is at least T. Rows with the same rowTop are the
+// same row, made from the block extremes of that top while its block row is made, and the
+// result's last row and column are not written, as UniteShifts leaves them.
+struct UnionOutput {
+    uint8_t* result;
+    uint8_t* shiftUnion;
+    Approximation kind;  // Upper or Lower
+    uint8_t threshold;
+};
+
 struct AllShiftsPass {
     const uint8_t* plane;
     int32_t width, height, H, W;
@@ -275,7 +293,57 @@ struct AllShiftsPass {
     size_t perThread = 0;  // bytes of memory a thread
     uint8_t* memory = nullptr;
     std::vector<KeyTallies>* tallies = nullptr;
+    const UnionOutput* output = nullptr;
+    const int32_t* rowTop = nullptr;   // with an output: LastCovering of the tops
+    const int32_t* colLeft = nullptr;  // and of the lefts
 };
+
+// 255 where the key is at least the threshold, else 0.
+inline void WhiteFromKeys(const uint8_t* __restrict keys, size_t count, uint8_t threshold,
+                          uint8_t* __restrict out) {
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = keys[i] >= threshold ? 255 : 0;
+    }
+}
+
+// The union row y from its key row: the visited columns, and the last one black.
+inline void UnionRow(const AllShiftsPass& p, int64_t y, const uint8_t* keys) {
+    uint8_t* out = p.output->shiftUnion + size_t(y) * size_t(p.width);
+    WhiteFromKeys(keys, p.columns, p.output->threshold, out);
+    out[p.columns] = 0;
+}
+
+// The result rows y in first .. last - 1 whose last covering top is t, from the block minima
+// at every left of that top (for the upper view) or the plane (for the lower one). columnHighs,
+// blockHighs, a and b are scratch rows of `padded` bytes, row one of columns bytes.
+inline void ResultRows(const AllShiftsPass& p, int64_t t, int64_t first, int64_t last,
+                       const uint8_t* blockMinima, uint8_t* columnHighs, uint8_t* blockHighs,
+                       uint8_t* a, uint8_t* b, uint8_t* row) {
+    bool made = false;
+    for (int64_t y = std::max(first, t); y < std::min(last, t + p.H); ++y) {
+        if (p.rowTop[y] != t) {
+            continue;
+        }
+        if (!made) {
+            const uint8_t* extremes = blockMinima;
+            if (p.output->kind == Approximation::Lower) {
+                const uint8_t* rows[16];
+                for (int32_t r = 0; r < p.H; ++r) {
+                    rows[r] = p.plane + size_t(t + r) * size_t(p.width);
+                }
+                ColumnExtremes(columnHighs, rows, p.H, 0, int32_t(p.columns), false);
+                WindowExtremes<true>(columnHighs, p.lefts, p.W, blockHighs, a, b);
+                extremes = blockHighs;
+            }
+            const uint8_t threshold = p.output->threshold;
+            for (size_t x = 0; x < p.columns; ++x) {
+                row[x] = extremes[p.colLeft[x]] >= threshold ? 255 : 0;
+            }
+            made = true;
+        }
+        std::memcpy(p.output->result + size_t(y) * size_t(p.width), row, p.columns);
+    }
+}
 
 // The visited rows first .. last - 1 on the thread `thread`.
 inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int thread) {
@@ -289,6 +357,10 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
     // Cover row k holds, at each column x, the maximum over the lefts covering x of the
     // block minima of the blocks at top coverTop + k.
     uint8_t* coverLo = keys + p.columns;
+    // With an output: the scratch of the result rows.
+    uint8_t* columnHighs = coverLo + p.coverRows * p.columns;
+    uint8_t* blockHighs = columnHighs + p.padded;
+    uint8_t* resultRow = blockHighs + p.padded;
     std::memset(pad, 0, 2 * p.padded);
     uint8_t* blocks = pad + (p.W - 1);
     uint8_t* highs = highPad + (p.W - 1);
@@ -317,6 +389,10 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
                     WindowExtremes<false>(lows, p.lefts, p.W, blocks, a, b);
                     WindowExtremes<true>(pad, p.columns, p.W,
                                          coverLo + size_t(t - coverTop) * p.columns, a, b);
+                    if (p.output) {
+                        ResultRows(p, t, first, last, blocks, columnHighs, blockHighs, a, b,
+                                   resultRow);
+                    }
                 });
             coverEnd = needEnd;
         }
@@ -326,19 +402,26 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
             mine.values.Add(p.plane + size_t(y) * size_t(p.width), p.columns);
         }
         const int64_t made = coverEnd - coverTop;
-        WindowExtremeRows<true>(
-            coverLo, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
-            [&](int64_t, const uint8_t* row) { mine.upperKeys.AddRuns(row, p.columns); });
+        WindowExtremeRows<true>(coverLo, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0,
+                                c1, windows, [&](int64_t y, const uint8_t* row) {
+                                    mine.upperKeys.AddRuns(row, p.columns);
+                                    if (p.output && p.output->kind == Approximation::Upper) {
+                                        UnionRow(p, y, row);
+                                    }
+                                });
     }
     // The lower key is the maximum over the blocks covering y, x of their maxima: of the
     // plane over the rows y - H + 1 .. y + H - 1 by the columns x - W + 1 .. x + W - 1, both
     // within the visited ones, one window down the rows and one along each; its windows of
     // rows do not follow the chunks, so that they come in full groups.
     WindowExtremeRows<true>(p.plane, size_t(p.width), p.height - 1, p.columns, 2 * p.H - 1, 1 - p.H,
-                            first, last, windows, [&](int64_t, const uint8_t* rowMaxima) {
+                            first, last, windows, [&](int64_t y, const uint8_t* rowMaxima) {
                                 std::memcpy(highs, rowMaxima, p.columns);
                                 WindowExtremes<true>(highPad, p.columns, 2 * p.W - 1, keys, a, b);
                                 mine.lowerKeys.AddRuns(keys, p.columns);
+                                if (p.output && p.output->kind == Approximation::Lower) {
+                                    UnionRow(p, y, keys);
+                                }
                             });
 }
 
@@ -370,7 +453,7 @@ RangeTally ChosenRangeTally() {
 
 // False when the working memory cannot be had.
 bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t H, int32_t W,
-                    bool countValues, std::vector<KeyTallies>& tallies) {
+                    bool countValues, const UnionOutput* output, std::vector<KeyTallies>& tallies) {
     AllShiftsPass p{plane, width, height, H, W, countValues};
     p.tops = int64_t(height) - H;
     p.lefts = size_t(width - W);
@@ -382,19 +465,32 @@ bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t
     // Per thread: the window rows' scratch (2 (2 H - 1) rows of columns bytes), two rows padded
     // with W - 1 bytes each side (of block minima, and of column maxima) and two scratch rows
     // for the windows along a row, each of columns + 2 (W - 1) bytes, a row of keys and the
-    // cover rows of the minima.
+    // cover rows of the minima; with an output, three rows more for the result.
     p.padded = p.columns + 2 * size_t(W - 1);
-    p.perThread =
-        2 * size_t(2 * H - 1) * p.columns + 4 * p.padded + p.columns + p.coverRows * p.columns;
+    p.perThread = 2 * size_t(2 * H - 1) * p.columns + 4 * p.padded + p.columns +
+                  p.coverRows * p.columns + (output ? 3 * p.padded : 0);
     std::unique_ptr<uint8_t[]> memory = AllocateScratch(p.perThread * tallies.size());
     if (!memory) {
         return false;
     }
+    std::vector<int32_t> lastCovering;
+    if (output) {
+        lastCovering.resize(size_t(height) + size_t(width));
+        LastCovering(lastCovering.data(), height, int32_t(p.tops), H);
+        LastCovering(lastCovering.data() + height, width, int32_t(p.lefts), W);
+        p.output = output;
+        p.rowTop = lastCovering.data();
+        p.colLeft = lastCovering.data() + height;
+    }
     p.memory = memory.get();
     p.tallies = &tallies;
     const RangeTally tally = ChosenRangeTally();
-    ForEachRange(int64_t(height) - 1, 3 * int64_t(width),
+    ForEachRange(int64_t(height) - 1, (output ? 5 : 3) * int64_t(width),
                  [&](int64_t first, int64_t last, int thread) { tally(p, first, last, thread); });
+    if (output) {
+        // The last row lies in no block.
+        std::memset(output->shiftUnion + size_t(height - 1) * size_t(width), 0, size_t(width));
+    }
     return true;
 }
 
@@ -415,16 +511,19 @@ Counts ValuesOutside(const uint8_t* plane, int32_t width, int32_t height, const 
     return counts;
 }
 
-}  // namespace
-
-MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
-                            const Histogram* planeValues) {
+// SweepMeasures, and with allShifts and an output the union and result in the same pass.
+MeasureStatus Sweep(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
+                    const Histogram* planeValues, const UnionOutput* output) {
     if (!IsValidMeasureRequest(request)) {
         return MeasureStatus::BadRequest;
     }
     sweep = {};
     const PixelRect visited = VisitedPixels(request);
     if (visited.Area() == 0) {
+        if (output) {
+            // No block of any shift: the union is all black, the result as it was.
+            std::memset(output->shiftUnion, 0, size_t(request.width) * size_t(request.height));
+        }
         return MeasureStatus::Ok;
     }
     // The plane's histogram less the few pixels outside the visited ones, where the caller has
@@ -435,7 +534,7 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
     int64_t weight = 1;  // pixels a key stands for
     if (request.allShifts) {
         if (!TallyAllShifts(request.plane, request.width, request.height, request.block.blockHeight,
-                            request.block.blockWidth, countValues, tallies)) {
+                            request.block.blockWidth, countValues, output, tallies)) {
             return MeasureStatus::LowMemory;
         }
     } else {
@@ -466,6 +565,23 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
     SumPrefixes(upper, weight, &ApproximationMeasures::upper, sweep);
     SumPrefixes(lower, weight, &ApproximationMeasures::lower, sweep);
     return MeasureStatus::Ok;
+}
+
+}  // namespace
+
+MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
+                            const Histogram* planeValues) {
+    return Sweep(request, sweep, planeValues, nullptr);
+}
+
+MeasureStatus SweepAndUniteShifts(const ApproximationMeasureRequest& request, Approximation kind,
+                                  uint8_t* result, uint8_t* shiftUnion, MeasureSweep& sweep,
+                                  const Histogram* planeValues) {
+    if (!request.allShifts || kind == Approximation::Border) {
+        return MeasureStatus::BadRequest;
+    }
+    const UnionOutput output{result, shiftUnion, kind, request.threshold};
+    return Sweep(request, sweep, planeValues, &output);
 }
 
 int BestAccuracyThreshold(const MeasureSweep& sweep) {

@@ -20,6 +20,14 @@ using MeasureSweep = std::array<ApproximationMeasures, 256>;
 MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
                             const Histogram* planeValues = nullptr);
 
+// SweepMeasures with allShifts, and in the same pass the shift union of kind (Upper or Lower)
+// at the request's threshold: shiftUnion and result become, byte for byte, what UniteShifts
+// writes. With no block of any shift the union is all black and the result is not written.
+// BadRequest, writing nothing, for one shift or Border.
+MeasureStatus SweepAndUniteShifts(const ApproximationMeasureRequest& request, Approximation kind,
+                                  uint8_t* result, uint8_t* shiftUnion, MeasureSweep& sweep,
+                                  const Histogram* planeValues = nullptr);
+
 // The threshold of the best accuracy among those at which some visited pixel is dark and not
 // every one is, the lowest of equals; -1 when no threshold is such.
 int BestAccuracyThreshold(const MeasureSweep& sweep);

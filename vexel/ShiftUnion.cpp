@@ -28,12 +28,9 @@ namespace imbrica {
 // Each step writes rows of its own on the core's threads, so the bytes never depend on their
 // number. The result buffer gets, at each pixel, the flag of the position with the largest
 // residues among those that cover it: the block of the last shift in loop order that covers it.
-namespace {
 
-// For each coordinate of a side of `size` pixels with `positions` block starts 0 .. positions
-// - 1 of `block` pixels: the covering start whose residue modulo block is largest, or -1. The
-// starts v - block + 1 .. v hold one start s of residue block - 1, and their residues rise up
-// to it; where s is not a position, the residues rise over the covering positions, so the
+// The starts v - block + 1 .. v hold one start s of residue block - 1, and their residues rise
+// up to it; where s is not a position, the residues rise over the covering positions, so the
 // last of them wins.
 void LastCovering(int32_t* last, int32_t size, int32_t positions, int32_t block) {
     for (int32_t v = 0; v < size; ++v) {
@@ -48,6 +45,8 @@ void LastCovering(int32_t* last, int32_t size, int32_t positions, int32_t block)
     }
 }
 
+namespace {
+
 // The bit rows of steps 1 and 2, which the union's bytes and its counts are both made from.
 struct UnionRows {
     std::unique_ptr<uint8_t[]> memory;
@@ -55,14 +54,16 @@ struct UnionRows {
     size_t perThread = 0;
     int32_t tops = 0;
     int32_t lefts = 0;
-    BitWord* whites = nullptr;      // per position row: the white positions
-    BitWord* covers = nullptr;      // per position row: the columns its white blocks cover
-    BitWord* threadBits = nullptr;  // perThread rows a thread
-    int32_t* rowTop = nullptr;      // per image row: LastCovering of the tops
-    int32_t* colLeft = nullptr;     // per image column: LastCovering of the lefts
-    uint8_t* threadBytes = nullptr; // a row a thread
+    BitWord* whites = nullptr;       // per position row: the white positions
+    BitWord* covers = nullptr;       // per position row: the columns its white blocks cover
+    BitWord* threadBits = nullptr;   // perThread rows a thread
+    int32_t* rowTop = nullptr;       // per image row: LastCovering of the tops
+    int32_t* colLeft = nullptr;      // per image column: LastCovering of the lefts
+    uint8_t* threadBytes = nullptr;  // a row a thread
 
-    BitWord* ThreadRows(int thread) const { return threadBits + size_t(thread) * perThread * words; }
+    BitWord* ThreadRows(int thread) const {
+        return threadBits + size_t(thread) * perThread * words;
+    }
 };
 
 // Steps 1 and 2 into rows; false when their memory cannot be had. The grid must hold a block
@@ -162,9 +163,8 @@ void ForEachUnionRow(const UnionRows& rows, int32_t count, int32_t H, int64_t by
                      Emit emit) {
     ForEachRange(count, bytesPerRow, [&](int64_t first, int64_t end, int thread) {
         WindowOrRows(rows.covers, rows.tops, rows.words, H, 1 - H, first, end,
-                     rows.ThreadRows(thread), [&](int64_t y, const BitWord* covered) {
-                         emit(y, covered, first, thread);
-                     });
+                     rows.ThreadRows(thread),
+                     [&](int64_t y, const BitWord* covered) { emit(y, covered, first, thread); });
     });
 }
 
@@ -208,9 +208,9 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
     return true;
 }
 
-bool CountShiftUnionBlack(const uint8_t* source, int32_t width, int32_t height,
-                          int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
-                          Approximation kind, int32_t bottom, int32_t right, int64_t& black) {
+bool CountShiftUnionBlack(const uint8_t* source, int32_t width, int32_t height, int32_t blockHeight,
+                          int32_t blockWidth, uint8_t threshold, Approximation kind, int32_t bottom,
+                          int32_t right, int64_t& black) {
     const int32_t H = blockHeight;
     const int32_t W = blockWidth;
     bottom = std::clamp(bottom, 0, std::max(height, 0));

@@ -21,10 +21,15 @@ bool UniteShifts(const uint8_t* source, uint8_t* result, uint8_t* shiftUnion, in
                  int32_t height, int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
                  Approximation kind);
 
+// For each coordinate v of a side of `size` pixels with block starts 0 .. positions - 1 of
+// `block` pixels: the covering start whose residue modulo block is largest, that is the start
+// of the last shift in loop order whose block covers v; -1 where none covers it.
+void LastCovering(int32_t* last, int32_t size, int32_t positions, int32_t block);
+
 // The black pixels of that union in rows 0 .. bottom - 1, columns 0 .. right - 1, counted from
 // its rows of bits without writing an image. False when the working memory cannot be had.
-bool CountShiftUnionBlack(const uint8_t* source, int32_t width, int32_t height,
-                          int32_t blockHeight, int32_t blockWidth, uint8_t threshold,
-                          Approximation kind, int32_t bottom, int32_t right, int64_t& black);
+bool CountShiftUnionBlack(const uint8_t* source, int32_t width, int32_t height, int32_t blockHeight,
+                          int32_t blockWidth, uint8_t threshold, Approximation kind, int32_t bottom,
+                          int32_t right, int64_t& black);
 
 }  // namespace imbrica

@@ -25,6 +25,7 @@ bool CVexelEngine::Prepare(const uint8_t* source, int32_t width, int32_t height,
     m_spares.Put(std::move(m_pResult), oldPixels * size_t(m_nResultBytesPerPixel));
     m_spares.Put(std::move(m_pShiftUnion), oldPixels);
     m_nResultBytesPerPixel = 0;
+    m_bSweepMade = false;
     m_nWidth = width;
     m_nHeight = height;
     m_pSource = source;

@@ -8,6 +8,7 @@
 
 #include "frame/Progress.h"
 #include "frame/Status.h"
+#include "vexel/MeasureSweep.h"
 #include "vexel/RoughMeasures.h"
 #include "vexel/SparePlanes.h"
 #include "vexel/ValueRange.h"
@@ -111,6 +112,12 @@ public:
     const uint8_t* GetShiftUnion() const { return m_pShiftUnion.get(); }
     int32_t Width() const { return m_nWidth; }
     int32_t Height() const { return m_nHeight; }
+    // The source the last preparation borrowed.
+    const uint8_t* GetSource() const { return m_pSource; }
+    // The measures of every threshold that the last ComputeApproximation made with its union
+    // when the request asked for them (SweepMeasures's rows for its plane, block size and all
+    // shifts); null when it made none, and after a preparation.
+    const MeasureSweep* GetSweep() const { return m_bSweepMade ? &m_sweep : nullptr; }
     // Hands the buffers over to the caller (who frees them with delete[]); the engine is left
     // without them.
     std::unique_ptr<uint8_t[]> TakeResult();
@@ -156,6 +163,8 @@ protected:
     std::unique_ptr<uint8_t[]> m_pResult;
     int m_nResultBytesPerPixel = 0;  // 3 after the RGB preparation, 1 after the 8-bit ones
     std::unique_ptr<uint8_t[]> m_pShiftUnion;
+    MeasureSweep m_sweep{};
+    bool m_bSweepMade = false;
     // Buffers done with (an earlier result or union, the image an entropy image replaced) that
     // the next buffer of their size reuses.
     CSparePlanes m_spares;

@@ -23,9 +23,12 @@ Status CVexelEngine::BuildApproximation(const uint8_t* pixels, int32_t width, in
 }
 
 // The union gives the same bytes as approximating every shift in turn and merging its white
-// blocks, in one pass (see UniteShifts). The union and its working memory are what the program
+// blocks, in one pass (see UniteShifts); with the measures of every threshold wanted, the upper
+// and lower unions come from the sweep's own pass over the source, which finds for each pixel
+// the least threshold that blackens it. The union and its working memory are what the program
 // cannot go on without.
 Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
+    m_bSweepMade = false;
     if (m_pSource == nullptr || !HasResultOf(1) || !request.block.Valid()) {
         return {};
     }
@@ -40,6 +43,16 @@ Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
         m_pShiftUnion = BufferOf(bytes);
         if (!m_pShiftUnion) {
             return {StatusCode::FatalLowMemory};
+        }
+    }
+    if (request.sweep && request.kind != Approximation::Border) {
+        const ApproximationMeasureRequest measured{m_pSource,     m_nWidth,          m_nHeight,
+                                                   request.block, request.threshold, true};
+        // Without the sweep's working memory the union is made alone, below.
+        if (SweepAndUniteShifts(measured, request.kind, m_pResult.get(), m_pShiftUnion.get(),
+                                m_sweep, request.planeValues) == MeasureStatus::Ok) {
+            m_bSweepMade = true;
+            return {};
         }
     }
     // The union writes every byte of it; without its working memory it writes none, and the

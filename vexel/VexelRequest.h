@@ -6,6 +6,7 @@
 #include "vexel/ApproximationKernels.h"
 #include "vexel/BlockGrid.h"
 #include "vexel/ParameterLimits.h"
+#include "vexel/PlaneHistogram.h"
 #include "vexel/ValueRange.h"
 
 namespace imbrica {
@@ -45,6 +46,11 @@ struct ApproximationRequest {
     uint8_t threshold = kThreshold.defaultValue;  // a pixel below it is dark
     Approximation kind = Approximation::Upper;
     bool allShifts = false;
+    // With allShifts and Upper or Lower: the measures of every threshold on the same plane and
+    // block size are wanted too, made in the union's own pass (see GetSweep); planeValues, when
+    // given, is the histogram of the whole source, as SweepMeasures takes it.
+    bool sweep = false;
+    const Histogram* planeValues = nullptr;
 };
 
 // How the new vexel's ranges are fitted to bins: "Upper" widens them to whole bins, "Lower"

@@ -9,9 +9,9 @@
 // at 100% on one thread. OpenToFirstPaint and CreateTable: "Load Image" on a 12-megapixel JPEG
 // to the first paint of the picture, and "Create table" on it. PointerReadout: one pointer move
 // over the 12-megapixel picture with its readout. CurveStep/4000x3000/<view>/<slider>/<window>:
-// a block-height or threshold step in the lower approximation (one shift or all shifts) with
-// the histogram window open, its measures and curves refreshed as the step's timer does, beside
-// the same step with the window closed. The older rows at 1920 x 1080 set
+// a block-height, block-width, shift or threshold step in the lower approximation (one shift or
+// all shifts) with the histogram window open, its measures and curves refreshed as the step's
+// timer does, beside the same step with the window closed. The older rows at 1920 x 1080 set
 // each step beside its engine computation and its composition alone, so that what the window adds
 // shows as the remainder.
 #include <benchmark/benchmark.h>
@@ -249,9 +249,10 @@ void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, 
     SetThreads(0);
 }
 
-// A step of the block height (16 <-> 15) or of the threshold in the lower approximation at
-// 12 megapixels, ending with the refresh the histogram controller runs once the step's events
-// are done: with the window open, its measures and curves; closed, the measures field only.
+// A step of the block height or width (16 <-> 15), a shift (0 <-> 1) or the threshold in the
+// lower approximation at 12 megapixels, ending with the refresh the histogram controller runs once
+// the step's events are done: with the window open, its measures and curves; closed, the measures
+// field only.
 void RunCurveStep(benchmark::State& state, View view, int sliderId, bool windowOpen) {
     StepWindow w(view, kAverageRadio, kTwelveMegapixels, kDesktopRoom);
     w.dlg->Button(kUpperRadio)->setChecked(false);
@@ -262,7 +263,8 @@ void RunCurveStep(benchmark::State& state, View view, int sliderId, bool windowO
         histogram.ShowWindow();
     }
     QSlider* slider = w.dlg->Slider(sliderId);
-    bool forward = sliderId != kBlockHeightSlider;  // the block height starts at its top
+    // The block sizes start at their top.
+    bool forward = sliderId != kBlockHeightSlider && sliderId != kBlockWidthSlider;
     const int counted = histogram.SweepsCounted();
     for (auto _ : state) {
         w.Step(slider, forward);
@@ -374,6 +376,8 @@ void RegisterViewSteps() {
     for (const auto& v : curveViews) {
         for (const auto& [sliderName, sliderId] :
              {std::pair{"block-height", int(kBlockHeightSlider)},
+              std::pair{"block-width", int(kBlockWidthSlider)},
+              std::pair{"shift-y", int(kShiftYSlider)}, std::pair{"shift-x", int(kShiftXSlider)},
               std::pair{"threshold", int(kThresholdSlider)}}) {
             for (bool open : {true, false}) {
                 const std::string name = "CurveStep/" + kTwelveMegapixels.Name() + "/" + v.name +

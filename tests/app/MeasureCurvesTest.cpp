@@ -11,7 +11,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/ControlIds.h"
@@ -19,6 +21,7 @@
 #include "app/HistogramPlot.h"
 #include "app/HistogramWindow.h"
 #include "vexel/MeasureSweep.h"
+#include "vexel/ShiftUnion.h"
 #include "vexel/SweepText.h"
 
 using namespace imbrica;
@@ -82,6 +85,7 @@ private slots:
     void goToBestThresholdSetsTheSlider();
     void saveCurveWritesTheSweep();
     void onlyApproximationViewsHaveCurves();
+    void allShiftsUnionCountsTheSweep();
 
 private:
     QTemporaryDir m_settings;
@@ -201,6 +205,77 @@ void MeasureCurvesTest::onlyApproximationViewsHaveCurves() {
     QVERIFY(window.Plot(0)->Curves());
     QVERIFY(best->isEnabled());
     QVERIFY(save->isEnabled());
+}
+
+// With all shifts, the lower and upper unions are made in the pass that counts the measures of
+// every threshold: the union and result shown are those of UniteShifts, and the measures field,
+// with the window closed, takes its row from them, counted once per grid.
+void MeasureCurvesTest::allShiftsUnionCountsTheSweep() {
+    CurveFixture f;
+    CImbricaDlg& dlg = f.dlg();
+    const uint8_t* plane = dlg.Slots()[2].GetData();
+    auto measuredText = [&] {
+        ApproximationMeasures m;
+        if (MeasureApproximation({plane,
+                                  kWidth,
+                                  kHeight,
+                                  {dlg.BlockHeight(), dlg.BlockWidth(), 0, 0},
+                                  dlg.Threshold(),
+                                  true},
+                                 m) != MeasureStatus::Ok) {
+            qFatal("no measures");
+        }
+        return CHistogramController::ApproximationText(m);
+    };
+    auto sameUnionAsUniteShifts = [&](Approximation kind) {
+        const size_t bytes = size_t(kWidth) * kHeight;
+        // The result keeps its bytes where no block lies: start from the engine's own.
+        std::vector<uint8_t> result(dlg.Engine().GetResult(), dlg.Engine().GetResult() + bytes);
+        std::vector<uint8_t> shiftUnion(bytes);
+        if (!UniteShifts(plane, result.data(), shiftUnion.data(), kWidth, kHeight,
+                         dlg.BlockHeight(), dlg.BlockWidth(), dlg.Threshold(), kind)) {
+            qFatal("no union");
+        }
+        return std::equal(shiftUnion.begin(), shiftUnion.end(), dlg.Engine().GetShiftUnion()) &&
+               std::equal(result.begin(), result.end(), dlg.Engine().GetResult());
+    };
+    const int counted = f.view().SweepsCounted();
+    test::Click(dlg.Button(kAllShifts));
+    f.view().Refresh();
+    QCOMPARE(f.view().SweepsCounted(), counted + 1);
+    QVERIFY(dlg.Engine().GetSweep());
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Lower));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+
+    // A block size makes them again; thresholds and the other kind reuse them.
+    dlg.Slider(kBlockHeightSlider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    f.view().Refresh();
+    QCOMPARE(dlg.BlockHeight(), 3);
+    QCOMPARE(f.view().SweepsCounted(), counted + 2);
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Lower));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+    dlg.Slider(kThresholdSlider)->triggerAction(QAbstractSlider::SliderPageStepSub);
+    f.view().Refresh();
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Lower));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+    test::Click(dlg.Button(kUpperRadio));
+    f.view().Refresh();
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Upper));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+    QCOMPARE(f.view().SweepsCounted(), counted + 2);
+
+    // The window shows the same curves without counting them again.
+    CHistogramPlot& plot = *f.Open().Plot(0);
+    QVERIFY(plot.Curves());
+    QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(f.Expected(true))));
+    QCOMPARE(f.view().SweepsCounted(), counted + 2);
+
+    // Border's union is made alone; the measures still follow the grid.
+    test::Click(dlg.Button(kBorderRadio));
+    f.view().Refresh();
+    QVERIFY(!dlg.Engine().GetSweep());
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Border));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
 }
 
 QTEST_MAIN(MeasureCurvesTest)

@@ -11,6 +11,7 @@
 #include "support/SmallGrid.h"
 #include "vexel/MeasureSweep.h"
 #include "vexel/MosaicKernels.h"
+#include "vexel/ShiftUnion.h"
 
 namespace imbrica {
 namespace {
@@ -40,25 +41,38 @@ void ExpectRowsOfSeparateMeasures(const ApproximationMeasureRequest& request,
     }
 }
 
+// A random block size and plane for a trial. Sizes reach below the block size (no block), one
+// pixel past it (one position), and strips that hold no whole block; every fifth plane is tall,
+// so that its rows take several chunks on one thread. Widths reach widthRoom past 3 blocks.
+struct RandomCase {
+    int32_t bh, bw, height, width;
+    std::vector<uint8_t> plane;
+};
+
+RandomCase MakeRandomCase(std::mt19937& random, int trial, uint32_t widthRoom) {
+    RandomCase c;
+    c.bh = int32_t(random() % 16) + 1;
+    c.bw = int32_t(random() % 16) + 1;
+    c.height = trial % 5 == 4 ? int32_t(random() % 90) + 40
+                              : int32_t(random() % (3 * uint32_t(c.bh) + 4)) + 1;
+    c.width = int32_t(random() % (3 * uint32_t(c.bw) + widthRoom)) + 1;
+    c.plane.resize(size_t(c.width) * size_t(c.height));
+    const int spread = int(random() % 4);  // a few values, so blocks are often uniform
+    for (uint8_t& v : c.plane) {
+        v = spread == 0 ? uint8_t(random())
+                        : uint8_t(250 - 60 * int(random() % uint32_t(spread + 1)));
+    }
+    return c;
+}
+
 // Random planes, sizes and grids, whole and split into one-row pieces over the threads: every
-// row against a measurement at its threshold. Sizes reach below the block size (no block),
-// one pixel past it (one position), and strips that hold no whole block; tall planes take
-// several chunks of rows on one thread.
+// row against a measurement at its threshold.
 TEST(MeasureSweepRandom, EveryRowIsTheMeasurementAtItsThreshold) {
     std::mt19937 random(31);
     for (int trial = 0; trial < 80; ++trial) {
         SetBlockGrain(trial % 2);
-        const int32_t bh = int32_t(random() % 16) + 1;
-        const int32_t bw = int32_t(random() % 16) + 1;
-        const int32_t height = trial % 5 == 4 ? int32_t(random() % 90) + 40
-                                              : int32_t(random() % (3 * uint32_t(bh) + 4)) + 1;
-        const int32_t width = int32_t(random() % (3 * uint32_t(bw) + 70)) + 1;
-        std::vector<uint8_t> plane(size_t(width) * size_t(height));
-        const int spread = int(random() % 4);  // a few values, so blocks are often uniform
-        for (uint8_t& v : plane) {
-            v = spread == 0 ? uint8_t(random())
-                            : uint8_t(250 - 60 * int(random() % uint32_t(spread + 1)));
-        }
+        const RandomCase c = MakeRandomCase(random, trial, 70);
+        const auto& [bh, bw, height, width, plane] = c;
         const int32_t sy = int32_t(random() % uint32_t(bh));
         const int32_t sx = int32_t(random() % uint32_t(bw));
         for (bool all : {false, true}) {
@@ -70,6 +84,67 @@ TEST(MeasureSweepRandom, EveryRowIsTheMeasurementAtItsThreshold) {
         }
     }
     SetBlockGrain(0);
+}
+
+// The union made in the sweep's pass against UniteShifts: the union and the result (over bytes
+// that the result keeps where no block lies) byte for byte, and the rows against SweepMeasures,
+// on random planes, grids and thresholds, partial blocks and sizes without a block included,
+// split into one-row pieces over the threads and not.
+TEST(MeasureSweepUnion, SameBytesAsUniteShifts) {
+    std::mt19937 random(131);
+    for (int trial = 0; trial < 120; ++trial) {
+        SetBlockGrain(trial % 2);
+        const RandomCase c = MakeRandomCase(random, trial, 150);
+        const auto& [bh, bw, height, width, plane] = c;
+        const size_t bytes = plane.size();
+        std::vector<uint8_t> before(bytes);
+        for (uint8_t& v : before) {
+            v = uint8_t(random());
+        }
+        const uint8_t threshold = trial % 7 == 0 ? 0 : trial % 7 == 1 ? 255 : uint8_t(random());
+        const ApproximationMeasureRequest request{plane.data(),   width,     height,
+                                                  {bh, bw, 0, 0}, threshold, true};
+        MeasureSweep expected;
+        ASSERT_EQ(SweepMeasures(request, expected), MeasureStatus::Ok);
+        for (Approximation kind : {Approximation::Upper, Approximation::Lower}) {
+            const std::string what = std::to_string(width) + "x" + std::to_string(height) +
+                                     " blocks " + std::to_string(bh) + "x" + std::to_string(bw) +
+                                     " threshold " + std::to_string(threshold) +
+                                     (kind == Approximation::Upper ? " upper" : " lower");
+            std::vector<uint8_t> result(before), shiftUnion(bytes, 7);
+            std::vector<uint8_t> plainResult(before), plainUnion(bytes, 9);
+            ASSERT_TRUE(UniteShifts(plane.data(), plainResult.data(), plainUnion.data(), width,
+                                    height, bh, bw, threshold, kind));
+            MeasureSweep sweep;
+            ASSERT_EQ(SweepAndUniteShifts(request, kind, result.data(), shiftUnion.data(), sweep),
+                      MeasureStatus::Ok)
+                << what;
+            EXPECT_EQ(shiftUnion, plainUnion) << what;
+            EXPECT_EQ(result, plainResult) << what;
+            for (size_t t = 0; t < 256; ++t) {
+                ASSERT_EQ(sweep[t].pixels, expected[t].pixels) << what;
+                ASSERT_EQ(sweep[t].dark, expected[t].dark) << what;
+                ASSERT_EQ(sweep[t].lower, expected[t].lower) << what;
+                ASSERT_EQ(sweep[t].upper, expected[t].upper) << what;
+            }
+        }
+    }
+    SetBlockGrain(0);
+}
+
+TEST(MeasureSweepUnion, RefusedForOneShiftAndBorder) {
+    std::vector<uint8_t> result(kSmallGrid.size()), shiftUnion(kSmallGrid.size(), 7);
+    MeasureSweep sweep;
+    const ApproximationMeasureRequest all{kSmallGrid.data(), 6, 5, {2, 2, 0, 0}, 100, true};
+    ApproximationMeasureRequest one = all;
+    one.allShifts = false;
+    EXPECT_EQ(
+        SweepAndUniteShifts(one, Approximation::Upper, result.data(), shiftUnion.data(), sweep),
+        MeasureStatus::BadRequest);
+    EXPECT_EQ(
+        SweepAndUniteShifts(all, Approximation::Border, result.data(), shiftUnion.data(), sweep),
+        MeasureStatus::BadRequest);
+    EXPECT_EQ(shiftUnion, std::vector<uint8_t>(kSmallGrid.size(), 7));
 }
 
 // The extremes 0 and 255 decide the ends of the curve: a block of 255 never enters the lower
