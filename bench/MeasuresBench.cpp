@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The rough-set measures the window takes after every step in the approximation views, beside
 // the one approximation that step shows (the cost the measures add to it), on photo-sized
-// planes; and the measures of every threshold at once beside one and 256 measurements.
+// planes; and the measures of every threshold at once beside one and 256 measurements, and
+// beside the union made in the same pass.
 //
 // Arguments: image (0: 1920 x 1080, 1: 4000 x 3000), block size (square, shift half of it),
 // all shifts (0 or 1).
@@ -126,6 +127,23 @@ void BM_SweepFromHistogram(benchmark::State& state) {
     }
 }
 
+// With all shifts, the window's block-size step: the lower union made in the sweep's pass,
+// beside the union alone (BM_ShownApproximation) and the sweep alone (BM_SweepFromHistogram).
+void BM_SweepAndUnite(benchmark::State& state) {
+    const ApproximationMeasureRequest request = Request(state);
+    const size_t bytes = size_t(request.width) * size_t(request.height);
+    const Histogram values = ComputeHistogram(request.plane, bytes);
+    std::vector<uint8_t> result(bytes);
+    std::vector<uint8_t> shiftUnion(bytes);
+    for (auto _ : state) {
+        MeasureSweep sweep;
+        benchmark::DoNotOptimize(SweepAndUniteShifts(request, Approximation::Lower, result.data(),
+                                                     shiftUnion.data(), sweep, &values));
+        benchmark::DoNotOptimize(sweep);
+        benchmark::DoNotOptimize(shiftUnion.data());
+    }
+}
+
 void BM_Measure256Thresholds(benchmark::State& state) {
     ApproximationMeasureRequest request = Request(state);
     for (auto _ : state) {
@@ -164,6 +182,11 @@ BENCHMARK(BM_MeasureBesideShownUnion)
 BENCHMARK(BM_ShownApproximation)->MEASURE_ARGS;
 BENCHMARK(BM_SweepMeasures)->MEASURE_ARGS;
 BENCHMARK(BM_SweepFromHistogram)->MEASURE_ARGS;
+BENCHMARK(BM_SweepAndUnite)
+    ->ArgsProduct({{0, 1}, {2, 8, 16}, {1}})
+    ->ArgNames({"image", "block", "allShifts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_Measure256Thresholds)->MEASURE_ARGS;
 BENCHMARK(BM_MeasureNewVexel)
     ->Arg(0)
