@@ -70,7 +70,8 @@ public:
         if (rows.picked != std::array<bool, 9>{}) {
             CVexelEngine engine;
             const NewVexelRequest request = NewVexelRequestOf(slots, rows, m_options);
-            const Status status = engine.BeginNewVexel(source.Width(), source.Height(), request);
+            const Status status =
+                engine.BuildView(nullptr, source.Width(), source.Height(), request).status;
             if (!ReportStatus(services, status)) {
                 return kExitFailure;
             }
