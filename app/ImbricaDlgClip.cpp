@@ -164,7 +164,7 @@ void CImbricaDlg::ShowFrameTitle() {
         setWindowTitle(caption);
         return;
     }
-    const QString name = QFileInfo(QString::fromStdString(m_strFileName)).fileName();
+    const QString name = QFileInfo(QString::fromStdString(m_strShownFile)).fileName();
     setWindowTitle(tr("%1, frame %2 \u2013 %3").arg(name).arg(m_nFrameIndex).arg(caption));
 }
 
@@ -199,7 +199,7 @@ bool CImbricaDlg::DecodeFrame(int64_t index, bool quiet) {
         if (IsPlaying()) {
             OnPlayPause();
         }
-        if (!TakeDamagedPicture(m_services, m_pFrameSource->AcceptDamaged(), m_strFileName,
+        if (!TakeDamagedPicture(m_services, m_pFrameSource->AcceptDamaged(), m_strShownFile,
                                 m_pClip->Damage())) {
             m_pFrameBar->SetFrame(m_nFrameIndex, m_dFrameTime);
             return false;
@@ -328,7 +328,7 @@ void CImbricaDlg::OnLastFrame() {
         // Counting a clip that does not state its count decodes it to the end.
         WaitCursor wait(m_services);
         CClipFrames counter;
-        if (counter.Open(m_strFileName, m_pClip->Width(), m_pClip->Height(),
+        if (counter.Open(m_strShownFile, m_pClip->Width(), m_pClip->Height(),
                          m_pFrameSource->StoredOrientation()) &&
             !counter.Seek(INT64_MAX - 1)) {
             m_nFrameCount = std::max<int64_t>(counter.CountSeen(), 1);
@@ -403,7 +403,7 @@ std::string CImbricaDlg::SuggestedSaveName(const std::string& extension) const {
     }
     char frame[32];
     std::snprintf(frame, sizeof frame, "-frame-%06lld", static_cast<long long>(m_nFrameIndex));
-    const QString base = QFileInfo(QString::fromStdString(m_strFileName)).completeBaseName();
+    const QString base = QFileInfo(QString::fromStdString(m_strShownFile)).completeBaseName();
     return base.toStdString() + frame + extension;
 }
 

@@ -72,7 +72,8 @@ void CImbricaDlg::OnReloadImage() {
     }
     AllocateDisplayBuffer();
     OnFrameChanged();
-    ReportFrame(tr("Reloaded %1").arg(QFileInfo(QString::fromStdString(m_strFileName)).fileName()));
+    ReportFrame(
+        tr("Reloaded %1").arg(QFileInfo(QString::fromStdString(m_strShownFile)).fileName()));
 }
 
 void CImbricaDlg::OnDoubleSize() {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <fstream>
@@ -125,6 +126,7 @@ private slots:
     void stepKeepsTheViewAndItsParameters_data();
     void stepKeepsTheViewAndItsParameters();
     void playbackSkipsTheFramesItHasNoTimeFor();
+    void unstatedCountIsFoundAtTheEnd_data();
     void unstatedCountIsFoundAtTheEnd();
     void savesAndReloadsTheFrameShown();
     void aDamagedFrameIsShownOnlyWhenTaken();
@@ -295,11 +297,24 @@ void ClipFramesTest::playbackSkipsTheFramesItHasNoTimeFor() {
     QVERIFY(!w.dlg->IsPlaying());
 }
 
+void ClipFramesTest::unstatedCountIsFoundAtTheEnd_data() {
+    QTest::addColumn<bool>("failedLoadAfter");
+    QTest::newRow("as loaded") << false;
+    // The clip shown is still the one walked, named and saved, not the file that failed.
+    QTest::newRow("after a failed load of another file") << true;
+}
+
 void ClipFramesTest::unstatedCountIsFoundAtTheEnd() {
+    QFETCH(bool, failedLoadAfter);
     ClipWindow w;
     const std::string mpg = MakeClip(m_dir, "clip.mpg");
     QVERIFY(!mpg.empty());
     w.Load(mpg);
+    if (failedLoadAfter) {
+        w.Load(m_dir.File("missing.avi"));
+        QCOMPARE(w.services.messages.size(), size_t{1});
+        w.services.messages.clear();
+    }
     QVERIFY(!w.dlg->FrameCountExact());
     QVERIFY(w.dlg->FrameBar()->SpinBox()->text().contains(QStringLiteral("of about")));
     w.dlg->Actions().lastFrame->trigger();
@@ -307,6 +322,12 @@ void ClipFramesTest::unstatedCountIsFoundAtTheEnd() {
     QCOMPARE(w.dlg->FrameCount(), int64_t{12});
     QCOMPARE(w.dlg->FrameIndex(), int64_t{11});
     QCOMPARE(w.dlg->FrameBar()->SpinBox()->text(), QStringLiteral("frame 11 of 12"));
+    QVERIFY(w.dlg->windowTitle().startsWith(QStringLiteral("clip.mpg, frame 11")));
+    w.services.chooserAnswers.push_back(m_dir.File("last.ppm"));
+    w.dlg->Actions().saveViewAs->trigger();
+    QCOMPARE(w.services.chooserSuggestions.back(), std::string("clip-frame-000011.png"));
+    test::Click(w.dlg->Button(kReloadImage));
+    QVERIFY(w.dlg->StatusBar()->currentMessage().startsWith(QStringLiteral("Reloaded clip.mpg")));
     QVERIFY(w.services.messages.empty());
 }
 
