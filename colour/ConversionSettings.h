@@ -6,7 +6,8 @@ namespace imbrica {
 // Which kernels the conversions run. Auto takes the widest the processor has: AVX-512, else
 // AVX2, else the portable kernels; a request for a path the processor lacks runs the next
 // narrower one it has. The AVX-512 path has a kernel of its own for all nine at once; one
-// attribute alone runs the AVX2 kernels there.
+// attribute alone runs the AVX2 kernels there. The block mosaic's averages follow the same
+// path (Plain and Portable take their SSE2 lanes).
 enum class ConversionPath { Auto, Plain, Portable, Avx2, Avx512 };
 
 // The number of threads one conversion uses, the calling thread included: 0 means every core.
