@@ -118,7 +118,7 @@ void RunAllNine(benchmark::State& state, ConversionPath path, bool onePass) {
         }
         benchmark::ClobberMemory();
     }
-    state.counters["threads"] = ConversionThreads();
+    state.counters["threads"] = CorePool().ThreadCount();
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
     SetConversionPath(ConversionPath::Auto);
     SetConversionThreads(0);
@@ -210,7 +210,7 @@ void BM_CreateTable(benchmark::State& state) {
         CreateAttributeImages(frame.data(), width, height, slots, nullptr, services);
         benchmark::ClobberMemory();
     }
-    state.counters["threads"] = ConversionThreads();
+    state.counters["threads"] = CorePool().ThreadCount();
     state.SetItemsProcessed(state.iterations() * int64_t(width) * height);
     SetConversionThreads(0);
 }

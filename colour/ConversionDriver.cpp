@@ -96,10 +96,6 @@ void SetConversionThreads(int count) {
     CorePool().SetThreadCount(count);
 }
 
-int ConversionThreads() {
-    return CorePool().ThreadCount();
-}
-
 void SetConversionPath(ConversionPath path) {
     g_requestedPath = path;
 }

@@ -11,9 +11,8 @@ namespace imbrica {
 enum class ConversionPath { Auto, Plain, Portable, Avx2, Avx512 };
 
 // The number of threads one conversion uses, the calling thread included: 0 means every core.
+// It is the core pool's count (frame/BlockPool.h), which says the number in use.
 void SetConversionThreads(int count);
-// The number in use now (at least 1).
-int ConversionThreads();
 
 void SetConversionPath(ConversionPath path);
 // The path the conversions take now: never Auto.

@@ -69,8 +69,10 @@ private:
     bool m_bStop = false;
 };
 
-// The pool every computation of the core shares (colour conversions, block kernels, the new
-// vexel), so one slider step or one Create table uses all cores without oversubscribing them.
+// The pool every computation of the core shares (the frame's row loops, colour conversions,
+// block kernels, the new vexel), so one load, slider step or Create table uses all cores
+// without oversubscribing them. Its threads are started at the first run that needs them and
+// kept; their number follows the usable cores (frame/ThreadBudget.h) unless set.
 CBlockPool& CorePool();
 
 // The fewest bytes a block of work should touch to be worth a thread's hand-over: 64 KB unless
