@@ -253,17 +253,9 @@ public:
     QPoint FramePixelAtView(QPoint viewPoint) const;
     // The readout of the frame pixel under a point of the image view, empty off the picture.
     std::string PixelReadoutAt(QPoint viewPoint) const;
-    // The View menu's entries: Fit, 100%, Zoom In, Zoom Out, Show Block Grid.
-    QAction* ZoomInAction() const { return m_pActZoomIn; }
-    QAction* BlockGridAction() const { return m_pActBlockGrid; }
-    const std::vector<QWidget*>& ModelLabels() const { return m_modelLabels; }
-    // "100%", "1/3", "7x": the level as the status bar shows it.
+    // "100%", "1/3", "7x": the level as the status bar shows it (in its field "zoomLevel",
+    // beside "pixelReadout", after "messageField" and a clip's "frameField").
     static QString ZoomText(Zoom zoom);
-    QLabel* ZoomLabel() const { return m_pZoomLabel; }
-    // The status bar's message, shown in the first field; the frame field of a clip.
-    QLabel* MessageField() const { return m_pMessageField; }
-    QLabel* FrameField() const { return m_pFrameLabel; }
-    QLabel* PixelReadoutLabel() const { return m_pReadoutLabel; }
 
     // Region selection and crop (ImbricaDlgSelection.cpp). The mouse handlers take the
     // pointer in client coordinates; the selection is kept with the picture at scroll

@@ -39,26 +39,29 @@ QString CImbricaDlg::ZoomText(Zoom zoom) {
 }
 
 void CImbricaDlg::CreateZoomActions() {
-    const auto make = [this](const QString& text, const QList<QKeySequence>& keys,
+    const auto make = [this](const QString& text, const char* name, const QList<QKeySequence>& keys,
                              void (CImbricaDlg::*handler)()) {
         auto* action = new QAction(text, this);
+        action->setObjectName(QLatin1String(name));
         action->setShortcuts(keys);
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         addAction(action);
         m_actions.view->addAction(action);
         return action;
     };
-    m_pActZoomFit = make(tr("&Fit"), {QKeySequence(Qt::CTRL | Qt::Key_0)}, &CImbricaDlg::OnZoomFit);
-    m_pActZoomActual =
-        make(tr("&100%"), {QKeySequence(Qt::CTRL | Qt::Key_1)}, &CImbricaDlg::OnZoomActual);
+    m_pActZoomFit = make(tr("&Fit"), "zoomFitAction", {QKeySequence(Qt::CTRL | Qt::Key_0)},
+                         &CImbricaDlg::OnZoomFit);
+    m_pActZoomActual = make(tr("&100%"), "zoomActualAction", {QKeySequence(Qt::CTRL | Qt::Key_1)},
+                            &CImbricaDlg::OnZoomActual);
     // Ctrl+= is Ctrl++ without Shift on most keyboards.
     m_pActZoomIn =
-        make(tr("Zoom &In"),
+        make(tr("Zoom &In"), "zoomInAction",
              {QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
              &CImbricaDlg::OnZoomIn);
-    m_pActZoomOut =
-        make(tr("Zoom &Out"), {QKeySequence(QKeySequence::ZoomOut)}, &CImbricaDlg::OnZoomOut);
+    m_pActZoomOut = make(tr("Zoom &Out"), "zoomOutAction", {QKeySequence(QKeySequence::ZoomOut)},
+                         &CImbricaDlg::OnZoomOut);
     m_pActBlockGrid = new QAction(tr("Show &Block Grid"), this);
+    m_pActBlockGrid->setObjectName(QStringLiteral("blockGridAction"));
     m_pActBlockGrid->setCheckable(true);
     connect(m_pActBlockGrid, &QAction::toggled, this, &CImbricaDlg::OnShowBlockGrid);
     addAction(m_pActBlockGrid);

@@ -37,10 +37,7 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon) {
 
 }  // namespace
 
-QWidget* QtUserServices::MainWindow() const {
-    if (m_mainWindow) {
-        return m_mainWindow.data();
-    }
+QWidget* QtUserServices::MainWindow() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->objectName() == QLatin1String(kMainWindowName)) {
             return window;

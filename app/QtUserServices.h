@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -21,9 +20,7 @@ QSize ChooserSize(const QWidget& chooser);
 // choosers, wait cursor and program end.
 class QtUserServices : public IUserServices {
 public:
-    // The window that owned message boxes and the choosers belong to; by default the
-    // top-level window named kMainWindowName.
-    void SetMainWindow(QWidget* window) { m_mainWindow = window; }
+    // Owned message boxes and the choosers belong to the top-level window of this name.
     static constexpr const char* kMainWindowName = "ImbricaMainWindow";
     // Where each chooser's last folder is remembered across runs; none by default.
     void SetSettings(QSettings* settings) { m_folders.SetSettings(settings); }
@@ -43,9 +40,8 @@ public:
     [[noreturn]] void EndProgram(int exitCode) override;
 
 private:
-    QWidget* MainWindow() const;
+    static QWidget* MainWindow();
 
-    QPointer<QWidget> m_mainWindow;
     CChooserFolders m_folders;
 };
 

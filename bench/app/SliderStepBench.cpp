@@ -356,7 +356,7 @@ void BM_PointerReadout(benchmark::State& state) {
         step = (step + 1) % 400;
         w.dlg->OnMouseMove(origin + QPoint(step * 2, step));
     }
-    benchmark::DoNotOptimize(w.dlg->PixelReadoutLabel()->text());
+    benchmark::DoNotOptimize(w.dlg->findChild<QLabel*>("pixelReadout")->text());
 }
 
 void RegisterViewSteps() {

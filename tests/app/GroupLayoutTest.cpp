@@ -185,11 +185,11 @@ QTEST_MAIN(GroupLayoutTest)
 void GroupLayoutTest::modelLabelsBesideTheirRows() {
     test::WindowFixture w;
     CImbricaDlg& dlg = *w.dlg;
-    const std::vector<QWidget*>& labels = dlg.ModelLabels();
-    QCOMPARE(labels.size(), size_t(3));
+    const QList<CModelLabel*> labels = dlg.findChildren<CModelLabel*>();
+    QCOMPARE(labels.size(), 3);
     const QRect group = dlg.Control(kNewVexelGroup)->geometry();
     for (int g = 0; g < 3; ++g) {
-        auto* label = qobject_cast<CModelLabel*>(labels[size_t(g)]);
+        auto* label = qobject_cast<CModelLabel*>(labels[g]);
         QVERIFY(label);
         QCOMPARE(label->Text(), QStringList({"HSI", "HSL", "HSV"})[g]);
         const QRect place = label->geometry();

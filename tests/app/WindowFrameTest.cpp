@@ -387,16 +387,18 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
     test::Click(dlg.Button(view));
     dlg.ShowStatusMessage(QStringLiteral("Loaded ") + path +
                           QStringLiteral(": 12 \u00d7 8 pixels"));
-    dlg.PixelReadoutLabel()->setText(
-        QStringLiteral("x 11 y 7 · RGB 255 255 255 · HSL 33 47 · mosaic 128 · decision 255"));
+    dlg.findChild<QLabel*>("pixelReadout")
+        ->setText(
+            QStringLiteral("x 11 y 7 · RGB 255 255 255 · HSL 33 47 · mosaic 128 · decision 255"));
     dlg.HistogramView().Refresh();
     dlg.resize(width, dlg.height());
     QApplication::processEvents();
 
-    QLabel* message = dlg.MessageField();
+    QLabel* message = dlg.findChild<QLabel*>("messageField");
     QCOMPARE(message->text(), dlg.StatusBar()->currentMessage());
-    std::vector<QLabel*> fields{message, dlg.FrameField(), dlg.PixelReadoutLabel(), dlg.ZoomLabel(),
-                                dlg.HistogramView().MeasuresField()};
+    std::vector<QLabel*> fields{
+        message, dlg.findChild<QLabel*>("frameField"), dlg.findChild<QLabel*>("pixelReadout"),
+        dlg.findChild<QLabel*>("zoomLevel"), dlg.HistogramView().MeasuresField()};
     if (view != kRgbImage) {
         QVERIFY(!fields.back()->text().isEmpty());
     }

@@ -103,7 +103,7 @@ void ZoomWindowTest::shortcutsStepAndResetTheZoom() {
     const auto key = [&](Qt::Key k) { QTest::keyClick(w.dlg.get(), k, Qt::ControlModifier); };
     key(Qt::Key_Plus);
     QCOMPARE(w.dlg->ZoomLevel(), ZoomInStep(Zoom{1, 1}));
-    QCOMPARE(w.dlg->ZoomLabel()->text(), QStringLiteral("150%"));
+    QCOMPARE(w.dlg->findChild<QLabel*>("zoomLevel")->text(), QStringLiteral("150%"));
     QCOMPARE(w.dlg->ImageView()->size(), QSize(90, 60));
     key(Qt::Key_Minus);
     key(Qt::Key_Minus);
@@ -118,7 +118,7 @@ void ZoomWindowTest::shortcutsStepAndResetTheZoom() {
         key(Qt::Key_Plus);
     }
     QCOMPARE(w.dlg->ZoomLevel(), kMaxZoom);
-    QVERIFY(!w.dlg->ZoomInAction()->isEnabled());
+    QVERIFY(!w.dlg->findChild<QAction*>("zoomInAction")->isEnabled());
     QCOMPARE(w.dlg->size(), window);
     QCOMPARE(w.dlg->ImageView()->size(), QSize(60 * 32, 40 * 32));
     // Fit shows the small picture whole, magnified by a whole factor.
@@ -160,7 +160,7 @@ void ZoomWindowTest::zoomLevelReadsAlikeAtEveryZoom() {
     QFETCH(QString, text);
     test::WindowFixture w;
     LoadAtZoom(w, test::NoiseFrame(64, 48, 1), 64, 48, zoom);
-    QCOMPARE(w.dlg->ZoomLabel()->text(), text);
+    QCOMPARE(w.dlg->findChild<QLabel*>("zoomLevel")->text(), text);
 }
 
 void ZoomWindowTest::ctrlWheelKeepsThePixelUnderThePointer() {
@@ -208,7 +208,8 @@ void ZoomWindowTest::fitMagnifiesASmallPictureByAWholeFactor() {
     QVERIFY(factor > 1);
     QCOMPARE(w.dlg->ZoomLevel(), (Zoom{factor, 1}));
     QCOMPARE(w.dlg->ImageView()->size(), QSize(16 * factor, 12 * factor));
-    QCOMPARE(w.dlg->ZoomLabel()->text(), CImbricaDlg::ZoomText(Zoom{factor, 1}));
+    QCOMPARE(w.dlg->findChild<QLabel*>("zoomLevel")->text(),
+             CImbricaDlg::ZoomText(Zoom{factor, 1}));
     QVERIFY(!w.dlg->ImageArea()->verticalScrollBar()->isVisible());
     // Each frame pixel is a whole square of screen pixels: the last one ends at the edge.
     QCOMPARE(w.dlg->FramePixelAtView(QPoint(16 * factor - 1, 12 * factor - 1)), QPoint(15, 11));
@@ -290,7 +291,7 @@ void ZoomWindowTest::readoutShowsTheBuffersUnderThePointer() {
                                  .arg(bgr[0]);
     // The frame itself: position and colour only, on the label as the pointer moves.
     mouse.Move(at);
-    QCOMPARE(w.dlg->PixelReadoutLabel()->text(), position);
+    QCOMPARE(w.dlg->findChild<QLabel*>("pixelReadout")->text(), position);
 
     // After "Create table", in an attribute view: the nine attributes and the value shown.
     test::Click(w.dlg->Button(kCreateTable));
@@ -308,7 +309,7 @@ void ZoomWindowTest::readoutShowsTheBuffersUnderThePointer() {
                                    .arg(slot(7))
                                    .arg(slot(8));
     // The pointer has not moved: the readout follows the picture shown under it.
-    QCOMPARE(w.dlg->PixelReadoutLabel()->text(),
+    QCOMPARE(w.dlg->findChild<QLabel*>("pixelReadout")->text(),
              position + attributes + QString("   shown %1").arg(slot(8)));
     // Off the picture the readout is empty.
     QCOMPARE(QString::fromStdString(w.dlg->PixelReadoutAt(QPoint(ScreenLength(width, zoom), 0))),
@@ -322,7 +323,7 @@ void ZoomWindowTest::blockGridShowsOnlyWhereBlocksAreWideEnough() {
     test::WindowFixture w;
     w.SetFrame(grey, width, height);
     w.Load();
-    w.dlg->BlockGridAction()->setChecked(true);
+    w.dlg->findChild<QAction*>("blockGridAction")->setChecked(true);
     const auto lineColumns = [&] {
         const QImage shown = w.dlg->ImageView()->grab().toImage();
         std::vector<int> columns;
@@ -342,7 +343,7 @@ void ZoomWindowTest::blockGridShowsOnlyWhereBlocksAreWideEnough() {
     // lefts 0, 4, ... 16 (a block ends before the last column), and one closing the last block.
     w.dlg->SetZoom(Zoom{2, 1});
     QCOMPARE(lineColumns(), (std::vector<int>{0, 8, 16, 24, 32, 40}));
-    w.dlg->BlockGridAction()->setChecked(false);
+    w.dlg->findChild<QAction*>("blockGridAction")->setChecked(false);
     QCOMPARE(lineColumns(), std::vector<int>{});
 }
 
