@@ -111,7 +111,7 @@ void CImbricaDlg::CreateControls() {
         [this](QPainter& painter, const QRect& exposed) { OnPaint(painter, exposed); });
     m_pImageView->setFixedSize(area.size());
     m_pImageArea->setWidget(m_pImageView);
-    RouteSelectionMouse();
+    m_selection.RouteMouse();
     CreateZoomActions();
     CreateChoiceActions();
     CreateDockActions();

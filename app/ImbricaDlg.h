@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ControlRules.h"
+#include "app/ImageSelection.h"
 #include "app/MainMenu.h"
 #include "app/PanelPlace.h"
 #include "app/PixelReadout.h"
@@ -57,9 +58,6 @@ class CControlDock;
 class CFrameBar;
 class CHistogramController;
 class CImageView;
-class CSelectionMachine;
-struct SelectionScale;
-struct SelectionState;
 
 // The colour-model radio button that shows attribute slot 1 to 9.
 int ColourModelRadio(int slot);
@@ -88,7 +86,7 @@ struct ImbricaServices {
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
 // ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
 // ImbricaDlgEngine.cpp (the engine's requests from the controls, and the recomputations),
-// ImbricaDlgSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
+// ImageSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
 // the block grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status
 // bar and the keys).
 class CImbricaDlg : public QDialog {
@@ -211,9 +209,12 @@ public:
     bool RefuseSaveOverLoadedFile(const std::string& fileName);
     // Crops the frame to the shown selection, as the double-click inside it does; false when
     // nothing was cropped.
-    bool CropToSelection();
+    bool CropToSelection() { return m_selection.CropToSelection(); }
     // Discards the selection being drawn or shown, as the right button does.
-    void DiscardSelection();
+    void DiscardSelection() { m_selection.Discard(); }
+    // The frame cropped to `crop` (frame pixels), shown and fitted as after every frame change;
+    // false, with the refusal shown and nothing changed, when the crop cannot fit memory.
+    bool CropFrame(const FrameRect& crop);
 
     // The window's state, which the handlers change; every control's and menu entry's
     // enabled and checked state is a rule of it (ControlRules.h).
@@ -257,17 +258,18 @@ public:
     // beside "pixelReadout", after "messageField" and a clip's "frameField").
     static QString ZoomText(Zoom zoom);
 
-    // Region selection and crop (ImbricaDlgSelection.cpp). The mouse handlers take the
-    // pointer in client coordinates; the selection is kept with the picture at scroll
-    // position 0, so it stays on its pixels while the image area scrolls.
-    void OnLButtonDown(QPoint point);
-    void OnLButtonUp(QPoint point);
+    // Region selection and crop (CImageSelection). The mouse handlers take the pointer in
+    // client coordinates; the selection is kept with the picture at scroll position 0, so it
+    // stays on its pixels while the image area scrolls.
+    void OnLButtonDown(QPoint point) { m_selection.OnLButtonDown(point); }
+    void OnLButtonUp(QPoint) { m_selection.OnLButtonUp(); }
+    // The selection's hover and drag, and the readout of the pixel under the pointer.
     void OnMouseMove(QPoint point);
-    void OnRButtonDown(QPoint point);
+    void OnRButtonDown(QPoint) { m_selection.OnRButtonDown(); }
     // True when it cropped.
-    bool OnLButtonDblClk(QPoint point);
+    bool OnLButtonDblClk(QPoint) { return m_selection.OnLButtonDblClk(); }
     // Shows the cursor of the selection state on the image area; true when it set one.
-    bool OnSetCursor();
+    bool OnSetCursor() { return m_selection.OnSetCursor(); }
 
     // The engine's side (ImbricaDlgEngine.cpp): requests made from the members and check
     // states at the moment of the call, and the recomputations that show their results.
@@ -354,7 +356,7 @@ public:
     QSize StartAreaSize() const { return QSize(m_nAreaWidth, m_nAreaHeight); }
     QScrollArea* ImageArea() const { return m_pImageArea; }
     CImageView* ImageView() const { return m_pImageView; }
-    SelectionState Selection() const;
+    SelectionState Selection() const { return m_selection.State(); }
 
     // The range members of attribute row k (1 to 9).
     int32_t& RowWidth(int row) { return this->*WidthMember(row); }
@@ -391,11 +393,6 @@ private:
     void CreateFrame(QSize templateClient, const QRect& imageArea);
     void ConnectActions();
     void ConnectMenuButtons();
-    // The shown selection as a crop in frame pixels, when the colour frame is on view and the
-    // rectangle is not empty and lies inside the frame.
-    std::optional<FrameRect> SelectionCrop() const;
-    // False, with the refusal shown and nothing changed, when the crop cannot fit memory.
-    bool CropFrame(const FrameRect& crop, CSelectionMachine& machine);
     // File > Open Recent from the remembered list.
     void RebuildRecentMenu(const QStringList& files);
     void RememberLoadedFile(const std::string& fileName);
@@ -414,12 +411,6 @@ private:
     // The parts of the state that other members keep (the selection, the zoom, the clip, the
     // recent files), read into it before the rules are applied.
     void ReadHeldState();
-    void RouteSelectionMouse();
-    SelectionState SelectionMembers() const;
-    void ApplySelection(CSelectionMachine& machine);
-    QPoint ToSelection(QPoint client) const;
-    FrameRect SelectionArea() const;
-    SelectionScale CurrentSelectionScale() const;
     void CreateZoomActions();
     // The View menu's entries for the views, the approximations and the aggregates
     // (ImbricaDlgChoiceMenu.cpp), and their state from the buttons'.
@@ -490,14 +481,9 @@ private:
     AttributeSlots m_slots;
     std::unique_ptr<uint8_t[]> m_pDisplayBuffer;
     CVexelEngine m_engine;
-    int32_t m_bCrossCursor = 0;
     std::unique_ptr<QImage> m_pBitmap;
-    QPoint m_ptLastDrag;
-    int32_t m_nSelectState = 0;
-    int32_t m_bSelectionShown = 0;
-    int32_t m_bSelecting = 0;
     QBrush m_brushSelection;
-    FrameRect m_rectSelection;
+    CImageSelection m_selection{*this};
     int32_t m_nAreaLeft = 0;
     int32_t m_nAreaTop = 0;
     QRect m_rectWindow;

@@ -12,7 +12,6 @@
 #include "app/ControlRules.h"
 #include "app/DialogTemplate.h"
 #include "app/ImbricaDlg.h"
-#include "app/SelectionMachine.h"
 
 namespace imbrica {
 
@@ -50,8 +49,8 @@ int ColourModelRadio(int slot) {
 }
 
 void CImbricaDlg::ReadHeldState() {
-    m_state.croppable = SelectionCrop().has_value();
-    m_state.selecting = m_bSelecting || m_bSelectionShown;
+    m_state.croppable = m_selection.Crop().has_value();
+    m_state.selecting = m_selection.Active();
     m_state.recentFiles = m_actions.openRecent && !m_actions.openRecent->isEmpty();
     m_state.zoomInRoom = m_zoom < kMaxZoom;
     m_state.zoomOutRoom = kMinZoom < m_zoom;
@@ -172,9 +171,7 @@ void CImbricaDlg::ShowAttributeSlot(int slot) {
     LeaveApproximation(m_state);
     UpdateControls();
     // An attribute view shows no selection rectangle.
-    CSelectionMachine machine(SelectionMembers(), CurrentSelectionScale());
-    machine.DropShown();
-    ApplySelection(machine);
+    m_selection.DropShown();
     // A slot shows only when it was computed for the frame of this size.
     if (SlotFitsFrame(slot)) {
         ShowImage(m_slots[slot - 1].GetData(), true);

@@ -127,11 +127,9 @@ void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     if (!picture.isEmpty() && m_bBlockGrid) {
         PaintBlockGrid(painter, exposed.intersected(picture));
     }
-    if (m_bSelecting || m_bSelectionShown) {
-        // The rectangle is kept in frame pixels; it is drawn where they are shown.
-        const FrameRect r = CurrentSelectionScale().ToScreen(m_rectSelection.Normalised());
+    if (m_selection.Active()) {
         // Black with white inside it: the outline shows on dark and on light pictures.
-        const QRect outline(r.left, r.top, r.Width(), r.Height());
+        const QRect outline = m_selection.Outline();
         DrawFrameRect(painter, outline, m_brushSelection);
         DrawFrameRect(painter, outline.adjusted(1, 1, -1, -1), QBrush(Qt::white));
     }

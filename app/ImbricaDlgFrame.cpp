@@ -115,6 +115,21 @@ void CImbricaDlg::OnFrameChanged() {
     FitWindowToFrame();
 }
 
+bool CImbricaDlg::CropFrame(const FrameRect& crop) {
+    if (!m_pFrameSource->Crop(crop).Ok()) {
+        return false;
+    }
+    m_frameEdits.push_back({false, crop});
+    ChangeFrame(m_state);
+    // The display buffer of the larger frame this one came from holds it; it is composed once,
+    // at the zoom the fit gives it.
+    m_zoom = FitZoomLevel();
+    ShowImage(m_pFrameSource->Pixels(), false);
+    FitWindowToFrame();
+    ReportFrame(tr("Cropped"));
+    return true;
+}
+
 QSize CImbricaDlg::AvailableClientSize() const {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) {

@@ -267,9 +267,17 @@ std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
     return PixelReadoutText(source);
 }
 
+void CImbricaDlg::OnMouseMove(QPoint point) {
+    m_selection.OnMouseMove(point);
+    m_ptReadout = point;
+    m_bReadout = true;
+    UpdatePixelReadout();
+}
+
 void CImbricaDlg::UpdatePixelReadout() {
     if (m_pReadoutLabel && m_bReadout) {
-        m_pReadoutLabel->setText(QString::fromStdString(PixelReadoutAt(ToSelection(m_ptReadout))));
+        m_pReadoutLabel->setText(
+            QString::fromStdString(PixelReadoutAt(m_selection.ToView(m_ptReadout))));
     }
 }
 
