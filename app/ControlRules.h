@@ -66,8 +66,8 @@ struct WindowState {
     bool firstFrame = false;
     bool lastFrame = false;
 
-    // The attribute image, its mosaic or an approximation of it is on view.
-    bool InAttributeView() const { return view == ViewKind::Attribute; }
+    bool operator==(const WindowState&) const = default;
+
     bool InApproximation() const {
         return view == ViewKind::Attribute && mosaic && approximation != ApproximationChoice::None;
     }

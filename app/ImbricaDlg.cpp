@@ -155,6 +155,8 @@ void CImbricaDlg::ConnectHandlers() {
         connect(Button(id), &QAbstractButton::clicked, this, [this, handler] {
             if (!m_bExchanging) {
                 (this->*handler)();
+                // A click may have changed its button's check beyond what the state says.
+                m_appliedState.reset();
                 UpdateControls();
             }
         });
@@ -258,6 +260,7 @@ bool CImbricaDlg::OnInitDialog() {
     if (!m_pFrameSource) {
         // Without a frame source nothing can be loaded: "Load Image" stays off.
         m_services.ShowMessage(kLowMemoryText);
+        m_appliedState.reset();  // every control and entry made so far takes its state
         UpdateControls();
         return true;
     }
@@ -289,6 +292,7 @@ bool CImbricaDlg::OnInitDialog() {
     DoDataExchange(false);
     ConnectHandlers();
     CreateHistogramView();
+    m_appliedState.reset();  // every control and entry made so far takes its state
     UpdateControls();
     Control(kLoadImage)->setFocus();
     RebuildRecentMenu(m_pSettings ? RecentFiles(*m_pSettings) : QStringList());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ControlRules.h"
+#include "app/EngineHost.h"
 #include "app/ImageSelection.h"
 #include "app/MainMenu.h"
 #include "app/PanelPlace.h"
@@ -85,7 +86,7 @@ struct ImbricaServices {
 // ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
 // the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
 // ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
-// ImbricaDlgEngine.cpp (the engine's requests from the controls, and the recomputations),
+// EngineHost.cpp (the engine, its requests and the recomputations),
 // ImageSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
 // the block grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status
 // bar and the keys).
@@ -271,33 +272,21 @@ public:
     // Shows the cursor of the selection state on the image area; true when it set one.
     bool OnSetCursor() { return m_selection.OnSetCursor(); }
 
-    // The engine's side (ImbricaDlgEngine.cpp): requests made from the members and check
-    // states at the moment of the call, and the recomputations that show their results.
-    // Recomputes and shows what the view radio buttons select.
-    void Recompute();
-    // Recomputes and shows the selected approximation, or the union while "All shifts" is
-    // checked.
-    void RecomputeApproximation();
-    // The new vexel from the current controls, under the wait cursor.
-    // The new vexel recomputed under the wait cursor, its messages shown there; its picture is
-    // for the caller to show.
-    ViewImage ComputeNewVexel();
-    MosaicRequest MosaicRequestNow() const;
-    // The approximation "Upper", "Lower" or "Border" selects (in that order); false when none
-    // is checked.
-    bool ApproximationRequestNow(bool allShifts, ApproximationRequest& request) const;
-    NewVexelRequest NewVexelRequestNow() const;
-
-    // The picked rows of the "New vexel" group and their unsnapped ranges.
-    void GetAttributeRanges(AttributeSelection& selection) const;
+    // The engine's side (CEngineHost): requests made from the members and the state at the
+    // moment of the call, and the recomputations that show their results.
+    void Recompute() { m_engineHost.Recompute(); }
+    void RecomputeApproximation() { m_engineHost.RecomputeApproximation(); }
+    MosaicRequest MosaicRequestNow() const { return m_engineHost.MosaicRequestNow(); }
+    bool ApproximationRequestNow(bool allShifts, ApproximationRequest& request) const {
+        return m_engineHost.ApproximationRequestNow(allShifts, request);
+    }
+    NewVexelRequest NewVexelRequestNow() const { return m_engineHost.NewVexelRequestNow(); }
+    void GetAttributeRanges(AttributeSelection& selection) const {
+        m_engineHost.GetAttributeRanges(selection);
+    }
     // Shows an image of the current frame's size: one grey byte a pixel, or blue-green-red.
     // (Virtual so that tests can watch every picture shown.)
     virtual void ShowImage(const uint8_t* pixels, bool grey);
-    // A view of the engine: its status's messages in order, then its picture when the engine
-    // has one (after a failure, what it held before).
-    void ShowView(const ViewImage& image);
-    // The picture alone, of a view whose messages were shown.
-    void ShowViewPicture(const ViewImage& image);
     void OnAllShifts();
     // Sets the vexel controls to their start state (slider ranges and positions, "Average").
     void ResetVexelControls();
@@ -350,7 +339,7 @@ public:
     // Whether attribute slot (1 to 9) holds an image computed for a frame of the current size:
     // only such a slot is read.
     bool SlotFitsFrame(int slot) const;
-    CVexelEngine& Engine() { return m_engine; }
+    CVexelEngine& Engine() { return m_engineHost.Engine(); }
     QRect StartWindowRect() const { return m_rectWindow; }
     QPoint AreaOrigin() const { return QPoint(m_nAreaLeft, m_nAreaTop); }
     QSize StartAreaSize() const { return QSize(m_nAreaWidth, m_nAreaHeight); }
@@ -480,7 +469,7 @@ private:
     QIcon m_hIcon;
     AttributeSlots m_slots;
     std::unique_ptr<uint8_t[]> m_pDisplayBuffer;
-    CVexelEngine m_engine;
+    CEngineHost m_engineHost{*this, m_services};
     std::unique_ptr<QImage> m_pBitmap;
     QBrush m_brushSelection;
     CImageSelection m_selection{*this};
@@ -494,6 +483,8 @@ private:
     // Set while UpdateControls runs, and when a handler it set off asked for it again.
     bool m_bUpdatingControls = false;
     bool m_bControlsDirty = false;
+    // The state the controls were last given; none before the first time.
+    std::optional<WindowState> m_appliedState;
     QScrollArea* m_pImageArea = nullptr;
     CImageView* m_pImageView = nullptr;
 

@@ -75,6 +75,8 @@ void CImbricaDlg::CreateChoiceActions() {
                 if (Button(id)->isEnabled()) {
                     Button(id)->click();
                 }
+                // Choosing the entry toggled its own check: the state says what it is.
+                m_appliedState.reset();
                 UpdateControls();
             });
         }

@@ -268,38 +268,7 @@ void CImbricaDlg::ShowViewOfNewFrame() {
             m_pHistogram->ForgetSlots();
         }
     }
-    const int slot = m_state.view == ViewKind::Attribute ? m_state.slot : 0;
-    const uint8_t* plane = slot > 0 && SlotFitsFrame(slot) ? m_slots[slot - 1].GetData() : nullptr;
-    // The engine borrows its source: every view is prepared again on the new pixels.
-    if (m_state.mosaic) {
-        if (slot == 0) {
-            ShowView(
-                m_engine.BuildView(pixels, width, height, RgbMosaicRequest{MosaicRequestNow()}));
-            return;
-        }
-        if (!plane) {
-            return;
-        }
-        ApproximationRequest request;
-        if (ApproximationRequestNow(m_state.allShifts, request)) {
-            ShowView(m_engine.BuildView(plane, width, height, request));
-            return;
-        }
-        ShowView(m_engine.BuildView(plane, width, height, MosaicRequestNow()));
-        return;
-    }
-    if (m_state.view == ViewKind::NewVexel) {
-        // The bin cache belongs to the last frame's images.
-        if (ReportStatus(m_services, m_engine.PrepareNewVexel(width, height))) {
-            ShowViewPicture(ComputeNewVexel());
-        }
-        return;
-    }
-    if (plane) {
-        ShowImage(plane, true);
-        return;
-    }
-    ShowFrame();
+    m_engineHost.ShowViewOfNewPixels();
 }
 
 void CImbricaDlg::OnPreviousFrame() {

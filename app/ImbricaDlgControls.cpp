@@ -74,7 +74,13 @@ void CImbricaDlg::UpdateControls() {
     do {
         m_bControlsDirty = false;
         ReadHeldState();
+        // The controls show the state they were last given until it changes (a pointer move
+        // changes nothing but the selection, most of the time not even that).
+        if (m_appliedState == m_state) {
+            break;
+        }
         const WindowState state = m_state;
+        m_appliedState = state;
         for (const ControlRule& rule : ControlRules()) {
             QWidget* control = Control(rule.id);
             if (!control) {

@@ -19,6 +19,7 @@ namespace imbrica {
 
 void CImbricaDlg::CreateHistogramView() {
     m_pHistogram = std::make_unique<CHistogramController>(*this);
+    m_engineHost.SetHistogram(m_pHistogram.get());
     auto* action = new QAction(tr("&Histogram"), this);
     action->setObjectName("histogramAction");
     action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));

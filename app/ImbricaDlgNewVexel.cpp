@@ -15,15 +15,7 @@ void CImbricaDlg::OnNewVexel() {
     m_state.aggregatesOpen = false;
     LeaveApproximation(m_state);
     UpdateControls();
-    if (!m_pFrameSource) {
-        return;
-    }
-    // Entering empties the bin cache: the attribute images may belong to a new frame.
-    // A failed preparation leaves no picture to show.
-    if (ReportStatus(m_services,
-                     m_engine.PrepareNewVexel(m_pFrameSource->Width(), m_pFrameSource->Height()))) {
-        ShowViewPicture(ComputeNewVexel());
-    }
+    m_engineHost.EnterNewVexel();
 }
 
 void CImbricaDlg::OnAttributeBox() {

@@ -22,7 +22,7 @@ void CImbricaDlg::OnSaveTable() {
     GetAttributeRanges(selection);
     // The window says what is being done: writing the table, not creating attributes.
     std::unique_ptr<IProgress> progress = OpenProgress(tr("Saving table").toStdString());
-    const Status status = WriteDecisionTable(m_engine, fileName, selection, *progress);
+    const Status status = WriteDecisionTable(Engine(), fileName, selection, *progress);
     // A failure is shown while the progress window is still open.
     const bool written = ReportStatus(m_services, status, fileName);
     progress.reset();  // closes the window, which enables the main window again

@@ -20,11 +20,7 @@ void CImbricaDlg::OnVexel() {
     if (m_state.view == ViewKind::ColourFrame) {
         m_state.mosaic = true;
         UpdateControls();
-        if (m_pFrameSource && m_pFrameSource->HasFrame()) {
-            ShowView(m_engine.BuildView(m_pFrameSource->Pixels(), m_pFrameSource->Width(),
-                                        m_pFrameSource->Height(),
-                                        RgbMosaicRequest{MosaicRequestNow()}));
-        }
+        m_engineHost.BuildMosaicOfView();
         return;
     }
     if (m_state.view != ViewKind::Attribute) {
@@ -36,14 +32,7 @@ void CImbricaDlg::OnVexel() {
     m_state.mosaic = true;
     LeaveApproximation(m_state);
     UpdateControls();
-    const int slot = m_state.slot;
-    const CAttributeImage& image = m_slots[slot - 1];
-    // The control rules keep the slots of the frame's size whenever a colour model can be
-    // checked; a slot of another size is never read.
-    if (SlotFitsFrame(slot)) {
-        ShowView(m_engine.BuildView(image.GetData(), m_pFrameSource->Width(),
-                                    m_pFrameSource->Height(), MosaicRequestNow()));
-    }
+    m_engineHost.BuildMosaicOfView();
 }
 
 void CImbricaDlg::SelectAggregate(int32_t aggregate) {
@@ -91,25 +80,7 @@ void CImbricaDlg::OnAllShifts() {
         RecomputeApproximation();
         return;
     }
-    if (!m_pFrameSource || m_engine.Width() != m_pFrameSource->Width() ||
-        m_engine.Height() != m_pFrameSource->Height()) {
-        return;  // the engine was prepared for another frame: nothing to unite
-    }
-    // The box is enabled only once an approximation is checked, and every reset unchecks both.
-    ApproximationRequest request;
-    if (!ApproximationRequestNow(true, request)) {
-        return;
-    }
-    // The union, or the memory to make it, missing ends the program. The measures of every
-    // threshold, when the histogram view has yet to count them, come from the union's pass.
-    if (m_pHistogram) {
-        m_pHistogram->AskSweepWith(request);
-    }
-    const ViewImage image = m_engine.RecomputeView(request);
-    if (m_pHistogram) {
-        m_pHistogram->TakeSweep(m_engine.GetSweep());
-    }
-    ShowView(image);
+    m_engineHost.ShowShiftUnion();
 }
 
 }  // namespace imbrica
