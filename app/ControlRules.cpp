@@ -181,6 +181,18 @@ bool ZoomOutRoom(S s, int) {
 bool GridDrawn(S s, int) {
     return s.blockGrid;
 }
+bool ControlsAtTop(S s, int) {
+    return s.controlPlace == 0;
+}
+bool ControlsAtLeft(S s, int) {
+    return s.controlPlace == 1;
+}
+bool ControlsAtRight(S s, int) {
+    return s.controlPlace == 2;
+}
+bool ControlsFloating(S s, int) {
+    return s.controlPlace == 3;
+}
 // The curves of the measures belong to an approximation of an attribute image.
 bool Curves(S s, int) {
     return s.InApproximation() && s.slot != 0;
@@ -225,6 +237,10 @@ const std::vector<EntryRule>& EntryRules() {
         {E::BlockGrid, Always, GridDrawn},
         {E::GoToBestThreshold, Curves, nullptr},
         {E::SaveCurve, Curves, nullptr},
+        {E::ControlsAtTop, Always, ControlsAtTop},
+        {E::ControlsAtLeft, Always, ControlsAtLeft},
+        {E::ControlsAtRight, Always, ControlsAtRight},
+        {E::ControlsFloating, Always, ControlsFloating},
     };
     return rules;
 }

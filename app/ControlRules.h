@@ -65,6 +65,8 @@ struct WindowState {
     bool clip = false;
     bool firstFrame = false;
     bool lastFrame = false;
+    // Where the control panel is: 0 at the top, 1 left, 2 right, 3 floating.
+    int controlPlace = 0;
 
     bool operator==(const WindowState&) const = default;
 
@@ -115,6 +117,11 @@ enum class MenuEntry {
     BlockGrid,
     GoToBestThreshold,
     SaveCurve,
+    // View > Controls: where the panel is.
+    ControlsAtTop,
+    ControlsAtLeft,
+    ControlsAtRight,
+    ControlsFloating,
 };
 
 struct EntryRule {

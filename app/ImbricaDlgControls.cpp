@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "app/ControlDock.h"
 #include "app/ControlIds.h"
 #include "app/ControlRules.h"
 #include "app/DialogTemplate.h"
@@ -58,6 +59,7 @@ void CImbricaDlg::ReadHeldState() {
     m_state.clip = IsClip();
     m_state.firstFrame = m_nFrameIndex <= 0;
     m_state.lastFrame = m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount;
+    m_state.controlPlace = m_pControlDock ? int(m_pControlDock->Place()) : 0;
 }
 
 void CImbricaDlg::UpdateControls() {
@@ -129,6 +131,10 @@ void CImbricaDlg::UpdateControls() {
         ApplyEntry(m_pActBlockGrid, MenuEntry::BlockGrid, state);
         ApplyEntry(m_pActGoToBest, MenuEntry::GoToBestThreshold, state);
         ApplyEntry(m_pActSaveCurve, MenuEntry::SaveCurve, state);
+        // The panel's places, in their order.
+        for (size_t i = 0; i < m_placeActions.size(); ++i) {
+            ApplyEntry(m_placeActions[i], MenuEntry(int(MenuEntry::ControlsAtTop) + int(i)), state);
+        }
     } while (m_bControlsDirty);
     m_bUpdatingControls = false;
 }

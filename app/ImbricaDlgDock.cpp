@@ -45,13 +45,12 @@ void CImbricaDlg::CreateDockActions() {
         QAction* action = menu->addAction(text);
         action->setObjectName(QStringLiteral("actionControls") + PanelPlaceName(place));
         action->setCheckable(true);
-        action->setChecked(place == PanelPlace::Top);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, place = place] { PlaceControls(place); });
         m_placeActions.push_back(action);
     }
     connect(m_pControlDock, &CControlDock::PlaceChanged, this, [this] {
-        m_placeActions[size_t(m_pControlDock->Place())]->setChecked(true);
+        UpdateControls();
         RememberControlPlace();
     });
     connect(m_pControlDock, &QDockWidget::visibilityChanged, this,

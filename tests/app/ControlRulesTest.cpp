@@ -115,10 +115,18 @@ WindowState NewVexel(WindowState from, std::initializer_list<int> picked) {
     return from;
 }
 
+// Entries that are always on: the block grid and the panel's places.
+Entries AlwaysOn(Entries more) {
+    more.insert(more.end(),
+                {MenuEntry::BlockGrid, MenuEntry::ControlsAtTop, MenuEntry::ControlsAtLeft,
+                 MenuEntry::ControlsAtRight, MenuEntry::ControlsFloating});
+    return more;
+}
+
 // Enabled in every view of a loaded frame.
 const Ids kLoadedOn = Join({{kImageArea, kLoadImage, kReloadImage, kRgbImage}, kVexelGrid});
-const Entries kLoadedEntries = {MenuEntry::Open,    MenuEntry::Reload,     MenuEntry::SaveViewAs,
-                                MenuEntry::ZoomFit, MenuEntry::ZoomActual, MenuEntry::BlockGrid};
+const Entries kLoadedEntries = AlwaysOn({MenuEntry::Open, MenuEntry::Reload, MenuEntry::SaveViewAs,
+                                         MenuEntry::ZoomFit, MenuEntry::ZoomActual});
 
 }  // namespace
 
@@ -268,14 +276,13 @@ void ControlRulesTest::entries_data() {
     QTest::addColumn<WindowState>("state");
     QTest::addColumn<Entries>("enabled");
 
-    QTest::newRow("opened") << Opened() << Entries{MenuEntry::Open, MenuEntry::BlockGrid};
+    QTest::newRow("opened") << Opened() << AlwaysOn({MenuEntry::Open});
     {
         WindowState s = Opened();
         s.recentFiles = true;
-        QTest::newRow("recent files")
-            << s << Entries{MenuEntry::Open, MenuEntry::OpenRecent, MenuEntry::BlockGrid};
+        QTest::newRow("recent files") << s << AlwaysOn({MenuEntry::Open, MenuEntry::OpenRecent});
         s.ready = false;
-        QTest::newRow("recent files, no frame source") << s << Entries{MenuEntry::BlockGrid};
+        QTest::newRow("recent files, no frame source") << s << AlwaysOn({});
     }
     {
         WindowState s = Loaded();
@@ -333,6 +340,15 @@ void ControlRulesTest::entries() {
     QVERIFY(!grid.checked(state, 0));
     state.blockGrid = true;
     QVERIFY(grid.checked(state, 0));
+    // Exactly the panel's place is checked.
+    const MenuEntry places[] = {MenuEntry::ControlsAtTop, MenuEntry::ControlsAtLeft,
+                                MenuEntry::ControlsAtRight, MenuEntry::ControlsFloating};
+    for (int place = 0; place < 4; ++place) {
+        state.controlPlace = place;
+        for (int entry = 0; entry < 4; ++entry) {
+            QCOMPARE(FindEntryRule(places[entry]).checked(state, 0), entry == place);
+        }
+    }
 }
 
 QTEST_MAIN(ControlRulesTest)

@@ -241,7 +241,7 @@ void DockTest::smallWindowReachesEveryControl() {
         QCOMPARE(dlg.size(), size);
     }
     // The status bar shows a zoom, and the area shows some of the picture at it.
-    QVERIFY(!dlg.ZoomLabel()->text().isEmpty());
+    QVERIFY(!dlg.findChild<QLabel*>("zoomLevel")->text().isEmpty());
     VerifyPictureRoom(dlg);
     // The panel scrolls over its whole size in the dock, and holds every control, so each
     // can be brought into sight; the keyboard's focus brings a button there.
