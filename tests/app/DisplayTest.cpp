@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <vector>
 
 #include "AppTestSupport.h"
 #include "app/ControlIds.h"
@@ -21,6 +22,7 @@ class DisplayTest : public QObject {
 private slots:
     void fillGrey_data();
     void fillGrey();
+    void fillGreyRowsOfEveryWidth();
     void fillColourLeavesRowPadding();
     void strideRoundsRowsToFourBytes_data();
     void strideRoundsRowsToFourBytes();
@@ -53,6 +55,29 @@ void DisplayTest::fillGrey() {
         uint8_t(value),       uint8_t(value),       uint8_t(value), uint8_t(255 - value),
         uint8_t(255 - value), uint8_t(255 - value), 0xAB,           0xAB};
     QVERIFY(std::equal(display, display + 8, expected));
+}
+
+// Rows the vector kernel takes whole, in part or not at all: every pixel three equal bytes, the
+// row padding and the rows' neighbours left as they were.
+void DisplayTest::fillGreyRowsOfEveryWidth() {
+    for (int32_t width = 1; width <= 50; ++width) {
+        const int32_t height = 3;
+        const ptrdiff_t stride = 3 * width + 5;
+        std::vector<uint8_t> grey(size_t(width) * height);
+        for (size_t i = 0; i < grey.size(); ++i) {
+            grey[i] = uint8_t(37 * i + 11);
+        }
+        std::vector<uint8_t> display(size_t(stride) * height, 0xAB);
+        FillDisplayRows(display.data(), stride, grey.data(), width, height, true);
+        for (int32_t y = 0; y < height; ++y) {
+            for (ptrdiff_t b = 0; b < stride; ++b) {
+                const uint8_t expected =
+                    b < 3 * width ? grey[size_t(y * width + b / 3)] : uint8_t(0xAB);
+                QVERIFY2(display[size_t(y * stride + b)] == expected,
+                         qPrintable(QString("width %1 row %2 byte %3").arg(width).arg(y).arg(b)));
+            }
+        }
+    }
 }
 
 void DisplayTest::fillColourLeavesRowPadding() {
