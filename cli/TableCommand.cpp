@@ -5,6 +5,7 @@
 #include "cli/Command.h"
 #include "cli/FrameOptions.h"
 #include "cli/OutputOption.h"
+#include "cli/ParameterOptions.h"
 #include "cli/RowOptions.h"
 #include "cli/TerminalProgress.h"
 #include "cli/ViewOptions.h"
@@ -31,13 +32,7 @@ public:
         m_output.Register(*table, "table file to write (.tab, .trn, .tst, .txt, .csv, .arff)");
         m_frame.Register(*table);
         AddNewVexelOptions(*table, m_options, false);
-        table
-            ->add_option("--decision", m_strDecision,
-                         "ranges: 1 where every picked value lies in its row's range as centre "
-                         "and width give it (never snapped); new-vexel: 1 where the new vexel "
-                         "image of --bins, --snap and --kmeans is black")
-            ->check(CLI::IsMember({"ranges", "new-vexel"}))
-            ->capture_default_str();
+        AddChoiceOption(*table, kDecisionSource, m_strDecision)->capture_default_str();
         m_pTable = table;
         return table;
     }
@@ -46,7 +41,7 @@ public:
         // A usage error for "-" without --format.
         TableFormat format = TableFormat::Text;
         TableFormatFromName(m_output.Format(), format);
-        const bool newVexel = m_strDecision == "new-vexel";
+        const bool newVexel = kDecisionSource.ValueOf(m_strDecision) == DecisionSource::NewVexel;
         for (const char* name : {"--bins", "--snap", "--kmeans"}) {
             if (!newVexel && m_pTable->count(name) > 0) {
                 throw UsageError{std::string(name) + ": needs --decision new-vexel"};
@@ -114,7 +109,7 @@ private:
                           "tab"};
     FrameOptions m_frame;
     RenderOptions m_options;  // the rows, and the new vexel's options
-    std::string m_strDecision = "ranges";
+    std::string m_strDecision = kDecisionSource.DefaultName();
     CLI::App* m_pTable = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <pybind11/numpy.h>
 
+#include <optional>
 #include <string>
 
 #include "colour/AttributeSlots.h"
@@ -12,6 +13,7 @@
 #include "python/Parameters.h"
 #include "table/DecisionTableWriter.h"
 #include "table/TableFormat.h"
+#include "vexel/ParameterChoices.h"
 #include "vexel/VexelEngine.h"
 
 namespace imbrica::python {
@@ -26,8 +28,12 @@ AttributeSelection DecisionSelection(const ByteArray& attrs, const ImageShape& s
                                      const py::handle& bins, const py::handle& snap,
                                      const py::handle& kmeans) {
     AttributeSelection selection = RowsArg(rows, attrs.data(), shape.Pixels());
-    const std::string decision = TextArg(decisionArg, "decision");
-    if (decision == "ranges") {
+    const std::string decision = TextArg(decisionArg, kDecisionSource.name);
+    const std::optional<DecisionSource> source = kDecisionSource.ValueOf(decision);
+    if (!source) {
+        throw py::value_error(kDecisionSource.NotAChoiceText(decision));
+    }
+    if (*source == DecisionSource::Ranges) {
         for (const auto& [given, name] :
              {std::pair{bins, "bins"}, {snap, "snap"}, {kmeans, "kmeans"}}) {
             if (!given.is_none()) {
@@ -36,13 +42,10 @@ AttributeSelection DecisionSelection(const ByteArray& attrs, const ImageShape& s
         }
         return selection;
     }
-    if (decision != "new-vexel") {
-        throw py::value_error("decision must be one of ranges, new-vexel, got '" + decision + "'");
-    }
     NewVexelRequest request;
     request.selection = selection;
-    request.bins = bins.is_none() ? 1 : BinsArg(bins);
-    request.mode = snap.is_none() ? NewVexelMode::Decision : SnapArg(snap);
+    request.bins = bins.is_none() ? kBins.defaultValue : BinsArg(bins);
+    request.mode = snap.is_none() ? kSnap.DefaultValue() : SnapArg(snap);
     request.kmeans = FlagArg(kmeans, "kmeans");
     CVexelEngine engine;
     Status status;
@@ -138,8 +141,9 @@ that the bins a decision was designed with are exported. bins, snap and kmeans a
 void RegisterTableFunctions(py::module_& m) {
     using namespace pybind11::literals;
     const std::string decision = kDecisionText;
-    m.def("table", &Table, "attrs"_a, "rows"_a = py::dict(), "decision"_a = "ranges",
-          "bins"_a = py::none(), "snap"_a = py::none(), "kmeans"_a = py::none(),
+    m.def("table", &Table, "attrs"_a, "rows"_a = py::dict(),
+          "decision"_a = kDecisionSource.DefaultName(), "bins"_a = py::none(),
+          "snap"_a = py::none(), "kmeans"_a = py::none(),
           (R"(The decision table of the picked rows as an array.
 
 attrs: (9, H, W) uint8 as attributes() gives; rows: {k: (centre, width)} as for new_vexel.
@@ -159,8 +163,8 @@ array([[ 98,   0],
 )" + decision)
               .c_str());
     m.def("table_frame", &TableFrame, "attrs"_a, "rows"_a = py::dict(), "xy"_a = false,
-          "decision"_a = "ranges", "bins"_a = py::none(), "snap"_a = py::none(),
-          "kmeans"_a = py::none(),
+          "decision"_a = kDecisionSource.DefaultName(), "bins"_a = py::none(),
+          "snap"_a = py::none(), "kmeans"_a = py::none(),
           (R"(The decision table of the picked rows as a pandas DataFrame (pandas must be
 installed: ImportError otherwise).
 
@@ -171,8 +175,8 @@ One row per pixel in frame order, the values of table().)" +
            decision)
               .c_str());
     m.def("write_table", &WriteTable, "path"_a, "attrs"_a, "rows"_a = py::dict(),
-          "decision"_a = "ranges", "bins"_a = py::none(), "snap"_a = py::none(),
-          "kmeans"_a = py::none(),
+          "decision"_a = kDecisionSource.DefaultName(), "bins"_a = py::none(),
+          "snap"_a = py::none(), "kmeans"_a = py::none(),
           (R"(Writes the decision table of the picked rows to path, as imbrica-cli table does.
 
 path: str, bytes or os.PathLike. The extension chooses the format: .csv (a header of the

@@ -80,6 +80,17 @@ inline constexpr ChoiceParameter<Approximation> kApproximationKind{"kind", "", k
 inline constexpr ChoiceParameter<NewVexelMode> kSnap{"snap", "--snap", kSnapNames,
                                                      "snap the new vexel's ranges to bins"};
 
+// What decides a decision table's 0 or 1: the picked rows' ranges as centre and width give
+// them, never snapped, or the new vexel image of the bins, snap and K-means.
+enum class DecisionSource { Ranges, NewVexel };
+inline constexpr NamedValue<DecisionSource> kDecisionNames[] = {
+    {"ranges", DecisionSource::Ranges}, {"new-vexel", DecisionSource::NewVexel}};
+inline constexpr ChoiceParameter<DecisionSource> kDecisionSource{
+    "decision", "--decision", kDecisionNames,
+    "ranges: 1 where every picked value lies in its row's range as centre and width give it "
+    "(never snapped); new-vexel: 1 where the new vexel image of --bins, --snap and --kmeans is "
+    "black"};
+
 // A flag of an operation, off by default.
 struct FlagParameter {
     const char* name;
