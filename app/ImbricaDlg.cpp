@@ -56,6 +56,11 @@ CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
 CImbricaDlg::~CImbricaDlg() {
     // The frame source (with its decoded picture and its media detector) goes first.
     m_pFrameSource.reset();
+    // The panel's dock is hidden as the window's children go, when the window is no longer
+    // one to tell.
+    if (m_pControlDock) {
+        m_pControlDock->disconnect(this);
+    }
 }
 
 namespace {
