@@ -9,6 +9,10 @@ template <typename... Calls>
 struct Overloaded : Calls... {
     using Calls::operator()...;
 };
+// Spelled out for compilers without the deduction of aggregates' template arguments (clang
+// before 17).
+template <typename... Calls>
+Overloaded(Calls...) -> Overloaded<Calls...>;
 
 }  // namespace
 
