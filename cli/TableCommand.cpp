@@ -42,7 +42,7 @@ public:
         TableFormat format = TableFormat::Text;
         TableFormatFromName(m_output.Format(), format);
         const bool newVexel = kDecisionSource.ValueOf(m_strDecision) == DecisionSource::NewVexel;
-        for (const char* name : {"--bins", "--snap", "--kmeans"}) {
+        for (const char* name : {kBins.option, kSnap.option, kKMeansFlag.option}) {
             if (!newVexel && m_pTable->count(name) > 0) {
                 throw UsageError{std::string(name) + ": needs --decision new-vexel"};
             }
