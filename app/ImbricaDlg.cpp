@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
@@ -14,20 +13,16 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
-#include <QStyleOptionGroupBox>
 #include <QTimer>
 #include <new>
 
 #include "app/ClickAccessible.h"
 #include "app/ControlDock.h"
 #include "app/ControlIds.h"
-#include "app/ControlTips.h"
 #include "app/DesktopSettings.h"
-#include "app/DialogBuilder.h"
 #include "app/DialogTemplate.h"
 #include "app/HistogramController.h"
 #include "app/ImageView.h"
-#include "app/ModelLabel.h"
 #include "app/ProgressDlg.h"
 #include "app/RadioGroups.h"
 #include "app/Resources.h"
@@ -63,53 +58,15 @@ CImbricaDlg::~CImbricaDlg() {
     }
 }
 
-namespace {
-
-// Where the inside of a group box begins, past its frame.
-int GroupContentsLeft(QWidget* widget) {
-    auto* box = qobject_cast<QGroupBox*>(widget);
-    if (!box) {
-        return widget->x();
-    }
-    QStyleOptionGroupBox option;
-    option.initFrom(box);
-    option.text = box->title();
-    option.lineWidth = 1;
-    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
-    option.rect = box->rect();
-    return box->x() +
-           box->style()
-               ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, box)
-               .left();
-}
-
-}  // namespace
-
 void CImbricaDlg::CreateControls() {
     const DialogTemplate& t = MainWindowTemplate();
     setWindowTitle(QString::fromStdString(t.caption));
     // The template's controls sit on the control panel at their template places; the image
     // area leaves the panel for the window's own layout, where it takes the rest.
-    m_pPanel = new QWidget(this);
-    m_pPanel->setObjectName(QStringLiteral("controlPanel"));
-    const BuiltDialog built = BuildDialog(m_pPanel, t);
-    m_controls = built.byId;
-    ApplyControlTips(m_controls);
-    m_pImageArea = qobject_cast<QScrollArea*>(m_controls.at(kImageArea));
-    // Which model each three rows of the "New vexel" group belong to, in the margin left of
-    // their check boxes.
-    for (int group = 0; group < 3; ++group) {
-        const QRect first = Control(AttributeRow(3 * group + 1).checkBox)->geometry();
-        const QRect last = Control(AttributeRow(3 * group + 3).checkBox)->geometry();
-        const int left = GroupContentsLeft(Control(kNewVexelGroup));
-        auto* label = new CModelLabel(QStringLiteral("HSI HSL HSV").split(' ')[group], m_pPanel);
-        label->setGeometry(left, first.top(), std::max(1, first.left() - left),
-                           last.bottom() - first.top() + 1);
-        m_modelLabels.push_back(label);
-    }
+    m_pPanel = new CControlPanel(this);
+    m_pImageArea = qobject_cast<QScrollArea*>(Control(kImageArea));
     const QRect area = m_pImageArea->geometry();
-    m_pPanel->setFixedSize(built.clientSize.width(), area.top());
-    CreateFrame(built.clientSize, area);
+    CreateFrame(m_pPanel->TemplateSize(), area);
     ConnectActions();
 
     m_pImageView = new CImageView(
@@ -175,7 +132,7 @@ void CImbricaDlg::ConnectHandlers() {
     }
 
     // Slider movements by the user (not positions set by the program) are scroll events.
-    for (const auto& [id, widget] : m_controls) {
+    for (const auto& [id, widget] : m_pPanel->Controls()) {
         auto* slider = qobject_cast<QSlider*>(widget);
         if (!slider) {
             continue;
@@ -190,7 +147,7 @@ void CImbricaDlg::ConnectHandlers() {
     // focus leaving them), never keystroke by keystroke.
     Edit(kThresholdEdit)->installEventFilter(this);
     // Every choice is reached by Tab, in the template's order; the arrows move within a group.
-    for (const auto& [id, widget] : m_controls) {
+    for (const auto& [id, widget] : m_pPanel->Controls()) {
         if (qobject_cast<QRadioButton*>(widget) || qobject_cast<QCheckBox*>(widget)) {
             widget->setFocusPolicy(Qt::StrongFocus);
         }
@@ -324,28 +281,6 @@ int CImbricaDlg::DoModal(const std::string& startFile) {
         QTimer::singleShot(0, this, [this, startFile] { LoadFile(startFile); });
     }
     return exec();
-}
-
-QWidget* CImbricaDlg::Control(int id) const {
-    const auto found = m_controls.find(id);
-    return found == m_controls.end() ? nullptr : found->second;
-}
-
-QAbstractButton* CImbricaDlg::Button(int id) const {
-    return qobject_cast<QAbstractButton*>(Control(id));
-}
-
-QSlider* CImbricaDlg::Slider(int id) const {
-    return qobject_cast<QSlider*>(Control(id));
-}
-
-QLineEdit* CImbricaDlg::Edit(int id) const {
-    return qobject_cast<QLineEdit*>(Control(id));
-}
-
-bool CImbricaDlg::IsButtonChecked(int id) const {
-    const QAbstractButton* button = Button(id);
-    return button && button->isChecked();
 }
 
 std::unique_ptr<IProgress> CImbricaDlg::OpenProgress(const std::string& caption) {

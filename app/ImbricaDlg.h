@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ControlPanel.h"
 #include "app/ControlRules.h"
 #include "app/EngineHost.h"
 #include "app/ImageSelection.h"
@@ -108,12 +109,12 @@ public:
     bool DoDataExchange(bool saveAndValidate);
     bool UpdateData(bool saveAndValidate = true) { return DoDataExchange(saveAndValidate); }
 
-    // Controls by id.
-    QWidget* Control(int id) const;
-    QAbstractButton* Button(int id) const;
-    QSlider* Slider(int id) const;
-    QLineEdit* Edit(int id) const;
-    bool IsButtonChecked(int id) const;
+    // Controls by id, on the control panel (CControlPanel).
+    QWidget* Control(int id) const { return m_pPanel ? m_pPanel->Control(id) : nullptr; }
+    QAbstractButton* Button(int id) const { return m_pPanel ? m_pPanel->Button(id) : nullptr; }
+    QSlider* Slider(int id) const { return m_pPanel ? m_pPanel->Slider(id) : nullptr; }
+    QLineEdit* Edit(int id) const { return m_pPanel ? m_pPanel->Edit(id) : nullptr; }
+    bool IsButtonChecked(int id) const { return m_pPanel && m_pPanel->IsButtonChecked(id); }
 
     // Frame commands.
     void OnLoadImage();
@@ -450,7 +451,6 @@ private:
     std::string m_strFileName;
     // The file the frame was last loaded from: m_strFileName names a failed load's file too.
     std::string m_strShownFile;
-    std::map<int, QWidget*> m_controls;
     int32_t m_nBlockHeight = kBlockHeight.defaultValue;
     int32_t m_nBlockWidth = kBlockWidth.defaultValue;
     uint8_t m_nThreshold = kThreshold.defaultValue;
@@ -508,9 +508,7 @@ private:
     bool m_bReadout = false;
     std::unique_ptr<CHistogramController> m_pHistogram;
     std::vector<std::pair<int, QAction*>> m_choiceActions;
-    // "HSI", "HSL", "HSV" beside the rows of the "New vexel" group, enabled with the rows.
-    std::vector<QWidget*> m_modelLabels;
-    QWidget* m_pPanel = nullptr;
+    CControlPanel* m_pPanel = nullptr;
     QMainWindow* m_pDockHost = nullptr;
     CControlDock* m_pControlDock = nullptr;
     int m_nDockStartHeight = 0;  // the docked panel and its handle at the top, at start

@@ -63,7 +63,7 @@ void CImbricaDlg::ReadHeldState() {
 }
 
 void CImbricaDlg::UpdateControls() {
-    if (m_controls.empty()) {
+    if (!m_pPanel) {
         return;
     }
     // Disabling the control that holds the focus moves the focus, and an edit that loses it
@@ -83,23 +83,7 @@ void CImbricaDlg::UpdateControls() {
         }
         const WindowState state = m_state;
         m_appliedState = state;
-        for (const ControlRule& rule : ControlRules()) {
-            QWidget* control = Control(rule.id);
-            if (!control) {
-                continue;
-            }
-            control->setEnabled(rule.enabled(state, rule.arg));
-            if (rule.checked) {
-                if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-                    button->setChecked(rule.checked(state, rule.arg));
-                }
-            }
-        }
-        // The models' labels go with the rows they name.
-        const ControlRule& rows = *FindControlRule(AttributeRow(1).checkBox);
-        for (QWidget* label : m_modelLabels) {
-            label->setEnabled(rows.enabled(state, rows.arg));
-        }
+        m_pPanel->ApplyRules(state);
         // The View menu's choices follow the rules of their buttons.
         for (const auto& [id, action] : m_choiceActions) {
             const ControlRule& rule = *FindControlRule(id);

@@ -44,7 +44,7 @@ int32_t CImbricaDlg::*CImbricaDlg::CentreMember(int row) {
 }
 
 bool CImbricaDlg::DoDataExchange(bool saveAndValidate) {
-    if (m_controls.empty()) {
+    if (!m_pPanel) {
         return true;
     }
     // No handler runs while the controls are written or a failed check moves the focus.
