@@ -36,16 +36,11 @@ CImbricaDlg::CImbricaDlg(const ImbricaServices& services, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_services(*services.user),
       m_detectorFactory(services.detectorFactory),
-      m_hIcon(ApplicationIcon()),
-      m_brushSelection(Qt::black) {
+      m_hIcon(ApplicationIcon()) {
     setObjectName(QStringLiteral("ImbricaMainWindow"));
     InstallClickAccessible();
     m_pSettings = services.settings;
     setAcceptDrops(true);
-    m_pBitmap.reset(new (std::nothrow) QImage);
-    if (!m_pBitmap) {
-        FatalLowMemory(m_services);
-    }
 }
 
 CImbricaDlg::~CImbricaDlg() {
@@ -70,7 +65,7 @@ void CImbricaDlg::CreateControls() {
     ConnectActions();
 
     m_pImageView = new CImageView(
-        [this](QPainter& painter, const QRect& exposed) { OnPaint(painter, exposed); });
+        [this](QPainter& painter, const QRect& exposed) { m_display.OnPaint(painter, exposed); });
     m_pImageView->setFixedSize(area.size());
     m_pImageArea->setWidget(m_pImageView);
     m_selection.RouteMouse();

@@ -21,6 +21,7 @@
 #include "app/ImageSelection.h"
 #include "app/MainMenu.h"
 #include "app/PanelPlace.h"
+#include "app/PictureDisplay.h"
 #include "app/PixelReadout.h"
 #include "app/PlaybackClock.h"
 #include "app/WindowFit.h"
@@ -73,26 +74,37 @@ struct ImbricaServices {
     QSettings* settings = nullptr;
 };
 
-// The main window (template 102): the frame source, the nine attribute slots, the vexel engine,
-// the display buffer and screen image, and every user parameter. Each control is reachable by
-// the object name "id" + its id ("id1001").
+// The main window (template 102): the thin window that wires its parts together and holds the
+// frame source, the nine attribute slots, every user parameter and the window's state. Each
+// part owns one concern:
+//   CControlPanel (ControlPanel.cpp): the template's controls by id, their tips and labels, and
+//     the control rules applied to them;
+//   CPictureDisplay (PictureDisplay.cpp): the display buffer, the screen image at the zoom and
+//     the painting of the image view;
+//   CImageSelection (ImageSelection.cpp): the mouse selection, its cursor and its crop;
+//   CEngineHost (EngineHost.cpp): the vexel engine, its requests and the recomputations.
+// Each control is reachable by the object name "id" + its id ("id1001").
 //
-// Frame: the menu bar on top, the control panel (the template's controls at their template
-// places), the image area, which takes the rest of the window, and the status bar. Client
-// coordinates are the window's own, menu bar included.
+// Frame: the menu bar on top, the control panel in its dock, the image area, which takes the
+// rest of the window, and the status bar. Client coordinates are the window's own, menu bar
+// included.
 //
-// The window's code is split by subject: ImbricaDlg.cpp (start, routing, engine host),
-// ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (the state applied to the controls
-// and the view radio buttons), ImbricaDlgDisplay.cpp (composition and painting),
-// ImbricaDlgFrame.cpp (frame commands, fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel",
-// the aggregates, the approximations, "All shifts"), ImbricaDlgSliders.cpp (sliders and edits),
-// ImbricaDlgNewVexel.cpp (the "New vexel" group), ImbricaDlgTable.cpp ("Save Table"),
-// EngineHost.cpp (the engine, its requests and the recomputations),
-// ImageSelection.cpp (the mouse selection and the crop), ImbricaDlgZoom.cpp (the zoom,
-// the block grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status
-// bar and the keys).
+// The window's own code is split by subject: ImbricaDlg.cpp (start and routing),
+// ImbricaDlgExchange.cpp (data exchange), ImbricaDlgControls.cpp (the state given to the
+// controls and menu entries, and the view radio buttons), ImbricaDlgFrame.cpp (frame commands,
+// fitting, "Create table"), ImbricaDlgVexel.cpp ("Vexel", the aggregates, the approximations,
+// "All shifts"), ImbricaDlgSliders.cpp (sliders and edits), ImbricaDlgNewVexel.cpp (the "New
+// vexel" group), ImbricaDlgTable.cpp ("Save Table"), ImbricaDlgZoom.cpp (the zoom, the block
+// grid and the pixel readout), ImbricaDlgFrameWindow.cpp (the menu bar, the status bar and the
+// keys), ImbricaDlgClip.cpp (a clip's frames), ImbricaDlgDock.cpp (the panel's dock),
+// ImbricaDlgHistogram.cpp, ImbricaDlgChoiceMenu.cpp, ImbricaDlgDesktop.cpp and
+// ImbricaDlgSaveView.cpp.
 class CImbricaDlg : public QDialog {
     Q_OBJECT
+    // The display composes with the window's hooks for the screen image and the display
+    // buffer, which tests replace.
+    friend class CPictureDisplay;
+
 public:
     explicit CImbricaDlg(const ImbricaServices& services, QWidget* parent = nullptr);
     ~CImbricaDlg() override;
@@ -123,7 +135,7 @@ public:
     // Everything "Load Image" does once a file name is chosen.
     void LoadFile(const std::string& fileName);
     void ChooseFile(std::string& buffer, bool open);
-    void AllocateDisplayBuffer();
+    void AllocateDisplayBuffer() { m_display.AllocateDisplayBuffer(); }
     void OnFrameChanged();
     void FitWindowToFrame();
 
@@ -225,19 +237,13 @@ public:
     // after every change of it.
     void UpdateControls();
 
-    // Display composition.
+    // Display composition (CPictureDisplay): the frame shown in colour.
     void ShowFrame();
-    void FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixels, bool grey);
-    void RebuildBitmap(const uint8_t* displayBuffer);
-    void InvalidateImageArea();
-    // Paints the exposed part of the image view: the picture at the zoom, the block grid and
-    // the selection outline.
-    void OnPaint(QPainter& painter, const QRect& exposed);
 
     // Zoom (ImbricaDlgZoom.cpp). The picture is shown at ZoomLevel(): magnified, each frame
     // pixel is a square of screen pixels; reduced, each screen pixel is the mean of the frame
     // pixels under it. The window fits itself to the picture as shown.
-    Zoom ZoomLevel() const { return m_zoom; }
+    Zoom ZoomLevel() const { return m_display.ZoomLevel(); }
     // Shows the picture at `zoom` (kept within 1/16 to 32x), keeping the picture's point under
     // `anchor` (a point of the image area's visible part) still where the area scrolls.
     void SetZoom(Zoom zoom, QPoint anchor);
@@ -249,8 +255,6 @@ public:
     // The zoom at which the whole frame fits the largest image area the screen has room for,
     // never above 100%.
     Zoom FitZoomLevel() const;
-    // The picture's size on the screen at the zoom.
-    QSize ShownSize() const;
     void OnShowBlockGrid(bool on);
     // The frame pixel under a point of the image view, or (-1, -1) off the picture.
     QPoint FramePixelAtView(QPoint viewPoint) const;
@@ -287,7 +291,7 @@ public:
     }
     // Shows an image of the current frame's size: one grey byte a pixel, or blue-green-red.
     // (Virtual so that tests can watch every picture shown.)
-    virtual void ShowImage(const uint8_t* pixels, bool grey);
+    virtual void ShowImage(const uint8_t* pixels, bool grey) { m_display.ShowImage(pixels, grey); }
     void OnAllShifts();
     // Sets the vexel controls to their start state (slider ranges and positions, "Average").
     void ResetVexelControls();
@@ -332,9 +336,9 @@ public:
 
     // What tests and benchmarks read.
     CFrameSource* FrameSource() const { return m_pFrameSource.get(); }
-    const uint8_t* DisplayBuffer() const { return m_pDisplayBuffer.get(); }
-    const QImage& ScreenImage() const { return *m_pBitmap; }
-    bool ImageReady() const { return m_bImageReady != 0; }
+    const uint8_t* DisplayBuffer() const { return m_display.DisplayBuffer(); }
+    const QImage& ScreenImage() const { return m_display.ScreenImage(); }
+    bool ImageReady() const { return m_display.ImageReady(); }
     const std::string& FileName() const { return m_strFileName; }
     const AttributeSlots& Slots() const { return m_slots; }
     // Whether attribute slot (1 to 9) holds an image computed for a frame of the current size:
@@ -419,8 +423,6 @@ private:
     // The readout of the pixel under the pointer's last position over the window, shown again
     // whenever the picture or its zoom changes under a pointer that has not moved.
     void UpdatePixelReadout();
-    void PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom);
-    void PaintBlockGrid(QPainter& painter, const QRect& exposed);
     void CreateFrameBar(QBoxLayout* layout);
     // The start window's size and its image area's, with the bars shown under the picture and
     // the control panel where it is now (ImbricaDlgDock.cpp): what the window holds besides
@@ -446,7 +448,6 @@ private:
 
     int32_t m_nAreaWidth = 0;
     int32_t m_nAreaHeight = 0;
-    int32_t m_bImageReady = 0;
     std::unique_ptr<CFrameSource> m_pFrameSource;
     std::string m_strFileName;
     // The file the frame was last loaded from: m_strFileName names a failed load's file too.
@@ -468,10 +469,9 @@ private:
     int32_t m_nWidth9 = 0, m_nCentre9 = 0;
     QIcon m_hIcon;
     AttributeSlots m_slots;
-    std::unique_ptr<uint8_t[]> m_pDisplayBuffer;
     CEngineHost m_engineHost{*this, m_services};
-    std::unique_ptr<QImage> m_pBitmap;
-    QBrush m_brushSelection;
+    // Destroyed before the engine: the screen image, the display buffer, the brush.
+    CPictureDisplay m_display{*this};
     CImageSelection m_selection{*this};
     int32_t m_nAreaLeft = 0;
     int32_t m_nAreaTop = 0;
@@ -488,12 +488,6 @@ private:
     QScrollArea* m_pImageArea = nullptr;
     CImageView* m_pImageView = nullptr;
 
-    // The zoom the picture is shown at, and the one the screen image was made at (they differ
-    // only while a screen image at the new zoom could not be had).
-    Zoom m_zoom;
-    Zoom m_zoomBitmap;
-    ShownKind m_shownKind = ShownKind::Nothing;
-    bool m_bBlockGrid = false;
     int m_nWheelPending = 0;  // wheel turns not yet a whole notch
     QAction* m_pActZoomFit = nullptr;
     QAction* m_pActZoomActual = nullptr;

@@ -53,9 +53,9 @@ void CImbricaDlg::ReadHeldState() {
     m_state.croppable = m_selection.Crop().has_value();
     m_state.selecting = m_selection.Active();
     m_state.recentFiles = m_actions.openRecent && !m_actions.openRecent->isEmpty();
-    m_state.zoomInRoom = m_zoom < kMaxZoom;
-    m_state.zoomOutRoom = kMinZoom < m_zoom;
-    m_state.blockGrid = m_bBlockGrid;
+    m_state.zoomInRoom = ZoomLevel() < kMaxZoom;
+    m_state.zoomOutRoom = kMinZoom < ZoomLevel();
+    m_state.blockGrid = m_display.BlockGridShown();
     m_state.clip = IsClip();
     m_state.firstFrame = m_nFrameIndex <= 0;
     m_state.lastFrame = m_bFrameCountExact && m_nFrameIndex + 1 >= m_nFrameCount;

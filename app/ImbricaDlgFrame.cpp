@@ -12,6 +12,7 @@
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "app/ProgressDlg.h"
+#include "app/QtImage.h"
 #include "app/WindowFit.h"
 #include "colour/AttributeMemory.h"
 #include "frame/Allocate.h"
@@ -91,22 +92,19 @@ std::unique_ptr<uint8_t[]> CImbricaDlg::AllocateDisplayBytes(size_t bytes) {
     return AllocateBytes(bytes);
 }
 
-void CImbricaDlg::AllocateDisplayBuffer() {
-    m_pDisplayBuffer.reset();
-    // S x H bytes, S = 3W + (W mod 4); a size that does not fit memory's range cannot be had.
-    const int64_t stride = CFrameSource::DisplayStride(m_pFrameSource->Width());
-    size_t bytes = 0;
-    if (!__builtin_mul_overflow(size_t(stride), size_t(m_pFrameSource->Height()), &bytes)) {
-        m_pDisplayBuffer = AllocateDisplayBytes(bytes);
-    }
-    if (!m_pDisplayBuffer) {
-        FatalLowMemory(m_services);
+bool CImbricaDlg::CreateScreenImage(QSize size, QImage& screen) {
+    return PrepareScreenImage(size, screen);
+}
+
+void CImbricaDlg::ShowFrame() {
+    if (m_pFrameSource && m_pFrameSource->HasFrame()) {
+        ShowImage(m_pFrameSource->Pixels(), false);
     }
 }
 
 void CImbricaDlg::OnFrameChanged() {
     // The new frame is composed once, at the zoom the fit gives it.
-    m_zoom = FitZoomLevel();
+    m_display.SetZoomLevel(FitZoomLevel());
     // The attribute images of the last frame are not read again: the colour models wait for
     // "Create table" on this one.
     ChangeFrame(m_state);
@@ -123,7 +121,7 @@ bool CImbricaDlg::CropFrame(const FrameRect& crop) {
     ChangeFrame(m_state);
     // The display buffer of the larger frame this one came from holds it; it is composed once,
     // at the zoom the fit gives it.
-    m_zoom = FitZoomLevel();
+    m_display.SetZoomLevel(FitZoomLevel());
     ShowImage(m_pFrameSource->Pixels(), false);
     FitWindowToFrame();
     ReportFrame(tr("Cropped"));

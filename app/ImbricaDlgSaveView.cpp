@@ -12,7 +12,7 @@
 namespace imbrica {
 
 void CImbricaDlg::OnSaveViewAs() {
-    if (!m_bImageReady || !m_pDisplayBuffer || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
+    if (!ImageReady() || !DisplayBuffer() || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return;
     }
     const std::string fileName =
@@ -28,7 +28,7 @@ void CImbricaDlg::OnSaveViewAs() {
     const int32_t width = m_pFrameSource->Width();
     const int32_t height = m_pFrameSource->Height();
     const size_t stride = size_t(CFrameSource::DisplayStride(width));
-    const bool grey = m_shownKind == ShownKind::Grey;
+    const bool grey = m_display.Shown() == ShownKind::Grey;
     const size_t rowBytes = size_t(width) * (grey ? 1 : 3);
     const std::unique_ptr<uint8_t[]> pixels = AllocateBytes(rowBytes * size_t(height));
     if (!pixels) {
@@ -36,7 +36,7 @@ void CImbricaDlg::OnSaveViewAs() {
         return;
     }
     for (int32_t y = 0; y < height; ++y) {
-        const uint8_t* in = m_pDisplayBuffer.get() + size_t(y) * stride;
+        const uint8_t* in = DisplayBuffer() + size_t(y) * stride;
         uint8_t* out = pixels.get() + size_t(y) * rowBytes;
         if (grey) {
             for (int32_t x = 0; x < width; ++x) {

@@ -92,18 +92,10 @@ Zoom CImbricaDlg::FitZoomLevel() const {
                    largest.imageArea.height());
 }
 
-QSize CImbricaDlg::ShownSize() const {
-    if (!m_pFrameSource || !m_pFrameSource->HasFrame()) {
-        return {0, 0};
-    }
-    return {ScreenLength(m_pFrameSource->Width(), m_zoom),
-            ScreenLength(m_pFrameSource->Height(), m_zoom)};
-}
-
 void CImbricaDlg::FitWindowToShownPicture() {
     // A picture smaller than the area's least size gets that size, and the rest of the window
     // the room it had.
-    const QSize shown = ShownSize().expandedTo(m_pImageArea->minimumSize());
+    const QSize shown = m_display.ShownSize().expandedTo(m_pImageArea->minimumSize());
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pImageArea);
     const FittedSizes start = FittedStart();
     const FittedSizes fitted =
@@ -121,10 +113,10 @@ void CImbricaDlg::FitWindowToShownPicture() {
 }
 
 void CImbricaDlg::ShowPictureAtZoom() {
-    m_pImageView->setFixedSize(ShownSize());
+    m_pImageView->setFixedSize(m_display.ShownSize());
     const bool hasFrame = m_pFrameSource && m_pFrameSource->HasFrame();
     UpdateControls();
-    m_pZoomLabel->setText(hasFrame ? ZoomText(m_zoom) : QString());
+    m_pZoomLabel->setText(hasFrame ? ZoomText(ZoomLevel()) : QString());
 }
 
 void CImbricaDlg::SetZoom(Zoom zoom) {
@@ -138,17 +130,14 @@ void CImbricaDlg::SetZoom(Zoom zoom, QPoint anchor) {
     } else if (kMaxZoom < zoom) {
         zoom = kMaxZoom;
     }
-    if (zoom == m_zoom || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
+    if (zoom == ZoomLevel() || !m_pFrameSource || !m_pFrameSource->HasFrame()) {
         return;
     }
     QScrollBar* horizontal = m_pImageArea->horizontalScrollBar();
     QScrollBar* vertical = m_pImageArea->verticalScrollBar();
     const QPoint scroll(horizontal->value(), vertical->value());
-    const Zoom from = m_zoom;
-    m_zoom = zoom;
-    if (m_bImageReady && m_pDisplayBuffer) {
-        RebuildBitmap(m_pDisplayBuffer.get());
-    }
+    const Zoom from = ZoomLevel();
+    m_display.ShowAtZoom(zoom);
     // The window keeps the size it has (the user's or the last fit's); the picture grows or
     // shrinks inside the image area.
     ShowPictureAtZoom();
@@ -182,11 +171,8 @@ void CImbricaDlg::OnZoomFit() {
 }
 
 void CImbricaDlg::FitWindowAtZoom(Zoom zoom) {
-    if (zoom != m_zoom) {
-        m_zoom = zoom;
-        if (m_bImageReady && m_pDisplayBuffer) {
-            RebuildBitmap(m_pDisplayBuffer.get());
-        }
+    if (zoom != ZoomLevel()) {
+        m_display.ShowAtZoom(zoom);
     }
     FitWindowToShownPicture();
 }
@@ -196,11 +182,11 @@ void CImbricaDlg::OnZoomActual() {
 }
 
 void CImbricaDlg::OnZoomIn() {
-    SetZoom(ZoomInStep(m_zoom));
+    SetZoom(ZoomInStep(ZoomLevel()));
 }
 
 void CImbricaDlg::OnZoomOut() {
-    SetZoom(ZoomOutStep(m_zoom));
+    SetZoom(ZoomOutStep(ZoomLevel()));
 }
 
 bool CImbricaDlg::OnImageAreaWheel(QObject*, QEvent* event) {
@@ -214,17 +200,17 @@ bool CImbricaDlg::OnImageAreaWheel(QObject*, QEvent* event) {
     const QPoint anchor = wheel->position().toPoint();
     while (m_nWheelPending >= kWheelNotch) {
         m_nWheelPending -= kWheelNotch;
-        SetZoom(ZoomInStep(m_zoom), anchor);
+        SetZoom(ZoomInStep(ZoomLevel()), anchor);
     }
     while (m_nWheelPending <= -kWheelNotch) {
         m_nWheelPending += kWheelNotch;
-        SetZoom(ZoomOutStep(m_zoom), anchor);
+        SetZoom(ZoomOutStep(ZoomLevel()), anchor);
     }
     return true;
 }
 
 void CImbricaDlg::OnShowBlockGrid(bool on) {
-    m_bBlockGrid = on;
+    m_display.SetBlockGrid(on);
     UpdateControls();
     if (m_pImageView) {
         m_pImageView->update();
@@ -232,17 +218,17 @@ void CImbricaDlg::OnShowBlockGrid(bool on) {
 }
 
 QPoint CImbricaDlg::FramePixelAtView(QPoint viewPoint) const {
-    const QSize shown = ShownSize();
+    const QSize shown = m_display.ShownSize();
     if (!QRect(QPoint(0, 0), shown).contains(viewPoint)) {
         return {-1, -1};
     }
-    return {FramePixelAt(viewPoint.x(), m_pFrameSource->Width(), m_zoom),
-            FramePixelAt(viewPoint.y(), m_pFrameSource->Height(), m_zoom)};
+    return {FramePixelAt(viewPoint.x(), m_pFrameSource->Width(), ZoomLevel()),
+            FramePixelAt(viewPoint.y(), m_pFrameSource->Height(), ZoomLevel())};
 }
 
 std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
     const QPoint pixel = FramePixelAtView(viewPoint);
-    if (pixel.x() < 0 || !m_pDisplayBuffer) {
+    if (pixel.x() < 0 || !DisplayBuffer()) {
         return {};
     }
     PixelReadoutSource source;
@@ -261,9 +247,9 @@ std::string CImbricaDlg::PixelReadoutAt(QPoint viewPoint) const {
             source.attributes[k] = m_slots[k].GetData();
         }
     }
-    source.display = m_pDisplayBuffer.get();
+    source.display = DisplayBuffer();
     source.displayStride = CFrameSource::DisplayStride(source.width);
-    source.shown = m_bImageReady ? m_shownKind : ShownKind::Nothing;
+    source.shown = m_display.Shown();
     return PixelReadoutText(source);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Display composition: every picture goes through the display buffer to the screen image,
-// and painting copies that image to the image area with the selection outline over it.
+#include "app/PictureDisplay.h"
+
 #include <QPainter>
 #include <QPen>
 #include <QRegion>
@@ -36,50 +36,80 @@ void DrawFrameRect(QPainter& painter, const QRect& r, const QBrush& brush) {
 
 }  // namespace
 
-void CImbricaDlg::ShowImage(const uint8_t* pixels, bool grey) {
-    if (!pixels || !m_pDisplayBuffer || !m_pFrameSource) {
+CPictureDisplay::CPictureDisplay(CImbricaDlg& dlg) : m_dlg(dlg), m_brushSelection(Qt::black) {
+    m_pBitmap.reset(new (std::nothrow) QImage);
+    if (!m_pBitmap) {
+        FatalLowMemory(m_dlg.m_services);
+    }
+}
+
+void CPictureDisplay::AllocateDisplayBuffer() {
+    m_pDisplayBuffer.reset();
+    // S x H bytes, S = 3W + (W mod 4); a size that does not fit memory's range cannot be had.
+    const CFrameSource& source = *m_dlg.m_pFrameSource;
+    const int64_t stride = CFrameSource::DisplayStride(source.Width());
+    size_t bytes = 0;
+    if (!__builtin_mul_overflow(size_t(stride), size_t(source.Height()), &bytes)) {
+        m_pDisplayBuffer = m_dlg.AllocateDisplayBytes(bytes);
+    }
+    if (!m_pDisplayBuffer) {
+        FatalLowMemory(m_dlg.m_services);
+    }
+}
+
+void CPictureDisplay::ShowAtZoom(Zoom zoom) {
+    m_zoom = zoom;
+    if (m_bImageReady && m_pDisplayBuffer) {
+        RebuildBitmap(m_pDisplayBuffer.get());
+    }
+}
+
+QSize CPictureDisplay::ShownSize() const {
+    const CFrameSource* source = m_dlg.m_pFrameSource.get();
+    if (!source || !source->HasFrame()) {
+        return {0, 0};
+    }
+    return {ScreenLength(source->Width(), m_zoom), ScreenLength(source->Height(), m_zoom)};
+}
+
+void CPictureDisplay::ShowImage(const uint8_t* pixels, bool grey) {
+    if (!pixels || !m_pDisplayBuffer || !m_dlg.m_pFrameSource) {
         return;
     }
     m_bImageReady = 0;
-    const bool frame = m_pFrameSource->HasFrame() && pixels == m_pFrameSource->Pixels();
+    const bool frame = m_dlg.m_pFrameSource->HasFrame() && pixels == m_dlg.m_pFrameSource->Pixels();
     m_shownKind = grey ? ShownKind::Grey : frame ? ShownKind::Frame : ShownKind::Colour;
-    const int32_t width = m_pFrameSource->Width();
-    const int32_t height = m_pFrameSource->Height();
+    const int32_t width = m_dlg.m_pFrameSource->Width();
+    const int32_t height = m_dlg.m_pFrameSource->Height();
     const QSize size(ScreenImageLength(width, m_zoom), ScreenImageLength(height, m_zoom));
-    if (CreateScreenImage(size, *m_pBitmap)) {
+    if (m_dlg.CreateScreenImage(size, *m_pBitmap)) {
         // The fill and the screen image in one pass over the rows, on the display's threads.
         ComposeScreen({m_pDisplayBuffer.get(), CFrameSource::DisplayStride(width), width, height},
                       pixels, grey, m_zoom, ScreenRowsOf(*m_pBitmap), DisplayPool());
         m_zoomBitmap = m_zoom;
     } else {
         FillDisplayBuffer(m_pDisplayBuffer.get(), pixels, grey);
-        m_services.ShowMessage(kCannotCreateBitmapText);
+        m_dlg.m_services.ShowMessage(kCannotCreateBitmapText);
     }
     m_bImageReady = 1;
     InvalidateImageArea();
-    UpdatePixelReadout();
-    emit ImageShown();
+    m_dlg.UpdatePixelReadout();
+    emit m_dlg.ImageShown();
 }
 
-void CImbricaDlg::ShowFrame() {
-    if (m_pFrameSource && m_pFrameSource->HasFrame()) {
-        ShowImage(m_pFrameSource->Pixels(), false);
-    }
-}
-
-void CImbricaDlg::FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixels, bool grey) {
-    const int32_t width = m_pFrameSource->Width();
+void CPictureDisplay::FillDisplayBuffer(uint8_t* displayBuffer, const uint8_t* pixels, bool grey) {
+    const int32_t width = m_dlg.m_pFrameSource->Width();
     FillDisplayRows(displayBuffer, CFrameSource::DisplayStride(width), pixels, width,
-                    m_pFrameSource->Height(), grey);
+                    m_dlg.m_pFrameSource->Height(), grey);
 }
 
-void CImbricaDlg::RebuildBitmap(const uint8_t* displayBuffer) {
-    const int32_t width = m_pFrameSource->Width();
-    const int32_t height = m_pFrameSource->Height();
+void CPictureDisplay::RebuildBitmap(const uint8_t* displayBuffer) {
+    const int32_t width = m_dlg.m_pFrameSource->Width();
+    const int32_t height = m_dlg.m_pFrameSource->Height();
     const QSize size(ScreenImageLength(width, m_zoom), ScreenImageLength(height, m_zoom));
-    if (!CreateScreenImage(size, *m_pBitmap)) {
+    if (!m_dlg.CreateScreenImage(size, *m_pBitmap)) {
         // The screen image keeps the last picture that could be made.
-        m_services.ShowMessage(kCannotCreateBitmapText);
+        m_dlg.m_services.ShowMessage(kCannotCreateBitmapText);
         return;
     }
     // Without pixels to fill in, the composition only reads the display rows.
@@ -89,31 +119,29 @@ void CImbricaDlg::RebuildBitmap(const uint8_t* displayBuffer) {
     m_zoomBitmap = m_zoom;
 }
 
-bool CImbricaDlg::CreateScreenImage(QSize size, QImage& screen) {
-    return PrepareScreenImage(size, screen);
-}
-
-void CImbricaDlg::InvalidateImageArea() {
+void CPictureDisplay::InvalidateImageArea() {
     // The image view is opaque: nothing is erased before it paints.
-    if (m_pImageView) {
-        m_pImageView->update();
+    if (m_dlg.m_pImageView) {
+        m_dlg.m_pImageView->update();
     }
 }
 
-void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
-    const QRect viewRect = m_pImageView->rect();
+void CPictureDisplay::OnPaint(QPainter& painter, const QRect& exposed) {
+    const QRect viewRect = m_dlg.m_pImageView->rect();
     QRect picture;
     // A screen image made at a reducing zoom holds the picture as shown; one made at 100% is
     // shown as it is or magnified a part at a time.
     const Zoom zoom = m_zoomBitmap.Reduces() ? m_zoomBitmap : m_zoom.Reduces() ? Zoom{} : m_zoom;
-    if (m_bImageReady && !m_pBitmap->isNull() && m_pFrameSource && m_pFrameSource->HasFrame()) {
-        const QSize shown = zoom.Magnifies() ? QSize(ScreenLength(m_pFrameSource->Width(), zoom),
-                                                     ScreenLength(m_pFrameSource->Height(), zoom))
-                                             : m_pBitmap->size();
+    if (m_bImageReady && !m_pBitmap->isNull() && m_dlg.m_pFrameSource &&
+        m_dlg.m_pFrameSource->HasFrame()) {
+        const QSize shown = zoom.Magnifies()
+                                ? QSize(ScreenLength(m_dlg.m_pFrameSource->Width(), zoom),
+                                        ScreenLength(m_dlg.m_pFrameSource->Height(), zoom))
+                                : m_pBitmap->size();
         picture = QRect(QPoint(0, 0), shown);
     }
     for (const QRect& r : QRegion(exposed).subtracted(QRegion(picture))) {
-        painter.fillRect(r, palette().window());
+        painter.fillRect(r, m_dlg.palette().window());
     }
     if (picture.isEmpty()) {
         // Without a picture the image area shows its black frame.
@@ -127,22 +155,22 @@ void CImbricaDlg::OnPaint(QPainter& painter, const QRect& exposed) {
     if (!picture.isEmpty() && m_bBlockGrid) {
         PaintBlockGrid(painter, exposed.intersected(picture));
     }
-    if (m_selection.Active()) {
+    if (m_dlg.m_selection.Active()) {
         // Black with white inside it: the outline shows on dark and on light pictures.
-        const QRect outline = m_selection.Outline();
+        const QRect outline = m_dlg.m_selection.Outline();
         DrawFrameRect(painter, outline, m_brushSelection);
         DrawFrameRect(painter, outline.adjusted(1, 1, -1, -1), QBrush(Qt::white));
     }
 }
 
-void CImbricaDlg::PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom) {
+void CPictureDisplay::PaintMagnified(QPainter& painter, const QRect& exposed, Zoom zoom) {
     if (exposed.isEmpty()) {
         return;
     }
     // Each screen pixel shows the frame pixel that holds its centre: frame pixels become crisp
     // squares (or near-squares at zooms that are not whole numbers).
-    const int32_t width = m_pFrameSource->Width();
-    const int32_t height = m_pFrameSource->Height();
+    const int32_t width = m_dlg.m_pFrameSource->Width();
+    const int32_t height = m_dlg.m_pFrameSource->Height();
     std::vector<int32_t> columns(size_t(exposed.width()));
     for (int i = 0; i < exposed.width(); ++i) {
         columns[size_t(i)] = FramePixelAt(exposed.left() + i, width, zoom);
@@ -168,17 +196,17 @@ void CImbricaDlg::PaintMagnified(QPainter& painter, const QRect& exposed, Zoom z
     painter.drawImage(exposed.topLeft(), part);
 }
 
-void CImbricaDlg::PaintBlockGrid(QPainter& painter, const QRect& exposed) {
-    const int32_t width = m_pFrameSource->Width();
-    const int32_t height = m_pFrameSource->Height();
+void CPictureDisplay::PaintBlockGrid(QPainter& painter, const QRect& exposed) {
+    const int32_t width = m_dlg.m_pFrameSource->Width();
+    const int32_t height = m_dlg.m_pFrameSource->Height();
     // Lines only where blocks are at least 4 screen pixels across: below that they would
     // cover the picture.
     const double factor = m_zoom.Factor();
-    if (std::min(m_nBlockWidth, m_nBlockHeight) * factor < 4.0) {
+    if (std::min(m_dlg.BlockWidth(), m_dlg.BlockHeight()) * factor < 4.0) {
         return;
     }
-    const BlockGrid grid =
-        BlockGrid::Of(width, height, m_nBlockHeight, m_nBlockWidth, m_nShiftY, m_nShiftX);
+    const BlockGrid grid = BlockGrid::Of(width, height, m_dlg.BlockHeight(), m_dlg.BlockWidth(),
+                                         m_dlg.ShiftY(), m_dlg.ShiftX());
     if (grid.Empty()) {
         return;
     }
