@@ -200,10 +200,10 @@ public:
     // Both are also buttons of the histogram window.
     void OnGoToBestThreshold();
     void OnSaveCurveAs();
-    // The menu bar's entries, and the status bar: a short message on the left, and a
-    // permanent area on the right whose fields are added in order, left to right.
+    // The menu bar's entries (the bar is "menuBar"), and the status bar ("statusBar"): a short
+    // message on the left, and a permanent area on the right whose fields are added in order,
+    // left to right.
     const MenuActions& Actions() const { return m_actions; }
-    QMenuBar* MenuBar() const { return m_pMenuBar; }
     // The control panel's dock and the View menu's entries that place and show it
     // (ImbricaDlgDock.cpp). Its place and whether it is shown are remembered.
     CControlDock* ControlDock() const { return m_pControlDock; }
@@ -211,7 +211,6 @@ public:
     QAction* ShowControlsAction() const { return m_pActShowControls; }
     // Docks the panel at the top, the left or the right, or floats it, and shows it.
     void PlaceControls(PanelPlace place);
-    QStatusBar* StatusBar() const { return m_pStatusBar; }
     void ShowStatusMessage(const QString& text);
     void AddStatusField(QWidget* field);
     // "what: W × H pixels" of the current frame.

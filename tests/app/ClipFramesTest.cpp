@@ -327,7 +327,9 @@ void ClipFramesTest::unstatedCountIsFoundAtTheEnd() {
     w.dlg->Actions().saveViewAs->trigger();
     QCOMPARE(w.services.chooserSuggestions.back(), std::string("clip-frame-000011.png"));
     test::Click(w.dlg->Button(kReloadImage));
-    QVERIFY(w.dlg->StatusBar()->currentMessage().startsWith(QStringLiteral("Reloaded clip.mpg")));
+    QVERIFY(w.dlg->findChild<QStatusBar*>("statusBar")
+                ->currentMessage()
+                .startsWith(QStringLiteral("Reloaded clip.mpg")));
     QVERIFY(w.services.messages.empty());
 }
 

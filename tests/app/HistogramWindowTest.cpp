@@ -374,7 +374,7 @@ void HistogramWindowTest::measuresFieldFollowsTheView() {
 void HistogramWindowTest::menuEntryAndStatusField() {
     HistogramFixture f;
     // View > Histogram, Ctrl+H, opens the window.
-    auto* view = f.dlg().MenuBar()->findChild<QMenu*>("menuView");
+    auto* view = f.dlg().findChild<QMenuBar*>("menuBar")->findChild<QMenu*>("menuView");
     QVERIFY(view);
     QAction* entry = nullptr;
     for (QAction* action : view->actions()) {
@@ -388,7 +388,7 @@ void HistogramWindowTest::menuEntryAndStatusField() {
     QVERIFY(f.dlg().HistogramView().Window() && f.dlg().HistogramView().Window()->isVisible());
     // The measures sit on the status bar and show in the approximation views only.
     QLabel* field = f.dlg().HistogramView().MeasuresField();
-    QVERIFY(f.dlg().StatusBar()->isAncestorOf(field));
+    QVERIFY(f.dlg().findChild<QStatusBar*>("statusBar")->isAncestorOf(field));
     QVERIFY(!field->isVisible());
     test::Click(f.dlg().Button(kIntensity));
     test::Click(f.dlg().Button(kVexel));

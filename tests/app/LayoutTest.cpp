@@ -344,7 +344,8 @@ void LayoutTest::geometryFromDialogUnits() {
     // The template's client area lies between the menu bar and the status bar; the controls
     // sit on the panel at its top, the image area below it in the window itself.
     const QWidget* panel = dlg.Control(kLoadImage)->parentWidget();
-    QCOMPARE(test::InWindow(panel).topLeft(), QPoint(0, dlg.MenuBar()->height()));
+    QCOMPARE(test::InWindow(panel).topLeft(),
+             QPoint(0, dlg.findChild<QMenuBar*>("menuBar")->height()));
     // Where the style's group captions need more room than the template leaves, the controls
     // below move down and the groups grow; places across and sizes stay the template's.
     const QRect areaPlace = units.Rect(2, 184, 492, 67);
@@ -352,8 +353,9 @@ void LayoutTest::geometryFromDialogUnits() {
     const QPoint panelInWindow = test::InWindow(panel).topLeft();
     const int added = areaInWindow.y() - panelInWindow.y() - areaPlace.y();
     QVERIFY(added >= 0);
-    QCOMPARE(dlg.size(), QSize(units.X(496), dlg.MenuBar()->height() + units.Y(253) + added +
-                                                 dlg.StatusBar()->height()));
+    QCOMPARE(dlg.size(),
+             QSize(units.X(496), dlg.findChild<QMenuBar*>("menuBar")->height() + units.Y(253) +
+                                     added + dlg.findChild<QStatusBar*>("statusBar")->height()));
     QCOMPARE(areaInWindow, areaPlace.translated(panelInWindow + QPoint(0, added)));
     // The handle under the docked panel lies between it and the area.
     const int handle = dlg.DockHost()->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,

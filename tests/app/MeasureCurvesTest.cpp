@@ -157,7 +157,7 @@ void MeasureCurvesTest::goToBestThresholdSetsTheSlider() {
     f.dlg().Slider(kThresholdSlider)->setSliderPosition(best == 0 ? 255 : 0);
     QAction* entry = f.Action("goToBestThresholdAction");
     QVERIFY(entry);
-    auto* viewMenu = f.dlg().MenuBar()->findChild<QMenu*>("menuView");
+    auto* viewMenu = f.dlg().findChild<QMenuBar*>("menuBar")->findChild<QMenu*>("menuView");
     QVERIFY(viewMenu && viewMenu->actions().contains(entry));
     f.view().Refresh();
     QVERIFY(entry->isEnabled());

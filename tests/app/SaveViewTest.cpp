@@ -71,7 +71,7 @@ void SaveViewTest::writesTheShownPicture() {
             }
         }
     }
-    QVERIFY(w.dlg->StatusBar()->currentMessage().contains(name));
+    QVERIFY(w.dlg->findChild<QStatusBar*>("statusBar")->currentMessage().contains(name));
 }
 
 void SaveViewTest::refusedNamesWriteNothing_data() {

@@ -140,11 +140,11 @@ void WindowFrameTest::menusAndShortcuts() {
     QFETCH(QKeySequence, shortcut);
     test::WindowFixture w;
     QStringList titles;
-    for (QAction* a : w.dlg->MenuBar()->actions()) {
+    for (QAction* a : w.dlg->findChild<QMenuBar*>("menuBar")->actions()) {
         titles << a->text();
     }
     QCOMPARE(titles, QStringList({"&File", "&Image", "&View", "&Help"}));
-    for (QAction* a : w.dlg->MenuBar()->actions()) {
+    for (QAction* a : w.dlg->findChild<QMenuBar*>("menuBar")->actions()) {
         if (a->text() != menu) {
             continue;
         }
@@ -337,10 +337,11 @@ void WindowFrameTest::statusBarMessagesAndFields() {
     test::WindowFixture w(6, 4);
     CImbricaDlg& dlg = *w.dlg;
     w.Load("/some/folder/cat.jpg");
-    QCOMPARE(dlg.StatusBar()->currentMessage(),
+    QCOMPARE(dlg.findChild<QStatusBar*>("statusBar")->currentMessage(),
              QStringLiteral("Loaded cat.jpg: 6 \u00d7 4 pixels"));
     test::Click(dlg.Button(kDouble));
-    QCOMPARE(dlg.StatusBar()->currentMessage(), QStringLiteral("Enlarged: 12 \u00d7 8 pixels"));
+    QCOMPARE(dlg.findChild<QStatusBar*>("statusBar")->currentMessage(),
+             QStringLiteral("Enlarged: 12 \u00d7 8 pixels"));
 
     // Fields of the permanent area sit at the right end, in the order they were added.
     auto* first = new QLabel(QStringLiteral("x 1 y 2"));
@@ -348,11 +349,11 @@ void WindowFrameTest::statusBarMessagesAndFields() {
     dlg.AddStatusField(first);
     dlg.AddStatusField(second);
     QApplication::processEvents();
-    const QPoint a = first->mapTo(dlg.StatusBar(), QPoint(0, 0));
-    const QPoint b = second->mapTo(dlg.StatusBar(), QPoint(0, 0));
+    const QPoint a = first->mapTo(dlg.findChild<QStatusBar*>("statusBar"), QPoint(0, 0));
+    const QPoint b = second->mapTo(dlg.findChild<QStatusBar*>("statusBar"), QPoint(0, 0));
     QVERIFY(a.x() < b.x());
-    QVERIFY(a.x() > dlg.StatusBar()->width() / 2);
-    QVERIFY(b.x() + second->width() <= dlg.StatusBar()->width());
+    QVERIFY(a.x() > dlg.findChild<QStatusBar*>("statusBar")->width() / 2);
+    QVERIFY(b.x() + second->width() <= dlg.findChild<QStatusBar*>("statusBar")->width());
     dlg.ShowStatusMessage(QStringLiteral("hello"));
     QVERIFY(first->isVisible());
 }
@@ -395,7 +396,7 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
     QApplication::processEvents();
 
     QLabel* message = dlg.findChild<QLabel*>("messageField");
-    QCOMPARE(message->text(), dlg.StatusBar()->currentMessage());
+    QCOMPARE(message->text(), dlg.findChild<QStatusBar*>("statusBar")->currentMessage());
     std::vector<QLabel*> fields{
         message, dlg.findChild<QLabel*>("frameField"), dlg.findChild<QLabel*>("pixelReadout"),
         dlg.findChild<QLabel*>("zoomLevel"), dlg.HistogramView().MeasuresField()};
@@ -407,8 +408,10 @@ void WindowFrameTest::statusFieldsNeverOverlap() {
         if (!field->isVisible() || field->text().isEmpty()) {
             continue;
         }
-        const QRect place(field->mapTo(dlg.StatusBar(), QPoint(0, 0)), field->size());
-        QVERIFY2(dlg.StatusBar()->rect().contains(place), qPrintable(field->objectName()));
+        const QRect place(field->mapTo(dlg.findChild<QStatusBar*>("statusBar"), QPoint(0, 0)),
+                          field->size());
+        QVERIFY2(dlg.findChild<QStatusBar*>("statusBar")->rect().contains(place),
+                 qPrintable(field->objectName()));
         for (const QRect& other : places) {
             QVERIFY2(!other.intersects(place), qPrintable(field->objectName()));
         }
