@@ -3,8 +3,9 @@
 
 #include <charconv>
 
-#include "batch/FrameRange.h"
+#include "cli/ParameterOptions.h"
 #include "frame/FrameAt.h"
+#include "frame/LoadParameters.h"
 #include "frame/StatusMessages.h"
 
 namespace imbrica::cli {
@@ -27,10 +28,7 @@ bool ParseCrop(const std::string& text, FrameRect& rect) {
 
 void FrameOptions::Register(CLI::App& command) {
     m_pCommand = &command;
-    command
-        .add_option("--frame", m_nFrame,
-                    "picture N of a clip, 0-based in presentation order (a still has only 0)")
-        ->check(CLI::Range(int64_t{0}, kLastFrameIndex));
+    AddParameterOption(command, kFrameIndex, m_nFrame);
     m_pDouble =
         command.add_flag("--double", m_nDoubles, "enlarge 2x by pixel replication (repeatable)");
     m_pCrop =

@@ -5,8 +5,6 @@
 
 namespace imbrica::cli {
 
-namespace {
-
 // The value is decimal by the time checks run (CommandLine.cpp), an optional sign and digits;
 // one past 64 bits is out of every range too.
 CLI::Validator RangeCheck(const Parameter& parameter) {
@@ -24,17 +22,6 @@ CLI::Validator RangeCheck(const Parameter& parameter) {
             return limit.Holds(value) ? std::string() : OutOfRangeText(name, limit, value);
         },
         "INT in [" + std::to_string(limit.low) + " - " + std::to_string(limit.high) + "]");
-}
-
-}  // namespace
-
-CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, int& value) {
-    return AddParameterOption(command, parameter, value, parameter.help);
-}
-
-CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, int& value,
-                                const std::string& help) {
-    return command.add_option(parameter.option, value, help)->check(RangeCheck(parameter));
 }
 
 CLI::Option* AddFlagOption(CLI::App& command, const FlagParameter& flag, bool& value) {

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "frame/Parameter.h"
 #include "vexel/ParameterChoices.h"
 #include "vexel/ParameterLimits.h"
 
@@ -14,9 +15,17 @@ namespace imbrica::cli {
 // gives them, a value out of range refused in the words every front end uses
 // ("--block-height: block height must be 1 to 16, got 0"). --help shows the check as CLI11's
 // own range and set checks show theirs ("INT in [1 - 16]", "{average,min,max,median}").
-CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, int& value);
-CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, int& value,
-                                const std::string& help);
+CLI::Validator RangeCheck(const Parameter& parameter);
+
+template <typename Integer>
+CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, Integer& value,
+                                const std::string& help) {
+    return command.add_option(parameter.option, value, help)->check(RangeCheck(parameter));
+}
+template <typename Integer>
+CLI::Option* AddParameterOption(CLI::App& command, const Parameter& parameter, Integer& value) {
+    return AddParameterOption(command, parameter, value, parameter.help);
+}
 CLI::Option* AddFlagOption(CLI::App& command, const FlagParameter& flag, bool& value);
 
 // The check of a name among choices: "aggregate must be one of average, min, max, median, got

@@ -20,6 +20,7 @@
 #include "frame/ClipFrames.h"
 #include "frame/FrameAt.h"
 #include "frame/FrameSource.h"
+#include "frame/LoadParameters.h"
 #include "frame/LoadReasons.h"
 #include "frame/MessageTexts.h"
 #include "python/ArrayArgs.h"
@@ -69,9 +70,8 @@ void LoadFirst(CFrameSource& source, ModuleServices& services, const std::string
 
 int64_t FrameIndexArg(const py::handle& arg, const char* name) {
     const int64_t value = IntArg(arg, name);
-    if (value < 0) {
-        throw py::value_error(std::string(name) + " must be 0 or more, got " +
-                              std::to_string(value));
+    if (!kFrameIndex.limit.Holds(value)) {
+        throw py::value_error(OutOfRangeText(name, kFrameIndex.limit, value));
     }
     return value;
 }
@@ -267,9 +267,9 @@ std::unique_ptr<FrameIterator> Frames(const py::handle& pathArg, const py::handl
     if (!stopArg.is_none()) {
         stop = FrameIndexArg(stopArg, "stop");
     }
-    const int64_t step = IntArg(stepArg, "step");
-    if (step < 1) {
-        throw py::value_error("step must be 1 or more, got " + std::to_string(step));
+    const int64_t step = IntArg(stepArg, kFrameStep.name);
+    if (!kFrameStep.limit.Holds(step)) {
+        throw py::value_error(OutOfRangeText(kFrameStep, step));
     }
     return std::make_unique<FrameIterator>(path, start, stop, step,
                                            FlagArg(storedOrientation, "stored_orientation"),
@@ -377,8 +377,8 @@ py::array_t<uint8_t> Double(const py::handle& frameArg) {
 
 void RegisterClipFunctions(py::module_& m) {
     using namespace pybind11::literals;
-    m.def("load", &Load, "path"_a, "frame"_a = 0, "stored_orientation"_a = false,
-          "accept_damaged"_a = false,
+    m.def("load", &Load, "path"_a, "frame"_a = kFrameIndex.defaultValue,
+          "stored_orientation"_a = false, "accept_damaged"_a = false,
           R"(Loads a picture of a media file as the window shows it.
 
 frame: the picture's index in a clip (0-based, presentation order), as imbrica-cli's
@@ -395,8 +395,9 @@ take accept_damaged too.)");
     py::class_<FrameIterator>(m, "FrameIterator", "The frames of a clip, from imbrica.frames().")
         .def("__iter__", [](FrameIterator& it) -> FrameIterator& { return it; })
         .def("__next__", &FrameIterator::Next);
-    m.def("frames", &Frames, "path"_a, "start"_a = 0, "stop"_a = py::none(), "step"_a = 1,
-          "stored_orientation"_a = false, "accept_damaged"_a = false,
+    m.def("frames", &Frames, "path"_a, "start"_a = kFrameIndex.defaultValue, "stop"_a = py::none(),
+          "step"_a = kFrameStep.defaultValue, "stored_orientation"_a = false,
+          "accept_damaged"_a = false,
           R"(The frames start, start + step, ... below stop (None: to the end) of a clip.
 
 An iterator of (index, frame) pairs, each frame as load(path, frame=index) gives it. The

@@ -103,7 +103,7 @@ TEST_P(FrameNumberTest, DecimalWithinTheRange) {
     EXPECT_LT(r.err.size(), 300u) << "not a readable message: " << r.err;
 }
 
-const std::string kFrameRange = "not in range 0 to 2147483647";
+const std::string kFrameRange = "frame must be 0 to 2147483647, got ";
 const std::string kFramesRange =
     "decimal numbers with A and B 0 to 2147483647, B above A and STEP 1 to 2147483647";
 const std::string kBatch = "batch --do stats --out-dir @dir --source 3 @in --frames ";
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameNumberCase{"FrameHexadecimal", "info @in --frame 0x10", 2,
                         "--frame: expected a decimal integer, got 0x10"},
         FrameNumberCase{"FrameNegative", "info @in --frame -1", 2,
-                        "--frame: Value -1 " + kFrameRange},
+                        "--frame: " + kFrameRange + "-1"},
         FrameNumberCase{"FramePastTheRange", "info @in --frame 2147483648", 2, kFrameRange},
         FrameNumberCase{"FramePastEveryInteger", "info @in --frame 99999999999999999999999", 2,
                         kFrameRange},

@@ -84,11 +84,11 @@ def test_frames_take_a_range_and_stop_at_the_end(clips):
 
 @pytest.mark.parametrize("call, error, words", [
     (lambda c: imbrica.load(c, frame=12), IndexError, "Frame 12 is past the end of the clip: it has 12 frames."),
-    (lambda c: imbrica.load(c, frame=-1), ValueError, "frame must be 0 or more, got -1"),
+    (lambda c: imbrica.load(c, frame=-1), ValueError, "frame must be 0 to 2147483647, got -1"),
     (lambda c: imbrica.load(os.path.join(DATA, "png_5x3.png"), frame=1), IndexError,
      "a still picture has only frame 0"),
-    (lambda c: imbrica.frames(c, step=0), ValueError, "step must be 1 or more, got 0"),
-    (lambda c: imbrica.frames(c, start=-2), ValueError, "start must be 0 or more, got -2"),
+    (lambda c: imbrica.frames(c, step=0), ValueError, "step must be 1 to 2147483647, got 0"),
+    (lambda c: imbrica.frames(c, start=-2), ValueError, "start must be 0 to 2147483647, got -2"),
 ])
 def test_frames_out_of_range_are_refused(clips, call, error, words):
     with pytest.raises(error, match=words):
