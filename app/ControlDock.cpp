@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
@@ -146,6 +147,17 @@ void CControlDock::FitDockToPanel() {
     if (isFloating() || isHidden() || !m_pHost->isVisible()) {
         return;
     }
+    // The window's and the host's layouts are applied now, not on the next turn of the event
+    // loop, so that the scroller has its width (and its scroll bars) for the window's size, and
+    // the picture has its place when this returns.
+    const auto layOut = [this] {
+        if (QLayout* outer =
+                m_pHost->parentWidget() ? m_pHost->parentWidget()->layout() : nullptr) {
+            outer->activate();
+        }
+        m_pHost->layout()->activate();
+    };
+    layOut();
     // Docked, the dock has no title bar or frame: its size is the scroller's. The scroller's
     // size hint changes with the scroll bar, which the layouts learn of only when told.
     const QSize hint = PanelRoom();
@@ -155,6 +167,7 @@ void CControlDock::FitDockToPanel() {
     } else {
         m_pHost->resizeDocks({this}, {hint.height()}, Qt::Vertical);
     }
+    layOut();
 }
 
 bool CControlDock::eventFilter(QObject* watched, QEvent* event) {

@@ -73,6 +73,7 @@ private slots:
     void placeRemembered();
     void smallWindowReachesEveryControl_data();
     void smallWindowReachesEveryControl();
+    void fitOnANarrowScreenIsLaidOutAtOnce();
 };
 
 void DockTest::placeFromTheViewMenu_data() {
@@ -267,6 +268,24 @@ void DockTest::smallWindowReachesEveryControl() {
                      shown.height() > viewport.height(),
                  qPrintable(QString::number(id)));
     }
+}
+
+void DockTest::fitOnANarrowScreenIsLaidOutAtOnce() {
+    // A screen narrower than the panel: the fitted window scrolls the panel across, and the
+    // dock under it has the scroll bar's room as the load returns, not a turn of the event
+    // loop later, when the picture would move under a pointer already over it.
+    test::WindowFixture w;
+    w.dlg->screenRoom = QSize(900, 700);
+    w.SetPicture(2000, 1500);
+    w.Load();
+    QScrollArea* scroller = w.dlg->ControlDock()->Scroller();
+    const QRect area = test::InWindow(w.dlg->ImageArea());
+    QVERIFY(w.dlg->width() < scroller->widget()->width());
+    QVERIFY(scroller->horizontalScrollBar()->isVisible());
+    QCOMPARE(scroller->viewport()->height(), scroller->widget()->height());
+    Settle();
+    QCOMPARE(test::InWindow(w.dlg->ImageArea()), area);
+    QVERIFY(!scroller->verticalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(DockTest)
