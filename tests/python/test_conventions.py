@@ -174,3 +174,40 @@ def test_table_frame_names_its_columns_after_the_slots():
 @pytest.mark.parametrize("value", [0, 100, 255])
 def test_a_flat_plane_gives_every_kmeans_bin_its_one_value(value):
     assert imbrica.kmeans_bins(np.full((4, 5), value, np.uint8), bins=3) == [(value, value)] * 3
+
+
+# (command line arguments, the option it names, the module's call): a value out of its range, or
+# a name none of the choices, is refused in the same words by both, the command line putting
+# its option before them.
+SAME_REFUSALS = [
+    (["stats", SMALL, "--source", "3", "--block-height", "0"], "--block-height",
+     lambda: imbrica.mosaic(PLANE, block=(0, 2))),
+    (["stats", SMALL, "--source", "3", "--block-height", "4", "--shift-y", "4"], "--shift-y",
+     lambda: imbrica.mosaic(PLANE, block=(4, 2), shift=(4, 0))),
+    (["stats", SMALL, "--source", "3", "--threshold", "256"], "--threshold",
+     lambda: imbrica.approximation(PLANE, threshold=256)),
+    (["stats", SMALL, "--source", "3", "--row", "3:256:4"], "--row",
+     lambda: imbrica.new_vexel(ATTRS, {3: (256, 4)})),
+    (["stats", SMALL, "--source", "3", "--row", "10:1:1"], "--row",
+     lambda: imbrica.new_vexel(ATTRS, {10: (1, 1)})),
+    (["stats", SMALL, "--source", "3", "--bins", "33"], "--bins",
+     lambda: imbrica.new_vexel(ATTRS, bins=33)),
+    (["stats", SMALL, "--source", "3", "--snap", "both"], "--snap",
+     lambda: imbrica.new_vexel(ATTRS, snap="both")),
+    (["render", SMALL, "-", "--format", "pgm", "--aggregate", "mean"], "--aggregate",
+     lambda: imbrica.mosaic(PLANE, aggregate="mean")),
+    (["table", SMALL, "-", "--format", "csv", "--decision", "both"], "--decision",
+     lambda: imbrica.table(ATTRS, decision="both")),
+    (["info", SMALL, "--frame", "-1"], "--frame", lambda: imbrica.load(SMALL, frame=-1)),
+]
+
+
+@pytest.mark.parametrize("args, option, call", SAME_REFUSALS,
+                         ids=["block", "shift", "threshold", "centre", "row", "bins", "snap",
+                              "aggregate", "decision", "frame"])
+def test_both_front_ends_refuse_a_value_in_the_same_words(args, option, call):
+    with pytest.raises(ValueError) as refused:
+        call()
+    run = subprocess.run([CLI, *args], capture_output=True, text=True)
+    assert run.returncode == 2
+    assert run.stderr.splitlines()[0] == option + ": " + str(refused.value)
