@@ -170,6 +170,20 @@ void CControlDock::FitDockToPanel() {
     layOut();
 }
 
+void CControlDock::moveEvent(QMoveEvent* event) {
+    QDockWidget::moveEvent(event);
+    if (isFloating()) {
+        emit FloatingMoved();
+    }
+}
+
+void CControlDock::resizeEvent(QResizeEvent* event) {
+    QDockWidget::resizeEvent(event);
+    if (isFloating()) {
+        emit FloatingMoved();
+    }
+}
+
 bool CControlDock::eventFilter(QObject* watched, QEvent* event) {
     // At the top, a window narrower than the panel shows the horizontal scroll bar under it:
     // the dock grows by the bar, so that the panel does not scroll up and down as well.

@@ -36,9 +36,13 @@ public:
 
 signals:
     void PlaceChanged();
+    // Floating, its window was moved or resized.
+    void FloatingMoved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FollowDocking();

@@ -23,6 +23,7 @@ namespace {
 
 const QString kPlaceKey = QStringLiteral("window/controlPlace");
 const QString kShownKey = QStringLiteral("window/controlsShown");
+const QString kFloatingKey = QStringLiteral("window/floatingControls");
 
 }  // namespace
 
@@ -55,6 +56,12 @@ void CImbricaDlg::CreateDockActions() {
     });
     connect(m_pControlDock, &QDockWidget::visibilityChanged, this,
             [this] { RememberControlPlace(); });
+    // Where the floating panel's window lies, for the next time it floats.
+    connect(m_pControlDock, &CControlDock::FloatingMoved, this, [this] {
+        if (m_pSettings && isVisible()) {
+            m_pSettings->setValue(kFloatingKey, m_pControlDock->saveGeometry());
+        }
+    });
 }
 
 void CImbricaDlg::PlaceControls(PanelPlace place) {
@@ -74,7 +81,11 @@ void CImbricaDlg::RestoreControlPlace() {
     if (!m_pSettings || !m_pSettings->contains(kPlaceKey)) {
         return;
     }
-    PlaceControls(PanelPlaceOf(m_pSettings->value(kPlaceKey).toString()));
+    const PanelPlace place = PanelPlaceOf(m_pSettings->value(kPlaceKey).toString());
+    PlaceControls(place);
+    if (place == PanelPlace::Floating && m_pSettings->contains(kFloatingKey)) {
+        m_pControlDock->restoreGeometry(m_pSettings->value(kFloatingKey).toByteArray());
+    }
     if (!m_pSettings->value(kShownKey, true).toBool()) {
         m_pControlDock->hide();
     }

@@ -189,6 +189,8 @@ void DockTest::placeRemembered_data() {
 }
 
 void DockTest::placeRemembered() {
+    // Floating, where the user left the panel's window.
+    const QRect kFloatingPlace(40, 50, 600, 300);
     QFETCH(PanelPlace, place);
     QFETCH(bool, hidden);
     QTemporaryDir dir;
@@ -197,6 +199,9 @@ void DockTest::placeRemembered() {
     {
         test::WindowFixture first(5, 3, &settings);
         PlaceAction(*first.dlg, place)->trigger();
+        if (place == PanelPlace::Floating) {
+            first.dlg->ControlDock()->setGeometry(kFloatingPlace);
+        }
         if (hidden) {
             first.dlg->ShowControlsAction()->trigger();
         }
@@ -211,6 +216,9 @@ void DockTest::placeRemembered() {
     QCOMPARE(next.dlg->ShowControlsAction()->isChecked(), !hidden);
     QVERIFY(PlaceAction(*next.dlg, place)->isChecked());
     QCOMPARE(dock->IsFolded(), place == PanelPlace::Left || place == PanelPlace::Right);
+    if (place == PanelPlace::Floating) {
+        QCOMPARE(dock->geometry(), kFloatingPlace);
+    }
 }
 
 void DockTest::smallWindowReachesEveryControl_data() {
