@@ -53,10 +53,20 @@ CControlDock::CControlDock(QWidget* panel, int foldX, QMainWindow* host)
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { FollowDocking(); });
 }
 
-void CControlDock::PlaceAt(PanelPlace place) {
+void CControlDock::PlaceAt(PanelPlace place, const QByteArray& floatingGeometry) {
     show();
+    m_bFloatWhenShown = false;
     if (place == PanelPlace::Floating) {
+        m_floatingGeometry = floatingGeometry;
+        if (!m_pHost->window()->isVisible()) {
+            m_bFloatWhenShown = true;
+            m_pHost->window()->installEventFilter(this);
+            return;
+        }
         setFloating(true);
+        if (!floatingGeometry.isEmpty()) {
+            restoreGeometry(floatingGeometry);
+        }
         return;
     }
     // Folded or unfolded before it is docked, so that the dock takes the panel's new size.
@@ -185,6 +195,18 @@ void CControlDock::resizeEvent(QResizeEvent* event) {
 }
 
 bool CControlDock::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pHost->window() && event->type() == QEvent::Show) {
+        watched->removeEventFilter(this);
+        // Hidden since it was placed, it floats hidden.
+        if (m_bFloatWhenShown) {
+            m_bFloatWhenShown = false;
+            setFloating(true);
+            if (!m_floatingGeometry.isEmpty()) {
+                restoreGeometry(m_floatingGeometry);
+            }
+        }
+        return QDockWidget::eventFilter(watched, event);
+    }
     // At the top, a window narrower than the panel shows the horizontal scroll bar under it:
     // the dock grows by the bar, so that the panel does not scroll up and down as well.
     if (watched == m_pScroll->horizontalScrollBar() &&

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QDockWidget>
 
 #include "app/PanelPlace.h"
@@ -21,8 +22,11 @@ public:
     CControlDock(QWidget* panel, int foldX, QMainWindow* host);
 
     PanelPlace Place() const { return m_place; }
-    // Docks the panel at `place` (folded at a side) or floats it, and shows it.
-    void PlaceAt(PanelPlace place);
+    // Docks the panel at `place` (folded at a side) or floats it, and shows it. Floating, its
+    // window takes `floatingGeometry` (from saveGeometry()) where one is given. A window of
+    // its own is made once the main window is shown, so that the window system keeps it above
+    // the main window.
+    void PlaceAt(PanelPlace place, const QByteArray& floatingGeometry = {});
     bool IsFolded() const { return m_bFolded; }
     QScrollArea* Scroller() const { return m_pScroll; }
     // Gives the docked panel its whole length across the window where the window has room:
@@ -54,6 +58,9 @@ private:
     int m_nFoldX;
     QSize m_unfolded;
     bool m_bFolded = false;
+    // Floating asked for before the main window was shown, and the place to float at.
+    bool m_bFloatWhenShown = false;
+    QByteArray m_floatingGeometry;
     PanelPlace m_place = PanelPlace::Top;
     QWidget* m_pNoTitle;
 };

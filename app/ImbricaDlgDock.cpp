@@ -81,11 +81,8 @@ void CImbricaDlg::RestoreControlPlace() {
     if (!m_pSettings || !m_pSettings->contains(kPlaceKey)) {
         return;
     }
-    const PanelPlace place = PanelPlaceOf(m_pSettings->value(kPlaceKey).toString());
-    PlaceControls(place);
-    if (place == PanelPlace::Floating && m_pSettings->contains(kFloatingKey)) {
-        m_pControlDock->restoreGeometry(m_pSettings->value(kFloatingKey).toByteArray());
-    }
+    m_pControlDock->PlaceAt(PanelPlaceOf(m_pSettings->value(kPlaceKey).toString()),
+                            m_pSettings->value(kFloatingKey).toByteArray());
     if (!m_pSettings->value(kShownKey, true).toBool()) {
         m_pControlDock->hide();
     }

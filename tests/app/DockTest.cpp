@@ -185,6 +185,7 @@ void DockTest::placeRemembered_data() {
     QTest::newRow("left") << PanelPlace::Left << false;
     QTest::newRow("right, hidden") << PanelPlace::Right << true;
     QTest::newRow("floating") << PanelPlace::Floating << false;
+    QTest::newRow("floating, hidden") << PanelPlace::Floating << true;
     QTest::newRow("top, hidden") << PanelPlace::Top << true;
 }
 
