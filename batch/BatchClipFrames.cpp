@@ -2,13 +2,11 @@
 #include "batch/BatchClipFrames.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "frame/Allocate.h"
+#include "frame/BlockPool.h"
 #include "frame/FrameSource.h"
 #include "frame/PictureLimits.h"
 
@@ -97,8 +95,7 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
     const CClipFrames& clip = *m_pClip;
     const size_t atOnce = FramesAtOnce(clip.Width(), clip.Height(), threads);
     for (size_t start = 0; start < frames.size(); start += atOnce) {
-        // Decoding goes one picture after the other; the conversions then run side by side,
-        // on one thread each.
+        // Decoding goes one picture after the other; the conversions then run side by side.
         const size_t end = std::min(frames.size(), start + atOnce);
         std::vector<FramePointer> pictures(end - start);
         for (size_t i = start; i < end; ++i) {
@@ -111,28 +108,15 @@ std::vector<bool> CBatchClipFrames::WritePictures(const std::string& path,
                 pictures[i - start] = m_pClip->UprightPicture();
             }
         }
-        std::atomic<size_t> next{start};
-        auto work = [&] {
-            for (size_t i; (i = next++) < end;) {
-                FramePointer picture = std::move(pictures[i - start]);
-                const size_t bytes = size_t(clip.Width()) * size_t(clip.Height()) * 3;
-                std::unique_ptr<uint8_t[]> rows = AllocateBytes(bytes + kFrameWriteSlack);
-                written[i] = picture && rows && clip.ConvertPicture(*picture, rows.get(), 1) &&
-                             WritePpm(picturePaths[i], rows.get(), clip.Width(), clip.Height());
-            }
-        };
-        std::vector<std::thread> workers;
-        for (size_t t = 1; t < end - start; ++t) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // the calling thread does the rest
-            }
-        }
-        work();
-        for (std::thread& worker : workers) {
-            worker.join();
-        }
+        // The core pool converts them, one frame a block.
+        CorePool().ForEach(int64_t(end - start), [&](int64_t block, int) {
+            const size_t i = start + size_t(block);
+            FramePointer picture = std::move(pictures[i - start]);
+            const size_t bytes = size_t(clip.Width()) * size_t(clip.Height()) * 3;
+            std::unique_ptr<uint8_t[]> rows = AllocateBytes(bytes + kFrameWriteSlack);
+            written[i] = picture && rows && clip.ConvertPicture(*picture, rows.get(), 1) &&
+                         WritePpm(picturePaths[i], rows.get(), clip.Width(), clip.Height());
+        });
     }
     return result();
 }
