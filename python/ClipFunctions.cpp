@@ -385,11 +385,11 @@ frame: the picture's index in a clip (0-based, presentation order), as imbrica-c
 --frame; a still has only frame 0. Returns an (H, W, 3) uint8 array, RGB, rows top first:
 the picture upright as the file's orientation asks, or as stored with
 stored_orientation=True; every frame of a clip has frame 0's size and turn. Raises
-IndexError for a frame the file does not have, ValueError for a negative one, OSError when
-no picture can be read, with the system's message and the reason on its next line
-(FileNotFoundError, PermissionError and IsADirectoryError with their errno and the file
-name), DamagedPictureError (an OSError) when the decoder reports frame 0 damaged, and
-MemoryError when it does not fit in memory. With accept_damaged=True a damaged frame 0 is
+IndexError for a frame the file does not have, ValueError for one outside 0 to 2147483647
+(imbrica-cli's range), OSError when no picture can be read, with the system's message and
+the reason on its next line (FileNotFoundError, PermissionError and IsADirectoryError with
+their errno and the file name), DamagedPictureError (an OSError) when the decoder reports
+frame 0 damaged, and MemoryError when it does not fit in memory. With accept_damaged=True a damaged frame 0 is
 taken as the decoder gave it, with a RuntimeWarning that names the damage; frames(), info()
 take accept_damaged too.)");
     py::class_<FrameIterator>(m, "FrameIterator", "The frames of a clip, from imbrica.frames().")
