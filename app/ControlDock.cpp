@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 
 namespace imbrica {
 
@@ -49,6 +50,7 @@ CControlDock::CControlDock(QWidget* panel, int foldX, QMainWindow* host)
     m_pScroll->horizontalScrollBar()->installEventFilter(this);
     setWidget(m_pScroll);
     setTitleBarWidget(m_pNoTitle);
+    m_pHost->installEventFilter(this);
     connect(this, &QDockWidget::topLevelChanged, this, [this] { FollowDocking(); });
     connect(this, &QDockWidget::dockLocationChanged, this, [this] { FollowDocking(); });
 }
@@ -98,11 +100,7 @@ void CControlDock::FollowDocking() {
     setTitleBarWidget(place == PanelPlace::Floating ? nullptr : m_pNoTitle);
     Fold(place == PanelPlace::Left || place == PanelPlace::Right);
     m_place = place;
-    // Docked, the dock takes no more than the panel with its scroll bar: the picture has the
-    // rest of the window however large it is made.
-    const int bar = m_pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    setMaximumSize(m_bFolded ? m_pPanel->width() + bar : QWIDGETSIZE_MAX,
-                   place == PanelPlace::Top ? m_pPanel->height() + bar : QWIDGETSIZE_MAX);
+    CapToShare();
     if (place == PanelPlace::Floating) {
         // The whole panel where the screen has room for it.
         const QScreen* shownOn = screen();
@@ -112,6 +110,23 @@ void CControlDock::FollowDocking() {
         FitDockToPanel();
     }
     emit PlaceChanged();
+}
+
+void CControlDock::CapToShare() {
+    // Docked, the dock takes no more than the panel with its scroll bar: the picture has the
+    // rest of the window however large it is made. On a screen too small for the whole panel
+    // and a real share of picture, the panel gives up what it would take beyond its share.
+    const int bar = m_pScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize room = m_hostRoom ? m_hostRoom() : QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    QSize most(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (m_place == PanelPlace::Top) {
+        most.setHeight(std::min(m_pPanel->height() + bar, MostOf(room.height())));
+    } else if (m_place != PanelPlace::Floating) {
+        most.setWidth(std::min(m_pPanel->width() + bar, MostOf(room.width())));
+    }
+    if (most != maximumSize()) {
+        setMaximumSize(most);
+    }
 }
 
 void CControlDock::Fold(bool folded) {
@@ -195,6 +210,12 @@ void CControlDock::resizeEvent(QResizeEvent* event) {
 }
 
 bool CControlDock::eventFilter(QObject* watched, QEvent* event) {
+    // Before the host lays the docks out (the layout hears of a resize after the filters), so
+    // that the dock's share is that of the screen the window is on now.
+    if (watched == m_pHost && (event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
+        CapToShare();
+        return QDockWidget::eventFilter(watched, event);
+    }
     if (watched == m_pHost->window() && event->type() == QEvent::Show) {
         watched->removeEventFilter(this);
         // Hidden since it was placed, it floats hidden.

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QDockWidget>
+#include <functional>
 
 #include "app/PanelPlace.h"
 
@@ -37,6 +38,13 @@ public:
     // The whole panel as it lies at its place, and a scroll bar across the way it scrolls
     // where the dock is shorter than the panel: what the dock asks for.
     QSize PanelRoom() const;
+    // The most of the window's length the docked panel takes (of its height at the top, of its
+    // width at a side), so that the picture keeps a real share, two fifths, of the largest
+    // window a small screen holds. The panel scrolls within the rest. `hostRoom` is the length
+    // the window's docks and picture can have on the screen that way.
+    static int MostOf(int hostRoom) { return hostRoom - hostRoom / 5 * 2; }
+    // What the screen has room for: the window's docks and picture at their largest.
+    void SetHostRoom(std::function<QSize()> hostRoom) { m_hostRoom = std::move(hostRoom); }
 
 signals:
     void PlaceChanged();
@@ -51,12 +59,16 @@ protected:
 private:
     void FollowDocking();
     void Fold(bool folded);
+    // The dock's largest size: the panel with its scroll bar, and no more than its share of
+    // the window.
+    void CapToShare();
 
     QMainWindow* m_pHost;
     QWidget* m_pPanel;
     QScrollArea* m_pScroll;
     int m_nFoldX;
     QSize m_unfolded;
+    std::function<QSize()> m_hostRoom;
     bool m_bFolded = false;
     // Floating asked for before the main window was shown, and the place to float at.
     bool m_bFloatWhenShown = false;

@@ -8,10 +8,12 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <new>
@@ -231,6 +233,9 @@ bool CImbricaDlg::OnInitDialog() {
     m_nAreaTop = area.top();
     m_nAreaWidth = area.width();
     m_nAreaHeight = area.height();
+    m_pControlDock->SetHostRoom([this] {
+        return AvailableClientSize() - QSize(0, m_pMenuBar->height() + m_pStatusBar->height());
+    });
 
     ResetVexelControls();
     const auto setUp = [this](int sliderId, const Parameter& parameter) {

@@ -96,12 +96,20 @@ FittedSizes CImbricaDlg::FittedStart() const {
     // the height it took there.
     const PanelPlace place = m_pControlDock->Place();
     const bool shown = !m_pControlDock->isHidden();
+    const int separator = m_pDockHost->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,
+                                                            nullptr, m_pDockHost);
+    const QSize room = AvailableClientSize();
     if (shown && place == PanelPlace::Top) {
         // On a screen narrower than the panel the dock adds the scroll bar across under it.
-        if (AvailableClientSize().width() < m_pControlDock->Scroller()->widget()->width()) {
-            start.window.rheight() +=
-                m_pControlDock->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        int dock = m_nDockStartHeight - separator;
+        if (room.width() < m_pControlDock->Scroller()->widget()->width()) {
+            dock += m_pControlDock->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
         }
+        // On a screen too low for the whole panel and a share of picture the panel gives up
+        // the height it would take beyond its share.
+        const int hostRoom = room.height() - m_pMenuBar->height() - m_pStatusBar->height();
+        const int most = std::min(dock, CControlDock::MostOf(hostRoom));
+        start.window.rheight() += most - (m_nDockStartHeight - separator);
         return start;
     }
     start.window.rheight() -= m_nDockStartHeight;
@@ -110,9 +118,10 @@ FittedSizes CImbricaDlg::FittedStart() const {
     }
     // At a side the panel takes its width from the start area, and the window is as high as
     // the folded panel where it is higher than the picture's side.
-    const int across = m_pControlDock->sizeHint().width() +
-                       m_pDockHost->style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent,
-                                                         nullptr, m_pDockHost);
+    // On a screen too narrow for the whole panel and a share of picture it takes its share.
+    const int across =
+        std::min(m_pControlDock->sizeHint().width(), CControlDock::MostOf(room.width())) +
+        separator;
     start.imageArea.rwidth() = std::max(1, start.imageArea.width() - across);
     const int high =
         m_pMenuBar->height() + m_pStatusBar->height() + m_pControlDock->sizeHint().height();

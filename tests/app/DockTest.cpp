@@ -74,6 +74,8 @@ private slots:
     void smallWindowReachesEveryControl_data();
     void smallWindowReachesEveryControl();
     void fitOnANarrowScreenIsLaidOutAtOnce();
+    void pictureKeepsItsShareOfASmallScreen_data();
+    void pictureKeepsItsShareOfASmallScreen();
 };
 
 void DockTest::placeFromTheViewMenu_data() {
@@ -295,6 +297,65 @@ void DockTest::fitOnANarrowScreenIsLaidOutAtOnce() {
     Settle();
     QCOMPARE(test::InWindow(w.dlg->ImageArea()), area);
     QVERIFY(!scroller->verticalScrollBar()->isVisible());
+}
+
+void DockTest::pictureKeepsItsShareOfASmallScreen_data() {
+    QTest::addColumn<PanelPlace>("place");
+    QTest::addColumn<QSize>("room");
+    // The whole panel fits beside a real share of picture.
+    QTest::addColumn<bool>("whole");
+    // The client room a window has on these screens at scale 2 (683 x 384 and 960 x 540
+    // logical pixels, less the title bar) and at scale 1. The folded panel is narrow enough
+    // for three fifths of 960 pixels.
+    QTest::newRow("top, 1366 x 768 at scale 2") << PanelPlace::Top << QSize(683, 360) << false;
+    QTest::newRow("left, 1366 x 768 at scale 2") << PanelPlace::Left << QSize(683, 360) << false;
+    QTest::newRow("top, 1920 x 1080 at scale 2") << PanelPlace::Top << QSize(960, 515) << false;
+    QTest::newRow("left, 1920 x 1080 at scale 2") << PanelPlace::Left << QSize(960, 515) << true;
+    QTest::newRow("top, 1366 x 768") << PanelPlace::Top << QSize(1366, 740) << true;
+    QTest::newRow("left, 1366 x 768") << PanelPlace::Left << QSize(1366, 740) << true;
+    QTest::newRow("top, 1920 x 1080") << PanelPlace::Top << QSize(1920, 1050) << true;
+    QTest::newRow("left, 1920 x 1080") << PanelPlace::Left << QSize(1920, 1050) << true;
+}
+
+void DockTest::pictureKeepsItsShareOfASmallScreen() {
+    QFETCH(PanelPlace, place);
+    QFETCH(QSize, room);
+    QFETCH(bool, whole);
+    test::WindowFixture w;
+    w.dlg->screenRoom = room;
+    w.SetPicture(4000, 3000);
+    w.Load();
+    CImbricaDlg& dlg = *w.dlg;
+    if (place != PanelPlace::Top) {
+        PlaceAction(dlg, place)->trigger();
+    }
+    dlg.resize(room);
+    Settle();
+    const CControlDock* dock = dlg.ControlDock();
+    const QWidget* host = dlg.DockHost();
+    const QRect picture = In(host->findChild<QWidget*>(QStringLiteral("pictureSide")), host);
+    const QSize panel = dock->Scroller()->widget()->size();
+    const QSize viewport = dock->Scroller()->viewport()->size();
+    VerifyPictureRoom(dlg);
+    // Along the way the panel and the picture share the window: its height at the top, its
+    // width at a side.
+    const bool top = place == PanelPlace::Top;
+    const int length = top ? host->height() : host->width();
+    const int dockLength = top ? dock->height() : dock->width();
+    const int pictureLength = top ? picture.height() : picture.width();
+    if (whole) {
+        // Nothing taken from a panel the screen has room for.
+        QVERIFY(top ? viewport.height() >= panel.height() : viewport.width() >= panel.width());
+    } else {
+        // The panel scrolls within its share; the picture keeps the rest, two fifths of the
+        // window less the handle between them.
+        QVERIFY2(dockLength <= length * 3 / 5 + 2,
+                 qPrintable(QStringLiteral("%1 of %2").arg(dockLength).arg(length)));
+        QVERIFY2(pictureLength >= length * 2 / 5 - 10,
+                 qPrintable(QStringLiteral("%1 of %2").arg(pictureLength).arg(length)));
+        QVERIFY(top ? viewport.height() < panel.height() : viewport.width() < panel.width());
+    }
+    QVERIFY(dlg.ImageArea()->viewport()->height() > 0);
 }
 
 QTEST_MAIN(DockTest)
