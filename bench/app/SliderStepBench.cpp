@@ -10,10 +10,10 @@
 // to the first paint of the picture, and "Create table" on it. PointerReadout: one pointer move
 // over the 12-megapixel picture with its readout. CurveStep/4000x3000/<view>/<slider>/<window>:
 // a block-height, block-width, shift or threshold step in the lower approximation (one shift or
-// all shifts) with the histogram window open, its measures and curves refreshed as the step's
-// timer does, beside the same step with the window closed. The older rows at 1920 x 1080 set
-// each step beside its engine computation and its composition alone, so that what the window adds
-// shows as the remainder.
+// all shifts) or the border of all shifts with the histogram window open, its measures and
+// curves refreshed as the step's timer does, beside the same step with the window closed. The older
+// rows at 1920 x 1080 set each step beside its engine computation and its composition alone, so
+// that what the window adds shows as the remainder.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractButton>
@@ -250,14 +250,14 @@ void RunViewStep(benchmark::State& state, const ViewStep& step, FrameSize size, 
 }
 
 // A step of the block height or width (16 <-> 15), a shift (0 <-> 1) or the threshold in the
-// lower approximation at 12 megapixels, ending with the refresh the histogram controller runs once
-// the step's events are done: with the window open, its measures and curves; closed, the measures
-// field only.
-void RunCurveStep(benchmark::State& state, View view, int sliderId, bool windowOpen) {
+// lower approximation or the border at 12 megapixels, ending with the refresh the histogram
+// controller runs once the step's events are done: with the window open, its measures and curves;
+// closed, the measures field only.
+void RunCurveStep(benchmark::State& state, View view, int radio, int sliderId, bool windowOpen) {
     StepWindow w(view, kAverageRadio, kTwelveMegapixels, kDesktopRoom);
     w.dlg->Button(kUpperRadio)->setChecked(false);
-    w.dlg->Button(kLowerRadio)->setChecked(true);
-    w.dlg->OnLower();
+    w.dlg->Button(radio)->setChecked(true);
+    radio == kBorderRadio ? w.dlg->OnBorder() : w.dlg->OnLower();
     CHistogramController& histogram = w.dlg->HistogramView();
     if (windowOpen) {
         histogram.ShowWindow();
@@ -372,7 +372,10 @@ void RegisterViewSteps() {
     const struct {
         const char* name;
         View view;
-    } curveViews[] = {{"lower", View::Lower}, {"all-shifts-lower", View::AllShifts}};
+        int radio;
+    } curveViews[] = {{"lower", View::Lower, kLowerRadio},
+                      {"all-shifts-lower", View::AllShifts, kLowerRadio},
+                      {"all-shifts-border", View::AllShifts, kBorderRadio}};
     for (const auto& v : curveViews) {
         for (const auto& [sliderName, sliderId] :
              {std::pair{"block-height", int(kBlockHeightSlider)},
@@ -384,10 +387,11 @@ void RegisterViewSteps() {
                                          "/" + sliderName +
                                          (open ? "/window-open" : "/window-closed");
                 const View view = v.view;
+                const int radio = v.radio;
                 const int id = sliderId;
-                benchmark::RegisterBenchmark(name.c_str(), [view, id,
+                benchmark::RegisterBenchmark(name.c_str(), [view, radio, id,
                                                             open](benchmark::State& state) {
-                    RunCurveStep(state, view, id, open);
+                    RunCurveStep(state, view, radio, id, open);
                 })->Unit(benchmark::kMillisecond);
             }
         }
