@@ -127,7 +127,8 @@ void CEngineHost::ShowShiftUnion() {
     // The union, or the memory to make it, missing ends the program. The measures of every
     // threshold, when the histogram view has yet to count them, come from the union's pass.
     if (m_pHistogram) {
-        m_pHistogram->AskSweepWith(request);
+        m_pHistogram->AskSweepWith(request, m_engine.GetSource(), m_engine.Width(),
+                                   m_engine.Height());
     }
     const ViewImage image = m_engine.RecomputeView(request);
     if (m_pHistogram) {
@@ -189,7 +190,16 @@ void CEngineHost::ShowViewOfNewPixels() {
         }
         ApproximationRequest request;
         if (ApproximationRequestNow(state.allShifts, request)) {
-            ShowView(m_engine.BuildView(plane, width, height, request));
+            // The union of the new plane brings the measures of every threshold, as a step of
+            // a slider does.
+            if (m_pHistogram && state.allShifts) {
+                m_pHistogram->AskSweepWith(request, plane, width, height);
+            }
+            const ViewImage image = m_engine.BuildView(plane, width, height, request);
+            if (m_pHistogram && state.allShifts) {
+                m_pHistogram->TakeSweep(m_engine.GetSweep());
+            }
+            ShowView(image);
             return;
         }
         ShowView(m_engine.BuildView(plane, width, height, MosaicRequestNow()));

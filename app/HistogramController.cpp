@@ -79,14 +79,14 @@ std::optional<CHistogramController::SweepKey> CHistogramController::ShownSweepKe
                     allShifts};
 }
 
-void CHistogramController::AskSweepWith(ApproximationRequest& request) {
+void CHistogramController::AskSweepWith(ApproximationRequest& request, const uint8_t* plane,
+                                        int32_t width, int32_t height) {
     m_askedKey.reset();
     const std::optional<SweepKey> key = ShownSweepKey();
-    const CVexelEngine& engine = m_dlg.Engine();
-    if (!key || !key->allShifts || m_sweepKey == key || request.kind == Approximation::Border ||
+    if (!key || !key->allShifts || m_sweepKey == key ||
         request.block.blockHeight != key->blockHeight ||
-        request.block.blockWidth != key->blockWidth || engine.GetSource() != key->plane ||
-        engine.Width() != key->width || engine.Height() != key->height) {
+        request.block.blockWidth != key->blockWidth || plane != key->plane || width != key->width ||
+        height != key->height) {
         return;
     }
     request.sweep = true;

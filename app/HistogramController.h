@@ -56,10 +56,12 @@ public:
     const MeasureSweep* ShownSweep();
     // How many sweeps were counted since the window was made.
     int SweepsCounted() const { return m_nSweeps; }
-    // Before the engine unites all shifts for the view shown: when the view's measures of every
-    // threshold are not counted yet, asks in the request for the engine to make them in the
-    // union's pass. After it, TakeSweep keeps what the engine made (GetSweep), if anything.
-    void AskSweepWith(ApproximationRequest& request);
+    // Before the engine unites all shifts for the view shown, of plane (width x height, the
+    // source it has or is prepared with): when the view's measures of every threshold are not
+    // counted yet, asks in the request for the engine to make them in the union's pass. After
+    // it, TakeSweep keeps what the engine made (GetSweep), if anything.
+    void AskSweepWith(ApproximationRequest& request, const uint8_t* plane, int32_t width,
+                      int32_t height);
     void TakeSweep(const MeasureSweep* made);
     // Its threshold of best accuracy, or -1.
     int BestThreshold();

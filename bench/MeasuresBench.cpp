@@ -129,7 +129,7 @@ void BM_SweepFromHistogram(benchmark::State& state) {
 
 // With all shifts, the window's block-size step: the lower union made in the sweep's pass,
 // beside the union alone (BM_ShownApproximation) and the sweep alone (BM_SweepFromHistogram).
-void BM_SweepAndUnite(benchmark::State& state) {
+void SweepAndUnite(benchmark::State& state, Approximation kind) {
     const ApproximationMeasureRequest request = Request(state);
     const size_t bytes = size_t(request.width) * size_t(request.height);
     const Histogram values = ComputeHistogram(request.plane, bytes);
@@ -137,8 +137,35 @@ void BM_SweepAndUnite(benchmark::State& state) {
     std::vector<uint8_t> shiftUnion(bytes);
     for (auto _ : state) {
         MeasureSweep sweep;
-        benchmark::DoNotOptimize(SweepAndUniteShifts(request, Approximation::Lower, result.data(),
-                                                     shiftUnion.data(), sweep, &values));
+        benchmark::DoNotOptimize(
+            SweepAndUniteShifts(request, kind, result.data(), shiftUnion.data(), sweep, &values));
+        benchmark::DoNotOptimize(sweep);
+        benchmark::DoNotOptimize(shiftUnion.data());
+    }
+}
+
+void BM_SweepAndUnite(benchmark::State& state) {
+    SweepAndUnite(state, Approximation::Lower);
+}
+
+// The border union of all shifts made in the sweep's pass, beside the two made apart.
+void BM_SweepAndUniteBorder(benchmark::State& state) {
+    SweepAndUnite(state, Approximation::Border);
+}
+
+void BM_SweepBesideBorderUnion(benchmark::State& state) {
+    const ApproximationMeasureRequest request = Request(state);
+    const size_t bytes = size_t(request.width) * size_t(request.height);
+    const Histogram values = ComputeHistogram(request.plane, bytes);
+    std::vector<uint8_t> result(bytes);
+    std::vector<uint8_t> shiftUnion(bytes);
+    for (auto _ : state) {
+        MeasureSweep sweep;
+        benchmark::DoNotOptimize(SweepMeasures(request, sweep, &values));
+        benchmark::DoNotOptimize(UniteShifts(request.plane, result.data(), shiftUnion.data(),
+                                             request.width, request.height,
+                                             request.block.blockHeight, request.block.blockWidth,
+                                             request.threshold, Approximation::Border));
         benchmark::DoNotOptimize(sweep);
         benchmark::DoNotOptimize(shiftUnion.data());
     }
@@ -183,6 +210,16 @@ BENCHMARK(BM_ShownApproximation)->MEASURE_ARGS;
 BENCHMARK(BM_SweepMeasures)->MEASURE_ARGS;
 BENCHMARK(BM_SweepFromHistogram)->MEASURE_ARGS;
 BENCHMARK(BM_SweepAndUnite)
+    ->ArgsProduct({{0, 1}, {2, 8, 16}, {1}})
+    ->ArgNames({"image", "block", "allShifts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SweepAndUniteBorder)
+    ->ArgsProduct({{0, 1}, {2, 8, 16}, {1}})
+    ->ArgNames({"image", "block", "allShifts"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SweepBesideBorderUnion)
     ->ArgsProduct({{0, 1}, {2, 8, 16}, {1}})
     ->ArgNames({"image", "block", "allShifts"})
     ->Unit(benchmark::kMillisecond)

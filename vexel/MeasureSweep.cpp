@@ -130,6 +130,24 @@ inline void PickRows(const uint8_t* __restrict a, const uint8_t* __restrict b, s
     }
 }
 
+// The same windows of any operation that, like the minimum and maximum, may take a value twice:
+// pairs(from, count, apart, to) sets to[i] to the operation on from[i] and from[i + apart].
+template <typename Pairs>
+void WindowsOf(const uint8_t* in, size_t count, int32_t span, uint8_t* out, uint8_t* a, uint8_t* b,
+               Pairs pairs) {
+    size_t length = count + size_t(span) - 1;
+    const uint8_t* from = in;
+    size_t reach = 1;  // from[i] covers in[i .. i + reach - 1], for i < length
+    while (2 * reach <= size_t(span)) {
+        length -= reach;
+        pairs(from, length, reach, a);
+        from = a;
+        std::swap(a, b);
+        reach *= 2;
+    }
+    pairs(from, count, size_t(span) - reach, out);
+}
+
 template <bool kMax>
 void PickPairs(const uint8_t* from, size_t count, size_t apart, uint8_t* to) {
     PickRows<kMax>(from, from + apart, count, to);
@@ -138,17 +156,18 @@ void PickPairs(const uint8_t* from, size_t count, size_t apart, uint8_t* to) {
 template <bool kMax>
 void WindowExtremes(const uint8_t* in, size_t count, int32_t span, uint8_t* out, uint8_t* a,
                     uint8_t* b) {
-    size_t length = count + size_t(span) - 1;
-    const uint8_t* from = in;
-    size_t reach = 1;  // from[i] covers in[i .. i + reach - 1], for i < length
-    while (2 * reach <= size_t(span)) {
-        length -= reach;
-        PickPairs<kMax>(from, length, reach, a);
-        from = a;
-        std::swap(a, b);
-        reach *= 2;
+    WindowsOf(in, count, span, out, a, b, &PickPairs<kMax>);
+}
+
+inline void OrRows(const uint8_t* __restrict a, const uint8_t* __restrict b, size_t count,
+                   uint8_t* __restrict to) {
+    for (size_t i = 0; i < count; ++i) {
+        to[i] = a[i] | b[i];
     }
-    PickPairs<kMax>(from, count, size_t(span) - reach, out);
+}
+
+inline void OrPairs(const uint8_t* from, size_t count, size_t apart, uint8_t* to) {
+    OrRows(from, from + apart, count, to);
 }
 
 void SumPrefixes(const Counts& counts, int64_t weight, int64_t ApproximationMeasures::*field,
@@ -273,10 +292,24 @@ void WindowExtremeRows(const uint8_t* rows, size_t stride, int64_t rowCount, siz
 // block's minimum (upper) or maximum (lower) is at least T. Rows with the same rowTop are the
 // same row, made from the block extremes of that top while its block row is made, and the
 // result's last row and column are not written, as UniteShifts leaves them.
+//
+// The border union is no function of the two keys: a block is black in the border view when one
+// of its rows holds a dark pixel and one that is not dark, so a block of dark rows over light
+// ones is white there while black in the upper view and white in the lower one. Its rows come
+// from the same walk instead. The segment of row r at the left l, columns l .. l + W - 1, is
+// mixed at T exactly when it holds a pixel below T and one that is not; with each pixel's kind
+// a bit, 1 for dark and 2 for not dark, when the OR of its W kinds is 3 (an OR, like a maximum,
+// may take a value twice, so its windows are made by doubling as theirs are). So with c_r(l) =
+// 255 when that OR is 1 or 2, else 0, the block at (t, l) is
+// white when every one of its rows is unmixed: white(t, l) = min over r = t .. t + H - 1 of
+// c_r(l), a window of H down the rows of c. From there the union is the upper union's walk with
+// white(t, l) in place of the block minima tested against T: p is white when some covering
+// position is, the maximum over the covering lefts and then over the covering tops of white,
+// both windows of maxima as the upper key's; and the result takes white(rowTop[y], colLeft[x]).
 struct UnionOutput {
     uint8_t* result;
     uint8_t* shiftUnion;
-    Approximation kind;  // Upper or Lower
+    Approximation kind;
     uint8_t threshold;
 };
 
@@ -296,6 +329,7 @@ struct AllShiftsPass {
     const UnionOutput* output = nullptr;
     const int32_t* rowTop = nullptr;   // with an output: LastCovering of the tops
     const int32_t* colLeft = nullptr;  // and of the lefts
+    bool border = false;               // the output is the border union
 };
 
 // 255 where the key is at least the threshold, else 0.
@@ -314,8 +348,9 @@ inline void UnionRow(const AllShiftsPass& p, int64_t y, const uint8_t* keys) {
 }
 
 // The result rows y in first .. last - 1 whose last covering top is t, from the block minima
-// at every left of that top (for the upper view) or the plane (for the lower one). columnHighs,
-// blockHighs, a and b are scratch rows of `padded` bytes, row one of columns bytes.
+// at every left of that top (for the upper view), the plane (for the lower one) or the white
+// flags of that top's blocks (for the border, in blockMinima). columnHighs, blockHighs, a and b
+// are scratch rows of `padded` bytes, row one of columns bytes.
 inline void ResultRows(const AllShiftsPass& p, int64_t t, int64_t first, int64_t last,
                        const uint8_t* blockMinima, uint8_t* columnHighs, uint8_t* blockHighs,
                        uint8_t* a, uint8_t* b, uint8_t* row) {
@@ -323,6 +358,12 @@ inline void ResultRows(const AllShiftsPass& p, int64_t t, int64_t first, int64_t
     for (int64_t y = std::max(first, t); y < std::min(last, t + p.H); ++y) {
         if (p.rowTop[y] != t) {
             continue;
+        }
+        if (!made && p.border) {
+            for (size_t x = 0; x < p.columns; ++x) {
+                row[x] = blockMinima[p.colLeft[x]];
+            }
+            made = true;
         }
         if (!made) {
             const uint8_t* extremes = blockMinima;
@@ -345,6 +386,58 @@ inline void ResultRows(const AllShiftsPass& p, int64_t t, int64_t first, int64_t
     }
 }
 
+// The border's scratch of a thread: the unmixed flags c of the rows under the new tops, two
+// rows of kinds, the white flags of a top padded with W - 1 zeros before and 2 (W -
+// 1) after it, and the cover rows, as the upper key's, of the white flags.
+struct BorderRows {
+    uint8_t* unmixed;  // (coverRows + H - 1) rows of lefts bytes
+    uint8_t* kinds;    // padded bytes each: KindBits of a row, and their OR over each segment
+    uint8_t* segKinds;
+    uint8_t* whitePad;
+    uint8_t* cover;  // coverRows rows of columns bytes
+};
+
+// Each pixel's kind as a bit: 1 dark, 2 not dark.
+inline void KindBits(const uint8_t* __restrict row, size_t count, uint8_t threshold,
+                     uint8_t* __restrict out) {
+    for (size_t x = 0; x < count; ++x) {
+        out[x] = row[x] < threshold ? 1 : 2;
+    }
+}
+
+// 255 where the segment's kinds are one kind, else 0.
+inline void UnmixedFlags(const uint8_t* __restrict kinds, size_t count, uint8_t* __restrict out) {
+    for (size_t l = 0; l < count; ++l) {
+        out[l] = kinds[l] == 3 ? 0 : 255;
+    }
+}
+
+// Step 1 for the border: the cover rows of the tops coverEnd .. needEnd - 1, at cover row t -
+// coverTop, and the result rows those tops are the last to cover.
+inline void BorderTops(const AllShiftsPass& p, const BorderRows& r, int64_t coverTop,
+                       int64_t coverEnd, int64_t needEnd, int64_t first, int64_t last,
+                       uint8_t* windows, uint8_t* a, uint8_t* b, uint8_t* columnHighs,
+                       uint8_t* blockHighs, uint8_t* resultRow) {
+    const uint8_t threshold = p.output->threshold;
+    const int64_t rowCount = needEnd - coverEnd + p.H - 1;  // the rows under those tops
+    for (int64_t k = 0; k < rowCount; ++k) {
+        const uint8_t* row = p.plane + size_t(coverEnd + k) * size_t(p.width);
+        KindBits(row, p.columns, threshold, r.kinds);
+        WindowsOf(r.kinds, p.lefts, p.W, r.segKinds, a, b, &OrPairs);
+        UnmixedFlags(r.segKinds, p.lefts, r.unmixed + size_t(k) * p.lefts);
+    }
+    uint8_t* whites = r.whitePad + (p.W - 1);
+    WindowExtremeRows<false>(
+        r.unmixed, p.lefts, rowCount, p.lefts, p.H, 0, 0, needEnd - coverEnd, windows,
+        [&](int64_t k, const uint8_t* white) {
+            const int64_t t = coverEnd + k;
+            std::memcpy(whites, white, p.lefts);
+            WindowExtremes<true>(r.whitePad, p.columns, p.W,
+                                 r.cover + size_t(t - coverTop) * p.columns, a, b);
+            ResultRows(p, t, first, last, whites, columnHighs, blockHighs, a, b, resultRow);
+        });
+}
+
 // The visited rows first .. last - 1 on the thread `thread`.
 inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int thread) {
     KeyTallies& mine = (*p.tallies)[size_t(thread)];
@@ -361,6 +454,16 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
     uint8_t* columnHighs = coverLo + p.coverRows * p.columns;
     uint8_t* blockHighs = columnHighs + p.padded;
     uint8_t* resultRow = blockHighs + p.padded;
+    // With the border: its scratch.
+    BorderRows border{};
+    if (p.border) {
+        border.kinds = resultRow + p.padded;
+        border.segKinds = border.kinds + p.padded;
+        border.whitePad = border.segKinds + p.padded;
+        border.cover = border.whitePad + p.padded;
+        border.unmixed = border.cover + p.coverRows * p.columns;
+        std::memset(border.whitePad, 0, p.padded);
+    }
     std::memset(pad, 0, 2 * p.padded);
     uint8_t* blocks = pad + (p.W - 1);
     uint8_t* highs = highPad + (p.W - 1);
@@ -375,6 +478,9 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
             const int64_t keep = std::max<int64_t>(0, coverEnd - needTop);
             const size_t from = size_t(coverEnd - keep - coverTop) * p.columns;
             std::memmove(coverLo, coverLo + from, size_t(keep) * p.columns);
+            if (p.border) {
+                std::memmove(border.cover, border.cover + from, size_t(keep) * p.columns);
+            }
             coverTop = needTop;
             coverEnd = std::max(coverEnd, needTop);
         }
@@ -389,11 +495,15 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
                     WindowExtremes<false>(lows, p.lefts, p.W, blocks, a, b);
                     WindowExtremes<true>(pad, p.columns, p.W,
                                          coverLo + size_t(t - coverTop) * p.columns, a, b);
-                    if (p.output) {
+                    if (p.output && !p.border) {
                         ResultRows(p, t, first, last, blocks, columnHighs, blockHighs, a, b,
                                    resultRow);
                     }
                 });
+            if (p.border) {
+                BorderTops(p, border, coverTop, coverEnd, needEnd, first, last, windows, a, b,
+                           columnHighs, blockHighs, resultRow);
+            }
             coverEnd = needEnd;
         }
         // 2. At each visited row y the maximum over the tops that cover it, y - H + 1 .. y
@@ -409,6 +519,17 @@ inline void TallyRange(const AllShiftsPass& p, int64_t first, int64_t last, int 
                                         UnionRow(p, y, row);
                                     }
                                 });
+        // The border union's rows: the maximum over the covering tops of the white flags'
+        // cover rows, 255 or 0 already.
+        if (p.border) {
+            WindowExtremeRows<true>(
+                border.cover, p.columns, made, p.columns, p.H, 1 - p.H - coverTop, c0, c1, windows,
+                [&](int64_t y, const uint8_t* row) {
+                    uint8_t* out = p.output->shiftUnion + size_t(y) * size_t(p.width);
+                    std::memcpy(out, row, p.columns);
+                    out[p.columns] = 0;
+                });
+        }
     }
     // The lower key is the maximum over the blocks covering y, x of their maxima: of the
     // plane over the rows y - H + 1 .. y + H - 1 by the columns x - W + 1 .. x + W - 1, both
@@ -467,8 +588,13 @@ bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t
     // for the windows along a row, each of columns + 2 (W - 1) bytes, a row of keys and the
     // cover rows of the minima; with an output, three rows more for the result.
     p.padded = p.columns + 2 * size_t(W - 1);
-    p.perThread = 2 * size_t(2 * H - 1) * p.columns + 4 * p.padded + p.columns +
-                  p.coverRows * p.columns + (output ? 3 * p.padded : 0);
+    // With the border, its scratch: four rows more and the cover and unmixed rows.
+    p.border = output && output->kind == Approximation::Border;
+    p.perThread =
+        2 * size_t(2 * H - 1) * p.columns + 4 * p.padded + p.columns + p.coverRows * p.columns +
+        (output ? 3 * p.padded : 0) +
+        (p.border ? 4 * p.padded + p.coverRows * p.columns + (p.coverRows + size_t(H) - 1) * p.lefts
+                  : 0);
     std::unique_ptr<uint8_t[]> memory = AllocateScratch(p.perThread * tallies.size());
     if (!memory) {
         return false;
@@ -485,7 +611,11 @@ bool TallyAllShifts(const uint8_t* plane, int32_t width, int32_t height, int32_t
     p.memory = memory.get();
     p.tallies = &tallies;
     const RangeTally tally = ChosenRangeTally();
-    ForEachRange(int64_t(height) - 1, (output ? 5 : 3) * int64_t(width),
+    ForEachRange(int64_t(height) - 1,
+                 (!output    ? 3
+                  : p.border ? 7
+                             : 5) *
+                     int64_t(width),
                  [&](int64_t first, int64_t last, int thread) { tally(p, first, last, thread); });
     if (output) {
         // The last row lies in no block.
@@ -577,7 +707,7 @@ MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureS
 MeasureStatus SweepAndUniteShifts(const ApproximationMeasureRequest& request, Approximation kind,
                                   uint8_t* result, uint8_t* shiftUnion, MeasureSweep& sweep,
                                   const Histogram* planeValues) {
-    if (!request.allShifts || kind == Approximation::Border) {
+    if (!request.allShifts) {
         return MeasureStatus::BadRequest;
     }
     const UnionOutput output{result, shiftUnion, kind, request.threshold};

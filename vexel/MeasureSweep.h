@@ -20,10 +20,10 @@ using MeasureSweep = std::array<ApproximationMeasures, 256>;
 MeasureStatus SweepMeasures(const ApproximationMeasureRequest& request, MeasureSweep& sweep,
                             const Histogram* planeValues = nullptr);
 
-// SweepMeasures with allShifts, and in the same pass the shift union of kind (Upper or Lower)
-// at the request's threshold: shiftUnion and result become, byte for byte, what UniteShifts
-// writes. With no block of any shift the union is all black and the result is not written.
-// BadRequest, writing nothing, for one shift or Border.
+// SweepMeasures with allShifts, and in the same pass the shift union of kind at the request's
+// threshold: shiftUnion and result become, byte for byte, what UniteShifts writes. With no block
+// of any shift the union is all black and the result is not written. BadRequest, writing
+// nothing, for one shift.
 MeasureStatus SweepAndUniteShifts(const ApproximationMeasureRequest& request, Approximation kind,
                                   uint8_t* result, uint8_t* shiftUnion, MeasureSweep& sweep,
                                   const Histogram* planeValues = nullptr);

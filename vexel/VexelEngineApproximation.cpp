@@ -23,10 +23,10 @@ Status CVexelEngine::BuildApproximation(const uint8_t* pixels, int32_t width, in
 }
 
 // The union gives the same bytes as approximating every shift in turn and merging its white
-// blocks, in one pass (see UniteShifts); with the measures of every threshold wanted, the upper
-// and lower unions come from the sweep's own pass over the source, which finds for each pixel
-// the least threshold that blackens it. The union and its working memory are what the program
-// cannot go on without.
+// blocks, in one pass (see UniteShifts); with the measures of every threshold wanted, the union
+// comes from the sweep's own pass over the source, which finds for each pixel the least
+// threshold that blackens it in the upper and lower unions and walks the border's blocks beside.
+// The union and its working memory are what the program cannot go on without.
 Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
     m_bSweepMade = false;
     if (m_pSource == nullptr || !HasResultOf(1) || !request.block.Valid()) {
@@ -45,7 +45,7 @@ Status CVexelEngine::ComputeApproximation(const ApproximationRequest& request) {
             return {StatusCode::FatalLowMemory};
         }
     }
-    if (request.sweep && request.kind != Approximation::Border) {
+    if (request.sweep) {
         const ApproximationMeasureRequest measured{m_pSource,     m_nWidth,          m_nHeight,
                                                    request.block, request.threshold, true};
         // Without the sweep's working memory the union is made alone, below.

@@ -46,7 +46,7 @@ struct ApproximationRequest {
     uint8_t threshold = kThreshold.defaultValue;  // a pixel below it is dark
     Approximation kind = Approximation::Upper;
     bool allShifts = false;
-    // With allShifts and Upper or Lower: the measures of every threshold on the same plane and
+    // With allShifts: the measures of every threshold on the same plane and
     // block size are wanted too, made in the union's own pass (see GetSweep); planeValues, when
     // given, is the histogram of the whole source, as SweepMeasures takes it.
     bool sweep = false;

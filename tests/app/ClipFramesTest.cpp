@@ -16,7 +16,11 @@
 #include "app/ControlIds.h"
 #include "app/DialogTemplate.h"
 #include "app/FrameBar.h"
+#include "app/HistogramController.h"
+#include "app/HistogramPlot.h"
+#include "app/HistogramWindow.h"
 #include "support/RunCli.h"
+#include "vexel/MeasureSweep.h"
 
 using namespace imbrica;
 
@@ -125,6 +129,8 @@ private slots:
     void stepsByKeysMenusAndBar();
     void stepKeepsTheViewAndItsParameters_data();
     void stepKeepsTheViewAndItsParameters();
+    void allShiftsStepCountsTheCurvesInTheUnionsPass_data();
+    void allShiftsStepCountsTheCurvesInTheUnionsPass();
     void playbackSkipsTheFramesItHasNoTimeFor();
     void unstatedCountIsFoundAtTheEnd_data();
     void unstatedCountIsFoundAtTheEnd();
@@ -268,6 +274,54 @@ void ClipFramesTest::stepKeepsTheViewAndItsParameters() {
     const std::vector<uint8_t> shown =
         std::string(extension) == ".pgm" ? test::DisplayGrey(*w.dlg) : ShownRgb(*w.dlg);
     QCOMPARE(shown, CliFrame(m_dir, m_clip, 2, cli, extension));
+    QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::allShiftsStepCountsTheCurvesInTheUnionsPass_data() {
+    QTest::addColumn<int>("radio");
+    QTest::addColumn<QString>("view");
+    QTest::newRow("upper") << int(kUpperRadio) << "upper";
+    QTest::newRow("lower") << int(kLowerRadio) << "lower";
+    QTest::newRow("border") << int(kBorderRadio) << "border";
+}
+
+// With all shifts and the curves open, a frame step makes the union of the new frame and its
+// curves in one pass: one sweep counted, made by the engine with the union, and the picture and
+// the curves those made from scratch for that frame.
+void ClipFramesTest::allShiftsStepCountsTheCurvesInTheUnionsPass() {
+    QFETCH(int, radio);
+    QFETCH(QString, view);
+    ClipWindow w;
+    w.Load(m_clip);
+    w.dlg->Slider(kBlockWidthSlider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    test::Click(w.dlg->Button(kCreateTable));
+    test::Click(w.dlg->Button(kIntensity));
+    test::Click(w.dlg->Button(kVexel));
+    test::Click(w.dlg->Button(radio));
+    test::Click(w.dlg->Button(kAllShifts));
+    CHistogramController& histogram = w.dlg->HistogramView();
+    histogram.ShowWindow();
+    const int counted = histogram.SweepsCounted();
+    for (int frame = 1; frame <= 2; ++frame) {
+        w.Key(Qt::Key_Period);
+        histogram.Refresh();
+        QCOMPARE(w.dlg->FrameIndex(), int64_t{frame});
+        QVERIFY(w.dlg->Engine().GetSweep());
+        QCOMPARE(histogram.SweepsCounted(), counted + frame);
+        QCOMPARE(test::DisplayGrey(*w.dlg), CliFrame(m_dir, m_clip, frame,
+                                                     {"--source", "3", "--block-width", "3",
+                                                      "--view", view.toStdString(), "--all-shifts"},
+                                                     ".pgm"));
+        MeasureSweep expected;
+        QCOMPARE(
+            SweepMeasures({w.dlg->Slots()[2].GetData(), 32, 24, {2, 3, 0, 0}, 0, true}, expected),
+            MeasureStatus::Ok);
+        const std::optional<PlotCurves>& shown = histogram.Window()->Plot(0)->Curves();
+        QVERIFY(shown);
+        const PlotCurves made = CHistogramController::CurvesOf(expected);
+        QVERIFY(shown->accuracy == made.accuracy && shown->roughness == made.roughness &&
+                shown->boundaryShare == made.boundaryShare && shown->best == made.best);
+    }
     QVERIFY(w.services.messages.empty());
 }
 

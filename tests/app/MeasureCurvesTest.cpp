@@ -270,12 +270,19 @@ void MeasureCurvesTest::allShiftsUnionCountsTheSweep() {
     QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(f.Expected(true))));
     QCOMPARE(f.view().SweepsCounted(), counted + 2);
 
-    // Border's union is made alone; the measures still follow the grid.
+    // Border's union reuses them too, and a block size makes them with it.
     test::Click(dlg.Button(kBorderRadio));
     f.view().Refresh();
     QVERIFY(!dlg.Engine().GetSweep());
     QVERIFY(sameUnionAsUniteShifts(Approximation::Border));
     QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+    dlg.Slider(kBlockWidthSlider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    f.view().Refresh();
+    QCOMPARE(f.view().SweepsCounted(), counted + 3);
+    QVERIFY(dlg.Engine().GetSweep());
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Border));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
+    QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(f.Expected(true))));
 }
 
 QTEST_MAIN(MeasureCurvesTest)

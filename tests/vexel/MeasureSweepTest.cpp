@@ -5,10 +5,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "frame/BlockPool.h"
 #include "support/SmallGrid.h"
+#include "tests/vexel/PlainVexel.h"
 #include "vexel/MeasureSweep.h"
 #include "vexel/MosaicKernels.h"
 #include "vexel/ShiftUnion.h"
@@ -86,10 +88,11 @@ TEST(MeasureSweepRandom, EveryRowIsTheMeasurementAtItsThreshold) {
     SetBlockGrain(0);
 }
 
-// The union made in the sweep's pass against UniteShifts: the union and the result (over bytes
-// that the result keeps where no block lies) byte for byte, and the rows against SweepMeasures,
-// on random planes, grids and thresholds, partial blocks and sizes without a block included,
-// split into one-row pieces over the threads and not.
+// The union made in the sweep's pass against UniteShifts and against every shift in turn: the
+// union and the result (over bytes that the result keeps where no block lies) byte for byte, and
+// the rows against SweepMeasures, on random planes, grids and thresholds, partial blocks and
+// sizes without a block included, split into one-row pieces over the threads and not. A plane of
+// few values often holds blocks of dark rows over light ones, white in the border only.
 TEST(MeasureSweepUnion, SameBytesAsUniteShifts) {
     std::mt19937 random(131);
     for (int trial = 0; trial < 120; ++trial) {
@@ -106,21 +109,28 @@ TEST(MeasureSweepUnion, SameBytesAsUniteShifts) {
                                                   {bh, bw, 0, 0}, threshold, true};
         MeasureSweep expected;
         ASSERT_EQ(SweepMeasures(request, expected), MeasureStatus::Ok);
-        for (Approximation kind : {Approximation::Upper, Approximation::Lower}) {
+        for (const auto& [kind, plainKind, name] :
+             {std::tuple{Approximation::Upper, plain::Kind::Upper, " upper"},
+              std::tuple{Approximation::Lower, plain::Kind::Lower, " lower"},
+              std::tuple{Approximation::Border, plain::Kind::Border, " border"}}) {
             const std::string what = std::to_string(width) + "x" + std::to_string(height) +
                                      " blocks " + std::to_string(bh) + "x" + std::to_string(bw) +
-                                     " threshold " + std::to_string(threshold) +
-                                     (kind == Approximation::Upper ? " upper" : " lower");
+                                     " threshold " + std::to_string(threshold) + name;
             std::vector<uint8_t> result(before), shiftUnion(bytes, 7);
-            std::vector<uint8_t> plainResult(before), plainUnion(bytes, 9);
-            ASSERT_TRUE(UniteShifts(plane.data(), plainResult.data(), plainUnion.data(), width,
+            std::vector<uint8_t> uniteResult(before), uniteUnion(bytes, 9);
+            std::vector<uint8_t> plainResult(before), plainUnion(bytes, 0);
+            ASSERT_TRUE(UniteShifts(plane.data(), uniteResult.data(), uniteUnion.data(), width,
                                     height, bh, bw, threshold, kind));
+            plain::ShiftUnion(plane.data(), plainResult.data(), plainUnion.data(), width, height,
+                              bh, bw, threshold, plainKind);
             MeasureSweep sweep;
             ASSERT_EQ(SweepAndUniteShifts(request, kind, result.data(), shiftUnion.data(), sweep),
                       MeasureStatus::Ok)
                 << what;
             EXPECT_EQ(shiftUnion, plainUnion) << what;
             EXPECT_EQ(result, plainResult) << what;
+            EXPECT_EQ(shiftUnion, uniteUnion) << what;
+            EXPECT_EQ(result, uniteResult) << what;
             for (size_t t = 0; t < 256; ++t) {
                 ASSERT_EQ(sweep[t].pixels, expected[t].pixels) << what;
                 ASSERT_EQ(sweep[t].dark, expected[t].dark) << what;
@@ -132,7 +142,7 @@ TEST(MeasureSweepUnion, SameBytesAsUniteShifts) {
     SetBlockGrain(0);
 }
 
-TEST(MeasureSweepUnion, RefusedForOneShiftAndBorder) {
+TEST(MeasureSweepUnion, RefusedForOneShift) {
     std::vector<uint8_t> result(kSmallGrid.size()), shiftUnion(kSmallGrid.size(), 7);
     MeasureSweep sweep;
     const ApproximationMeasureRequest all{kSmallGrid.data(), 6, 5, {2, 2, 0, 0}, 100, true};
@@ -140,9 +150,6 @@ TEST(MeasureSweepUnion, RefusedForOneShiftAndBorder) {
     one.allShifts = false;
     EXPECT_EQ(
         SweepAndUniteShifts(one, Approximation::Upper, result.data(), shiftUnion.data(), sweep),
-        MeasureStatus::BadRequest);
-    EXPECT_EQ(
-        SweepAndUniteShifts(all, Approximation::Border, result.data(), shiftUnion.data(), sweep),
         MeasureStatus::BadRequest);
     EXPECT_EQ(shiftUnion, std::vector<uint8_t>(kSmallGrid.size(), 7));
 }
