@@ -218,13 +218,24 @@ bool CControlDock::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == m_pHost->window() && event->type() == QEvent::Show) {
         watched->removeEventFilter(this);
-        // Hidden since it was placed, it floats hidden.
+        // Floated once the main window's own window is mapped (the show event comes before):
+        // the window manager then stacks the panel's window, made later and the main window's
+        // tool window, above it, not under it. Hidden since it was placed, it floats hidden.
         if (m_bFloatWhenShown) {
-            m_bFloatWhenShown = false;
-            setFloating(true);
-            if (!m_floatingGeometry.isEmpty()) {
-                restoreGeometry(m_floatingGeometry);
-            }
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (!m_bFloatWhenShown) {
+                        return;
+                    }
+                    m_bFloatWhenShown = false;
+                    setFloating(true);
+                    if (!m_floatingGeometry.isEmpty()) {
+                        restoreGeometry(m_floatingGeometry);
+                    }
+                    raise();
+                },
+                Qt::QueuedConnection);
         }
         return QDockWidget::eventFilter(watched, event);
     }
