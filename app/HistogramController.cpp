@@ -89,6 +89,12 @@ void CHistogramController::AskSweepWith(ApproximationRequest& request, const uin
         height != key->height) {
         return;
     }
+    // The upper and lower unions are found from the keys the sweep counts, so their pass costs
+    // about what the union alone does; the border's blocks are walked beside them, which the
+    // measures field's one row, with the curves closed, is not worth.
+    if (request.kind == Approximation::Border && !(m_pWindow && m_pWindow->isVisible())) {
+        return;
+    }
     request.sweep = true;
     request.planeValues = &SlotHistogram(ShownSlot());
     m_askedKey = key;

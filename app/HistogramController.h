@@ -58,8 +58,9 @@ public:
     int SweepsCounted() const { return m_nSweeps; }
     // Before the engine unites all shifts for the view shown, of plane (width x height, the
     // source it has or is prepared with): when the view's measures of every threshold are not
-    // counted yet, asks in the request for the engine to make them in the union's pass. After
-    // it, TakeSweep keeps what the engine made (GetSweep), if anything.
+    // counted yet (for the border, while the window shows them), asks in the request for the
+    // engine to make them in the union's pass. After it, TakeSweep keeps what the engine made
+    // (GetSweep), if anything.
     void AskSweepWith(ApproximationRequest& request, const uint8_t* plane, int32_t width,
                       int32_t height);
     void TakeSweep(const MeasureSweep* made);

@@ -283,6 +283,14 @@ void MeasureCurvesTest::allShiftsUnionCountsTheSweep() {
     QVERIFY(sameUnionAsUniteShifts(Approximation::Border));
     QCOMPARE(f.view().MeasuresField()->text(), measuredText());
     QVERIFY(SameCurves(*plot.Curves(), CHistogramController::CurvesOf(f.Expected(true))));
+
+    // With the curves closed the border's union is made alone; the field measures its one row.
+    f.view().Window()->hide();
+    dlg.Slider(kBlockWidthSlider)->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    f.view().Refresh();
+    QVERIFY(!dlg.Engine().GetSweep());
+    QVERIFY(sameUnionAsUniteShifts(Approximation::Border));
+    QCOMPARE(f.view().MeasuresField()->text(), measuredText());
 }
 
 QTEST_MAIN(MeasureCurvesTest)
