@@ -13,65 +13,13 @@ cannot be had.
 """
 import os
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
 import time
 
-SKIP = 77
-
-
-def skip(why):
-    print("SKIP: " + why)
-    sys.exit(SKIP)
-
-
-def fail(why):
-    print("FAIL: " + why)
-    sys.exit(1)
-
-
-def write_bmp(path, width, height):
-    """A small 24-bit picture: a left half dark, a right half light, so views differ."""
-    row = (width * 3 + 3) // 4 * 4
-    pixels = bytearray()
-    for y in range(height):
-        line = bytearray()
-        for x in range(width):
-            v = 40 + (x * 200) // width
-            line += bytes((v, (v + 60) % 256, 255 - v))
-        pixels += line + bytes(row - len(line))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
-
-
-def wait_for(what, timeout=20.0):
-    """Polls until what() gives something true; None when it never does."""
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        try:
-            found = what()
-        except Exception:  # the tree changes under the walk
-            found = None
-        if found:
-            return found
-        time.sleep(0.2)
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.childCount):
-        try:
-            child = node.getChildAtIndex(i)
-        except Exception:
-            continue
-        yield from walk(child, depth + 1)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from atspi_session import fail, skip, wait_for, walk, write_bmp  # noqa: E402
 
 
 def main():
