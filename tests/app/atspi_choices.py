@@ -12,89 +12,20 @@ keeps room and the zoom still reads. Exits 77 (skipped) when the display, the bu
 cannot be had.
 """
 import os
-import shutil
-import subprocess
 import sys
-import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from atspi_session import fail, skip, wait_for, walk, write_bmp  # noqa: E402
+from atspi_session import Session, fail, wait_for, walk  # noqa: E402
 
 
 def main():
     if len(sys.argv) < 2:
         fail("usage: atspi_choices.py IMBRICA")
-    program = sys.argv[1]
-    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-        skip("no D-Bus session bus (run under dbus-run-session)")
+    session = Session(sys.argv[1])
+    pyatspi, app = session.pyatspi, session.app
+    find, press, checked, enabled = session.find, session.press, session.checked, session.enabled
+    extents, showing, menu_item = session.extents, session.showing, session.menu_item
     try:
-        import pyatspi
-    except ImportError:
-        skip("python3-pyatspi is not installed")
-    for tool in ("/usr/bin/Xvfb", "/usr/libexec/at-spi-bus-launcher"):
-        if not os.path.exists(tool):
-            skip(tool + " is not installed")
-
-    children = []
-    work = tempfile.mkdtemp(prefix="imbrica-atspi-")
-    try:
-        display = ":%d" % (150 + os.getpid() % 100)
-        children.append(subprocess.Popen(["/usr/bin/Xvfb", display, "-screen", "0",
-                                          "1366x768x24", "-nolisten", "tcp"],
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        env = dict(os.environ, DISPLAY=display, QT_QPA_PLATFORM="xcb",
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_ACCESSIBILITY="1",
-                   XDG_CONFIG_HOME=os.path.join(work, "config"), NO_AT_BRIDGE="0")
-        os.environ["DISPLAY"] = display
-        children.append(subprocess.Popen(["/usr/libexec/at-spi-bus-launcher",
-                                          "--launch-immediately"], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        time.sleep(1.0)
-        if any(c.poll() is not None for c in children):
-            skip("Xvfb or the accessibility bus could not start")
-        picture = os.path.join(work, "stripes.bmp")
-        write_bmp(picture, 48, 32)
-        children.append(subprocess.Popen([program, picture], env=env,
-                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-
-        desktop = pyatspi.Registry.getDesktop(0)
-
-        def application():
-            for i in range(desktop.childCount):
-                app = desktop.getChildAtIndex(i)
-                if app is not None and app.name.lower() == "imbrica":
-                    return app
-            return None
-
-        app = wait_for(application)
-        if app is None:
-            names = [desktop.getChildAtIndex(i).name for i in range(desktop.childCount)]
-            skip("the window never appeared on the accessibility bus (there: %s)" % names)
-
-        def find(role, name):
-            def look():
-                for node in walk(app):
-                    if node.getRole() == role and node.name == name:
-                        return node
-                return None
-            return wait_for(look)
-
-        def press(node):
-            actions = node.queryAction()
-            names = [actions.getName(i) for i in range(actions.nActions)]
-            for wanted in ("Press", "press", "Toggle", "toggle", "click"):
-                if wanted in names:
-                    actions.doAction(names.index(wanted))
-                    return
-            fail("%s offers no press action, only %s" % (node.name, names))
-
-        def checked(node):
-            return node.getState().contains(pyatspi.STATE_CHECKED)
-
-        def enabled(node):
-            return node.getState().contains(pyatspi.STATE_ENABLED)
-
         rgb = find(pyatspi.ROLE_RADIO_BUTTON, "RGB image")
         if rgb is None:
             fail('"RGB image" is not announced as a radio button')
@@ -135,25 +66,6 @@ def main():
             fail("the status message does not read in full: %r" % text)
 
         # The control panel's dock, moved and hidden through the View menu's entries.
-        def extents(node):
-            return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-
-        def showing(node):
-            return node.getState().contains(pyatspi.STATE_SHOWING)
-
-        def menu_item(name):
-            def look():
-                for node in walk(app):
-                    if node.name == name and node.getRole() in (
-                            pyatspi.ROLE_MENU_ITEM, pyatspi.ROLE_CHECK_MENU_ITEM,
-                            pyatspi.ROLE_RADIO_MENU_ITEM):
-                        return node
-                return None
-            item = wait_for(look)
-            if item is None:
-                fail("the View menu has no entry %r" % name)
-            return item
-
         save = find(pyatspi.ROLE_PUSH_BUTTON, "Save Table")
         area = find(pyatspi.ROLE_FILLER, "Image area")
         if save is None or area is None:
@@ -188,15 +100,14 @@ def main():
 
         # The window made 800 x 600: the image area keeps some of the picture, and the zoom
         # still reads.
-        xdotool = shutil.which("xdotool")
-        if xdotool:
-            pid = str(children[-1].pid)
-            found = subprocess.run([xdotool, "search", "--pid", pid, "--name", "Imbrica"],
-                                   env=env, capture_output=True, text=True).stdout.split()
+        searched = session.xdotool("search", "--pid", str(session.program.pid), "--name",
+                                   "Imbrica")
+        if searched is not None:
+            found = searched.split()
             if not found:
                 fail("xdotool finds no window of the program")
             for window in found:
-                subprocess.run([xdotool, "windowsize", window, "800", "600"], env=env)
+                session.xdotool("windowsize", window, "800", "600")
             frame = app.getChildAtIndex(0)
             if not wait_for(lambda: (extents(frame).width, extents(frame).height) == (800, 600),
                             5):
@@ -214,13 +125,7 @@ def main():
         print("PASS")
         return 0
     finally:
-        for child in reversed(children):
-            child.terminate()
-        for child in reversed(children):
-            try:
-                child.wait(5)
-            except subprocess.TimeoutExpired:
-                child.kill()
+        session.close()
 
 
 if __name__ == "__main__":
