@@ -127,20 +127,34 @@ void BM_SweepFromHistogram(benchmark::State& state) {
     }
 }
 
+// A union's inputs and outputs: the request, the plane's histogram (the window has it) and the
+// result and union images.
+struct UnionInputs {
+    explicit UnionInputs(const benchmark::State& state)
+        : request(Request(state)),
+          bytes(size_t(request.width) * size_t(request.height)),
+          values(ComputeHistogram(request.plane, bytes)),
+          result(bytes),
+          shiftUnion(bytes) {}
+
+    const ApproximationMeasureRequest request;
+    const size_t bytes;
+    const Histogram values;
+    std::vector<uint8_t> result;
+    std::vector<uint8_t> shiftUnion;
+};
+
 // With all shifts, the window's block-size step: the lower union made in the sweep's pass,
 // beside the union alone (BM_ShownApproximation) and the sweep alone (BM_SweepFromHistogram).
 void SweepAndUnite(benchmark::State& state, Approximation kind) {
-    const ApproximationMeasureRequest request = Request(state);
-    const size_t bytes = size_t(request.width) * size_t(request.height);
-    const Histogram values = ComputeHistogram(request.plane, bytes);
-    std::vector<uint8_t> result(bytes);
-    std::vector<uint8_t> shiftUnion(bytes);
+    UnionInputs in(state);
+    const ApproximationMeasureRequest& request = in.request;
     for (auto _ : state) {
         MeasureSweep sweep;
-        benchmark::DoNotOptimize(
-            SweepAndUniteShifts(request, kind, result.data(), shiftUnion.data(), sweep, &values));
+        benchmark::DoNotOptimize(SweepAndUniteShifts(request, kind, in.result.data(),
+                                                     in.shiftUnion.data(), sweep, &in.values));
         benchmark::DoNotOptimize(sweep);
-        benchmark::DoNotOptimize(shiftUnion.data());
+        benchmark::DoNotOptimize(in.shiftUnion.data());
     }
 }
 
@@ -154,20 +168,17 @@ void BM_SweepAndUniteBorder(benchmark::State& state) {
 }
 
 void BM_SweepBesideBorderUnion(benchmark::State& state) {
-    const ApproximationMeasureRequest request = Request(state);
-    const size_t bytes = size_t(request.width) * size_t(request.height);
-    const Histogram values = ComputeHistogram(request.plane, bytes);
-    std::vector<uint8_t> result(bytes);
-    std::vector<uint8_t> shiftUnion(bytes);
+    UnionInputs in(state);
+    const ApproximationMeasureRequest& request = in.request;
     for (auto _ : state) {
         MeasureSweep sweep;
-        benchmark::DoNotOptimize(SweepMeasures(request, sweep, &values));
-        benchmark::DoNotOptimize(UniteShifts(request.plane, result.data(), shiftUnion.data(),
+        benchmark::DoNotOptimize(SweepMeasures(request, sweep, &in.values));
+        benchmark::DoNotOptimize(UniteShifts(request.plane, in.result.data(), in.shiftUnion.data(),
                                              request.width, request.height,
                                              request.block.blockHeight, request.block.blockWidth,
                                              request.threshold, Approximation::Border));
         benchmark::DoNotOptimize(sweep);
-        benchmark::DoNotOptimize(shiftUnion.data());
+        benchmark::DoNotOptimize(in.shiftUnion.data());
     }
 }
 
