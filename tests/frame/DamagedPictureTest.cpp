@@ -196,10 +196,12 @@ TEST(DamagedPictureFixtures, SoundFilesAreNeverCalledDamaged) {
 
 // A one-picture transport stream behind null packets: the length estimate from its time
 // stamps would read the junk three times over, so the picture loads within the read bound
-// only while it is not made; past the bound the message names it.
+// only while it is not made; past the bound the message names it. Behind bytes that are no
+// packets at all, the format is not found where it is looked for, and the message names that
+// bound.
 class TransportStreamBehindJunk : public ::testing::Test {
 protected:
-    std::string StreamBehind(size_t junkBytes) {
+    std::string StreamBehind(size_t junkBytes, bool nullPackets = true) {
         const std::string stream = dir.File("picture.ts");
         if (!std::filesystem::exists(stream)) {
             const CliResult made =
@@ -208,12 +210,15 @@ protected:
             EXPECT_EQ(made.exitCode, 0) << made.err;
         }
         // Null packets: sync byte, PID 0x1FFF, payload only, then stuffing.
-        std::string null(188, '\xff');
-        null[0] = 0x47;
-        null[1] = 0x1f;
-        null[2] = char(0xff);
-        null[3] = 0x10;
-        const std::string path = dir.File("behind_" + std::to_string(junkBytes) + ".ts");
+        std::string null(188, nullPackets ? '\xff' : '\0');
+        if (nullPackets) {
+            null[0] = 0x47;
+            null[1] = 0x1f;
+            null[2] = char(0xff);
+            null[3] = 0x10;
+        }
+        const std::string path = dir.File("behind_" + std::to_string(junkBytes) +
+                                          (nullPackets ? "_null_packets.ts" : "_zeros.ts"));
         std::ofstream out(path, std::ios::binary);
         for (size_t i = 0; i < junkBytes / null.size(); ++i) {
             out << null;
@@ -240,6 +245,15 @@ TEST_F(TransportStreamBehindJunk, PastTheReadBoundTheMessageNamesIt) {
     EXPECT_EQ(source.LoadPicture(StreamBehind(70'000'000)).code, StatusCode::Refused);
     EXPECT_THAT(services.Texts(),
                 ::testing::ElementsAre("Couldn't load the file!\nno picture in the first 64 MB"));
+}
+
+TEST_F(TransportStreamBehindJunk, BehindBytesOfNoFormatTheMessageNamesTheProbe) {
+    FakeUserServices services;
+    CFrameSource source(services);
+    EXPECT_EQ(source.LoadPicture(StreamBehind(28'000'000, false)).code, StatusCode::Refused);
+    EXPECT_THAT(services.Texts(),
+                ::testing::ElementsAre("Couldn't load the file!\nno picture or video that can be "
+                                       "decoded in the first 5 MB"));
 }
 
 }  // namespace
