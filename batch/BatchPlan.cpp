@@ -224,6 +224,7 @@ void CBatchPlan::Finish(size_t index, int exitStatus, int signal, const std::str
     if (signal == 0 && exitStatus == 0) {
         outcome.done = true;
         outcome.stats = StatsLines(output);
+        outcome.warnings = WarningsOf(errors);
         const FileState written =
             p.output.empty() ? FileState{} : RegularFileState(m_request.outDir + "/" + p.output);
         // Recorded at once: a batch killed from here on still knows the picture is done. A
@@ -236,7 +237,7 @@ void CBatchPlan::Finish(size_t index, int exitStatus, int signal, const std::str
 }
 
 void CBatchPlan::Fail(size_t index, const std::string& message) {
-    m_outcomes[index] = {false, true, message, {}};
+    m_outcomes[index] = {false, true, message, {}, {}};
 }
 
 int CBatchPlan::Done() const {

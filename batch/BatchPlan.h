@@ -36,6 +36,7 @@ struct BatchOutcome {
     bool failed = false;
     std::string message;  // why it failed, as failures.tsv gives it
     std::vector<std::pair<std::string, std::string>> stats;
+    std::vector<std::string> warnings;  // what the command of a done picture warned of
 };
 
 enum class BatchPlanStatus {

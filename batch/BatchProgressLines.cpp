@@ -9,6 +9,10 @@ std::string BatchFinishedLine(int finished, int total, const std::string& pictur
            (done ? std::string() : " failed: " + message) + "\n";
 }
 
+std::string BatchWarningLine(const std::string& picture, const std::string& warning) {
+    return "imbrica-cli: warning: " + picture + ": " + warning + "\n";
+}
+
 std::string BatchEndLine(int done, int skipped, int failed) {
     return std::to_string(done) + " done, " + std::to_string(skipped) + " skipped, " +
            std::to_string(failed) + " failed\n";

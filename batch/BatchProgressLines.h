@@ -11,6 +11,10 @@ namespace imbrica {
 std::string BatchFinishedLine(int finished, int total, const std::string& picture, bool done,
                               const std::string& message);
 
+// A warning of a picture that was done, written after its progress line: "imbrica-cli:
+// warning: PICTURE: WARNING".
+std::string BatchWarningLine(const std::string& picture, const std::string& warning);
+
 // The last line: "N done, M skipped, K failed".
 std::string BatchEndLine(int done, int skipped, int failed);
 

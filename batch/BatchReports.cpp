@@ -37,6 +37,18 @@ std::string FailureMessage(const std::string& errors, int signal, int exitStatus
     return message;
 }
 
+std::vector<std::string> WarningsOf(const std::string& errors) {
+    const std::string prefix = "imbrica-cli: warning: ";
+    std::vector<std::string> warnings;
+    std::istringstream in(errors);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            warnings.push_back(line.substr(prefix.size()));
+        }
+    }
+    return warnings;
+}
+
 std::string CsvField(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) {
         return text;

@@ -20,6 +20,11 @@ std::string OneLine(const std::string& errors);
 // how the command ended when a signal ended it (signal above 0) or it said nothing.
 std::string FailureMessage(const std::string& errors, int signal, int exitStatus);
 
+// The warnings in a command's error output, each without its "imbrica-cli: warning: " prefix:
+// what a picture that was done still said about itself (an empty K-means bin, the damage of a
+// picture taken anyway).
+std::vector<std::string> WarningsOf(const std::string& errors);
+
 // A CSV field, quoted where it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text);
 

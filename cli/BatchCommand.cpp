@@ -110,7 +110,7 @@ private:
                 const pid_t pid = Start(index, environment, error);
                 if (pid < 0) {
                     m_plan.Fail(index, error);
-                    progress.Finished(m_plan.Pictures()[index].Name(), false, error);
+                    progress.Finished(m_plan.Pictures()[index].Name(), false, error, {});
                     continue;
                 }
                 running[pid] = index;
@@ -136,7 +136,8 @@ private:
             running.erase(it);
             Finish(index, status);
             const BatchOutcome& outcome = m_plan.Outcome(index);
-            progress.Finished(m_plan.Pictures()[index].Name(), outcome.done, outcome.message);
+            progress.Finished(m_plan.Pictures()[index].Name(), outcome.done, outcome.message,
+                              outcome.warnings);
         }
         if (g_stopSignal) {
             m_plan.SaveManifest();

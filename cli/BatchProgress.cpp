@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "batch/BatchProgressLines.h"
 
@@ -15,14 +16,22 @@ CBatchProgress::CBatchProgress(int total, bool lines)
       m_bLines(lines || !isatty(STDERR_FILENO)),
       m_start(std::chrono::steady_clock::now()) {}
 
-void CBatchProgress::Finished(const std::string& picture, bool done, const std::string& message) {
+void CBatchProgress::Finished(const std::string& picture, bool done, const std::string& message,
+                              const std::vector<std::string>& warnings) {
     ++m_nFinished;
     m_nFailed += !done;
+    if (m_bLines) {
+        std::fputs(BatchFinishedLine(m_nFinished, m_nTotal, picture, done, message).c_str(),
+                   stderr);
+    } else if (m_bDrawn && !warnings.empty()) {
+        std::fputs("\r\033[K", stderr);
+    }
+    for (const std::string& warning : warnings) {
+        std::fputs(BatchWarningLine(picture, warning).c_str(), stderr);
+    }
     if (!m_bLines) {
         Redraw();
-        return;
     }
-    std::fputs(BatchFinishedLine(m_nFinished, m_nTotal, picture, done, message).c_str(), stderr);
 }
 
 void CBatchProgress::Redraw() {

@@ -3,17 +3,20 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace imbrica::cli {
 
 // A batch's progress on standard error: on a terminal one line redrawn in place (pictures
 // done of all, failures, pictures per second, time left), otherwise one line per finished
-// picture; the last line always "N done, M skipped, K failed".
+// picture; the last line always "N done, M skipped, K failed". A done picture's warnings
+// follow its line, or go above the line redrawn in place.
 class CBatchProgress {
 public:
     CBatchProgress(int total, bool lines);
 
-    void Finished(const std::string& picture, bool done, const std::string& message);
+    void Finished(const std::string& picture, bool done, const std::string& message,
+                  const std::vector<std::string>& warnings);
     void Interrupted();
     void End(int done, int skipped, int failed);
 

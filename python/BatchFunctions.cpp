@@ -82,12 +82,14 @@ public:
     }
 
     // status: 0 done; above 0 the exit status of a failure; below 0 the signal that ended it.
-    std::pair<bool, py::bytes> Finish(size_t index, int status, const std::string& output,
-                                      const std::string& errors) {
+    std::tuple<bool, py::bytes, std::vector<py::bytes>> Finish(size_t index, int status,
+                                                               const std::string& output,
+                                                               const std::string& errors) {
         Picture(index);
         plan.Finish(index, status > 0 ? status : 0, status < 0 ? -status : 0, output, errors);
         const BatchOutcome& outcome = plan.Outcome(index);
-        return {outcome.done, py::bytes(outcome.message)};
+        std::vector<py::bytes> warnings(outcome.warnings.begin(), outcome.warnings.end());
+        return {outcome.done, py::bytes(outcome.message), warnings};
     }
 
     std::vector<std::tuple<py::bytes, int64_t, py::bytes>> Failures() const {
@@ -217,7 +219,7 @@ void RegisterBatchFunctions(py::module_& m) {
         .def("finish", &Plan::Finish, "index"_a, "status"_a, "output"_a, "errors"_a,
              "Takes what the picture's command gave (status 0 done, above 0 its exit status, "
              "below 0 the signal that ended it), records a done picture in the manifest at "
-             "once; (done, the message of a failure).")
+             "once; (done, the message of a failure, the warnings of a done picture).")
         .def("failures", &Plan::Failures, "[(input, frame, message)] of the failed pictures.")
         .def(
             "write_reports",

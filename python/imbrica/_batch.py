@@ -135,10 +135,11 @@ class Plan:
 
     def finish(self, index, status, output, errors):
         """What the picture's command gave (status 0 done, above 0 its exit status, below 0 the
-        signal that ended it), recorded; (done, the message of a failure)."""
-        done, message = self._plan.finish(index, status, os.fsencode(output),
-                                          os.fsencode(errors))
-        return done, _text(message)
+        signal that ended it), recorded; (done, the message of a failure, [the warnings of a
+        done picture])."""
+        done, message, warnings = self._plan.finish(index, status, os.fsencode(output),
+                                                    os.fsencode(errors))
+        return done, _text(message), [_text(warning) for warning in warnings]
 
     def failures(self):
         """[(input, frame, message)] of the failed pictures, as failures.tsv lists them."""

@@ -173,7 +173,9 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     worker_timeout: the seconds to wait for a worker while the cluster has none; then
     TimeoutError before any work, or the pictures left listed as failed. A lost scheduler
     leaves the pictures it had not done listed as failed ("not done: the Dask scheduler was
-    lost"), with a RuntimeWarning.
+    lost"), with a RuntimeWarning. A picture done with a warning of its command (an empty
+    K-means bin, the damage of a picture taken with accept_damaged=True) gives a RuntimeWarning
+    "INPUT: WARNING".
 
     progress=True writes imbrica-cli batch --progress=lines's lines to sys.stderr: "[3/10]
     INPUT" (or "INPUT frame N") as each picture to make finishes, "[4/10] INPUT failed:
@@ -193,12 +195,15 @@ def run(inputs, do="table", out_dir=None, client=None, frames=None, force=False,
     counts = {"done": 0, "failed": 0}
 
     def finish(index, status, output, errors):
-        done, message = plan.finish(index, status, output, errors)
+        done, message, said = plan.finish(index, status, output, errors)
         counts["done" if done else "failed"] += 1
         if progress:
             sys.stderr.write(_batch.progress_line(counts["done"] + counts["failed"], len(pending),
                                                   plan.name(index), done, message))
             sys.stderr.flush()
+        for warning in said:
+            # What the command warned of stays with the picture it was done for.
+            warnings.warn("%s: %s" % (plan.name(index), warning), RuntimeWarning, stacklevel=2)
         if callback is not None:
             callback(counts["done"], plan.skipped, counts["failed"], plan.total)
 

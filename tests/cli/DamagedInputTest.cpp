@@ -75,6 +75,12 @@ void ExpectBatchRefusesUnlessAccepted(const TempDir& dir, const std::vector<std:
         if (accept) {
             EXPECT_EQ(failures, "input\tframe\tmessage\n");
             EXPECT_THAT(ReadFile(out + "/stats.csv"), HasSubstr(damaged));
+            // The damage taken is said once, naming the picture it was taken for.
+            const std::string picture =
+                damaged + (frame > 0 ? " frame " + std::to_string(frame) : std::string());
+            EXPECT_THAT(r.err, HasSubstr("\nimbrica-cli: warning: " + picture + ": " +
+                                         DamageLine(damaged)));
+            EXPECT_EQ(r.err.find("warning:"), r.err.rfind("warning:")) << r.err;
         } else {
             EXPECT_THAT(failures, StartsWith("input\tframe\tmessage\n" + damaged + "\t" +
                                              std::to_string(frame) + "\t" + DamageLine(damaged)));

@@ -45,13 +45,15 @@ TEST_P(KMeansWarningTest, WarnsAndWritesTheResult) {
     args.insert(args.end(), {"--crop", "5,1,6,2"});
     const CliResult r = RunCli(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
+    const bool batch = args.front() == "batch";
     std::string warnings;
     for (int i = 0; i < c.warnings; ++i) {
-        warnings += kWarning;
+        // A batch names the picture each warning came from, after its progress line.
+        warnings += batch ? "imbrica-cli: warning: " + input + ": Empty cluster in KMeans(..)!\n"
+                          : kWarning;
     }
-    if (args.front() == "batch") {
-        // The pictures' own warnings stay with them; the batch reports its progress.
-        EXPECT_NE(r.err.find("1 done, 0 skipped, 0 failed"), std::string::npos) << r.err;
+    if (batch) {
+        EXPECT_EQ(r.err, "[1/1] " + input + "\n" + warnings + "1 done, 0 skipped, 0 failed\n");
         EXPECT_EQ(ReadFile(out + "/failures.tsv").find(input), std::string::npos)
             << ReadFile(out + "/failures.tsv");
     } else {

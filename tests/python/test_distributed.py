@@ -158,7 +158,8 @@ def test_an_output_over_an_input_is_refused_before_any_work(tmp_path):
 
 def test_accept_damaged_reaches_every_picture(client, tmp_path):
     """A photograph cut short fails as damaged, as imbrica-cli batch lists it, unless
-    accept_damaged=True, which the runner hands on to each picture's command."""
+    accept_damaged=True, which the runner hands on to each picture's command, and which then
+    warns of the damage taken."""
     (tmp_path / "in").mkdir()
     with open(os.environ["IMBRICA_SAMPLE_PICTURE"], "rb") as photo:
         (tmp_path / "in" / "cut.jpg").write_bytes(photo.read()[:30000])
@@ -168,9 +169,15 @@ def test_accept_damaged_reaches_every_picture(client, tmp_path):
     assert refused.done == 1
     assert [(os.path.basename(i), f) for i, f, _ in refused.failed] == [("cut.jpg", 0)]
     assert "cut.jpg is damaged: " in refused.failed[0][2]
-    taken = distributed.run([str(tmp_path / "in")], do="stats", out_dir=str(tmp_path / "yes"),
-                            client=client, source=3, accept_damaged=True)
+    with pytest.warns(RuntimeWarning) as said:
+        taken = distributed.run([str(tmp_path / "in")], do="stats",
+                                out_dir=str(tmp_path / "yes"), client=client, source=3,
+                                accept_damaged=True)
     assert (taken.done, taken.failed) == (2, [])
+    # The damage taken is a warning naming the picture, as imbrica-cli batch writes it.
+    cut = str(tmp_path / "in" / "cut.jpg")
+    assert [str(w.message) for w in said if "damaged" in str(w.message)] == [
+        cut + ": The picture in " + cut + " is damaged: overread 5; EOI missing, emulating."]
 
 
 def test_progress_lines_and_callback_follow_the_pictures(corpus, client, monkeypatch, capsys):
