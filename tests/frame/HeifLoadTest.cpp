@@ -14,6 +14,7 @@
 #include "frame/HeifInput.h"
 #include "frame/MediaDetector.h"
 #include "support/FakeUserServices.h"
+#include "support/HeifBoxes.h"
 #include "support/RunCli.h"
 
 // HEIC and AVIF stills through the loader, each made here by heif-enc from a fixture and
@@ -207,22 +208,10 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
     const std::string truncated = dir.File("truncated.heic");
     WriteBytes(truncated, bytes.substr(0, bytes.size() / 2));
 
-    // Every 'ispe' property (version and flags, then width and height, each 32 bits
-    // big-endian) made to state 60000 x 60000: heif-enc writes one for the coded picture and
-    // one for the picture shown.
-    std::string huge = bytes;
-    size_t patched = 0;
-    for (size_t ispe = huge.find("ispe"); ispe != std::string::npos && ispe + 16 <= huge.size();
-         ispe = huge.find("ispe", ispe + 4), ++patched) {
-        for (size_t at : {ispe + 8, ispe + 12}) {
-            const uint32_t size = 60000;
-            huge[at] = char(size >> 24);
-            huge[at + 1] = char(size >> 16);
-            huge[at + 2] = char(size >> 8);
-            huge[at + 3] = char(size);
-        }
-    }
-    ASSERT_GT(patched, 0u);
+    // heif-enc writes an 'ispe' for the coded picture and one for the picture shown: both
+    // made to state 60000 x 60000.
+    const std::string huge = WithDeclaredSize(bytes, 60000, 60000);
+    ASSERT_FALSE(huge.empty());
     const std::string oversized = dir.File("declaring_60000x60000.heic");
     WriteBytes(oversized, huge);
 
@@ -265,6 +254,89 @@ TEST_F(HeifLoadTest, DamagedAndOversizedFilesAreRefused) {
     ASSERT_TRUE(declared.Open(oversized));
     EXPECT_EQ(declared.ShownWidth(), 60000);
     EXPECT_EQ(declared.ShownHeight(), 60000);
+}
+
+// A header that declares a picture within the decoders' limit but beyond the memory left is
+// refused by the memory check, from that size, before anything is decoded: decoding the small
+// picture the file really holds would end in a size mismatch instead.
+TEST_F(HeifLoadTest, DeclaredSizeBeyondTheMemoryIsRefusedBeforeDecoding) {
+    if (BuiltWithAddressSanitizer()) {
+        GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under a cap";
+    }
+    const std::string heif = Encode("photo.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    const std::string declared = dir.File("declaring_12000x12000.heic");
+    const std::string huge = WithDeclaredSize(ReadFile(heif), 12000, 12000);
+    ASSERT_FALSE(huge.empty());
+    WriteBytes(declared, huge);
+    const CliResult result =
+        RunCli({"table", declared, dir.File("photo.tab")}, uint64_t{512} << 20);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err.rfind("imbrica-cli: This picture needs about ", 0), 0u) << result.err;
+    EXPECT_NE(result.err.find(" is available."), std::string::npos) << result.err;
+}
+
+// A clean aperture crops the decoded picture: the frame is the part of the uncropped frame it
+// names, sample for sample (lossless 4:4:4, so no chroma reaches across the crop's edge), as
+// heif-convert shows it. libheif 1.15's encoder writes no 'clap', so one is added to its file.
+TEST_F(HeifLoadTest, CleanApertureCropsThePicture) {
+    const std::string heif = Encode("whole.heic", Fixture("upright/png_palette_32x24.png"),
+                                    "-L -p chroma=444 --matrix_coefficients=0");
+    const Frame whole = Load(heif);
+    ASSERT_EQ(whole.width, 32);
+    ASSERT_EQ(whole.height, 24);
+    constexpr int32_t kWidth = 20, kHeight = 14, kLeft = 4, kTop = 6;
+    const std::string clapped =
+        WithCleanAperture(ReadFile(heif), 32, 24, kWidth, kHeight, kLeft, kTop);
+    ASSERT_FALSE(clapped.empty()) << "heif-enc's file is not laid out as expected";
+    const std::string cropped = dir.File("cropped.heic");
+    WriteBytes(cropped, clapped);
+
+    std::vector<std::string> messages;
+    const Frame got = Load(cropped, &messages);
+    EXPECT_TRUE(messages.empty()) << ::testing::PrintToString(messages);
+    Frame part{kWidth, kHeight, {}};
+    for (int32_t y = kTop; y < kTop + kHeight; ++y) {
+        const auto row = whole.bgr.begin() + (size_t(y) * whole.width + kLeft) * 3;
+        part.bgr.insert(part.bgr.end(), row, row + kWidth * 3);
+    }
+    ExpectLikeReference(got, part, true);
+    ExpectLikeReference(got, Reference(cropped), true);
+}
+
+// An ICC profile is carried, not applied, as a JPEG's is: a HEIC whose source JPEG carries one
+// loads as heif-convert shows it, and as the same picture without the profile loads.
+TEST_F(HeifLoadTest, IccProfileIsNotApplied) {
+    // A profile header alone (size, version 2.1, a display's RGB to XYZ, the 'acsp' mark, the
+    // D50 illuminant libpng insists on, no tags), in the APP2 segment that carries a JPEG's
+    // profile, right after its start marker.
+    std::string profile(132, '\0');
+    for (auto [at, text] : {std::pair{0, "\0\0\0\x84"},
+                            {8, "\x02\x10\0\0"},
+                            {12, "mntr"},
+                            {16, "RGB "},
+                            {20, "XYZ "},
+                            {36, "acsp"},
+                            {68, "\0\0\xf6\xd6"},
+                            {72, "\0\x01\0\0"},
+                            {76, "\0\0\xd3\x2d"}}) {
+        profile.replace(size_t(at), 4, text, 4);
+    }
+    const std::string segment = std::string("ICC_PROFILE\0\x01\x01", 14) + profile;
+    const size_t length = segment.size() + 2;
+    const std::string plain = ReadFile(Fixture("../../resources/sample.jpg"));
+    ASSERT_GT(plain.size(), 2u);
+    const std::string withProfile = dir.File("with_profile.jpg");
+    WriteBytes(withProfile, plain.substr(0, 2) + "\xff\xe2" + char(length >> 8) +
+                                char(length & 0xff) + segment + plain.substr(2));
+
+    const std::string heif = Encode("with_profile.heic", withProfile, "-q 60");
+    ASSERT_NE(ReadFile(heif).find("prof"), std::string::npos) << "heif-enc dropped the profile";
+    const std::string without =
+        Encode("without_profile.heic", Fixture("../../resources/sample.jpg"), "-q 60");
+    const Frame got = Load(heif);
+    ExpectLikeReference(got, Reference(heif), false);
+    ExpectLikeReference(got, Load(without), true);
+    ExpectLikeReference(Load(withProfile), Load(Fixture("../../resources/sample.jpg")), true);
 }
 
 // A HEIF is one still for every reader of frames: loaded, counted and planned as a clip, and
