@@ -13,17 +13,16 @@ namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
 
-// Blocks from this size on are weighed against what the process can still get. The kernel
-// hands out address space beyond a memory cgroup's limit or the free memory without a word and
-// kills the process only when the pages are touched, so a frame-sized buffer that would not
-// fit is refused here, where its owner can still say "Low memory!". Reading the limits costs
-// about a tenth of a millisecond, a fraction of what faulting in such a block costs.
-constexpr size_t kWeighedBytes = 2 * kHugePage;
+// Blocks of kWeighedAllocationBytes or more are weighed: the kernel hands out address space
+// beyond a memory cgroup's limit or the free memory without a word and kills the process only
+// when the pages are touched, so a frame-sized buffer that would not fit is refused here, where
+// its owner can still say "Low memory!". Reading the limits costs about a tenth of a
+// millisecond, a fraction of what faulting in such a block costs.
 
 }  // namespace
 
 std::unique_ptr<uint8_t[]> AllocateBytes(size_t count) {
-    if (count >= kWeighedBytes && count > AvailableMemoryBytes()) {
+    if (count >= kWeighedAllocationBytes && count > AvailableMemoryBytes()) {
         return nullptr;
     }
     std::unique_ptr<uint8_t[]> block(new (std::nothrow) uint8_t[count > 0 ? count : 1]);

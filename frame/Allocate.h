@@ -13,4 +13,7 @@ namespace imbrica {
 // ask the kernel for huge pages: touching a fresh frame then costs a fraction of the page faults.
 std::unique_ptr<uint8_t[]> AllocateBytes(size_t count);
 
+// Blocks from this size on are weighed against what the process can still get.
+inline constexpr size_t kWeighedAllocationBytes = size_t{4} << 20;
+
 }  // namespace imbrica

@@ -62,9 +62,11 @@ py::object Attributes(const py::handle& frameArg, const py::handle& outArg) {
     uint8_t* out = nullptr;
     if (outArg.is_none()) {
         // Not zero-filled: the kernels write every byte. A plane freed by an earlier call of
-        // the same size is written again, without a fresh plane's page faults.
+        // the same size is written again, without a fresh plane's page faults. A new one is
+        // weighed against what the process can still get first.
         std::unique_ptr<uint8_t[]> plane = TakeKeptPlane(bytes);
         if (!plane) {
+            RefuseUnlessMemoryFits(bytes, "The attribute images need");
             plane = std::make_unique_for_overwrite<uint8_t[]>(bytes);
         }
         out = plane.get();

@@ -7,6 +7,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "frame/Allocate.h"
+#include "frame/MemoryFit.h"
 #include "frame/MessageTexts.h"
 #include "frame/StatusMessages.h"
 
@@ -26,6 +28,13 @@ void ModuleServices::ShowWarning(const std::string& text) {
 
 void ModuleServices::EndProgram(int) {
     throw OutOfMemory(m_strMessages.empty() ? kLowMemoryText : m_strMessages);
+}
+
+void RefuseUnlessMemoryFits(uint64_t bytes, const std::string& subject) {
+    ModuleServices services;
+    if (bytes >= kWeighedAllocationBytes && !CheckMemoryFits(bytes, services, subject)) {
+        throw OutOfMemory(services.Messages());
+    }
 }
 
 void ThrowIfLoadFailed(const Status& status, const ModuleServices& services,

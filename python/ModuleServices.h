@@ -37,6 +37,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An array of the module's own of that many bytes, weighed before it is made (from the size
+// the core weighs its blocks at) against what the process can still get: OutOfMemory ("The table
+// needs about ...; about ... is available.") where it would not fit. Under a memory cgroup the
+// kernel would hand it out and kill the process as it is written.
+void RefuseUnlessMemoryFits(uint64_t bytes, const std::string& subject);
+
 // A file that could not be read or written: OSError with the errno value (0 when there is
 // none), the system's message and the file's name.
 class FileFailure : public std::runtime_error {

@@ -66,6 +66,8 @@ py::array_t<uint8_t> Table(const py::handle& attrsArg, const py::handle& rows,
     const AttributeSelection selection =
         DecisionSelection(attrs, shape, rows, decision, bins, snap, kmeans);
     const CDecisionTableWriter writer(selection, shape.Pixels());
+    RefuseUnlessMemoryFits(uint64_t(shape.Pixels()) * uint64_t(writer.AttributeCount() + 1),
+                           "The table needs");
     py::array_t<uint8_t> table(
         {py::ssize_t(shape.Pixels()), py::ssize_t(writer.AttributeCount() + 1)});
     uint8_t* out = table.mutable_data();
@@ -89,6 +91,7 @@ py::object TableFrame(const py::handle& attrsArg, const py::handle& rows, const 
     const AttributeSelection selection = RowsArg(rows, attrs.data(), shape.Pixels());
     py::dict columns;
     if (xy) {
+        RefuseUnlessMemoryFits(2 * sizeof(int32_t) * uint64_t(shape.Pixels()), "The table needs");
         py::array_t<int32_t> x(shape.Pixels()), y(shape.Pixels());
         int32_t* px = x.mutable_data();
         int32_t* py_ = y.mutable_data();

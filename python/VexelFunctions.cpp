@@ -78,6 +78,7 @@ void MarkCovered(bool* mask, int32_t height, int32_t width, const BlockParams& g
 }
 
 py::array_t<bool> FalseMask(const ImageShape& shape) {
+    RefuseUnlessMemoryFits(uint64_t(shape.Pixels()), "The mask needs");
     py::array_t<bool> mask({py::ssize_t(shape.height), py::ssize_t(shape.width)});
     std::fill_n(mask.mutable_data(), shape.Pixels(), false);
     return mask;
@@ -86,6 +87,7 @@ py::array_t<bool> FalseMask(const ImageShape& shape) {
 // The black pixels of an image (H, W) as a mask; with covered, only those it marks too.
 py::array_t<bool> BlackMask(const py::array_t<uint8_t>& image, const ImageShape& shape,
                             const py::array_t<bool>* covered) {
+    RefuseUnlessMemoryFits(uint64_t(shape.Pixels()), "The mask needs");
     py::array_t<bool> mask({py::ssize_t(shape.height), py::ssize_t(shape.width)});
     const uint8_t* pixels = image.data();
     const bool* inside = covered ? covered->data() : nullptr;

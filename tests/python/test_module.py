@@ -588,6 +588,81 @@ def test_a_picture_past_the_memory_limit_is_a_memory_error():
     assert run.stdout.startswith("MemoryError This picture needs about "), run.stdout + run.stderr
 
 
+ARRAY_IN_A_GROUP = """
+import os, sys
+folder, limit_file, usage_file = sys.argv[2:5]
+with open(os.path.join(folder, "cgroup.procs"), "w") as procs:
+    procs.write("0")
+import imbrica
+frame = imbrica.load(sys.argv[1])
+attrs = imbrica.attributes(frame) if sys.argv[5] == "table" else None
+# 48 MB more than the group holds now: far less than the array asked for.
+with open(os.path.join(folder, usage_file)) as usage:
+    limit = int(usage.read()) + 48 * 2**20
+with open(os.path.join(folder, limit_file), "w") as cap:
+    cap.write(str(limit))
+try:
+    if attrs is None:
+        imbrica.attributes(frame)
+    else:
+        imbrica.table(attrs, {k: (128, 64) for k in range(1, 10)})
+    print("made")
+except MemoryError as e:
+    print("MemoryError", e)
+"""
+
+
+def _memory_group():
+    """A child of the test's memory cgroup, v1 or else v2: (its folder, its limit file, its
+    usage file), or (None, why none could be made, None)."""
+    reasons = []
+    with open("/proc/self/cgroup") as groups:
+        lines = [line.rstrip("\n").split(":", 2) for line in groups]
+    candidates = [("/sys/fs/cgroup/memory" + path, "memory.limit_in_bytes",
+                   "memory.usage_in_bytes")
+                  for _, controllers, path in lines if "memory" in controllers.split(",")]
+    candidates += [("/sys/fs/cgroup" + path, "memory.max", "memory.current")
+                   for number, controllers, path in lines if number == "0" and not controllers]
+    for parent, limit_file, usage_file in candidates:
+        folder = os.path.join(parent, "imbrica-pytest-%d" % os.getpid())
+        try:
+            os.mkdir(folder)
+        except OSError as e:
+            reasons.append("cannot make %s: %s" % (folder, e.strerror))
+            continue
+        if os.path.exists(os.path.join(folder, limit_file)):
+            return folder, limit_file, usage_file
+        reasons.append("%s has no %s" % (folder, limit_file))
+        os.rmdir(folder)
+    return None, "; ".join(reasons) or "the process has no memory control group", None
+
+
+@pytest.mark.parametrize("call, subject", [("attributes", "The attribute images need"),
+                                           ("table", "The table needs")])
+def test_arrays_past_a_memory_group_limit_are_a_memory_error(call, subject):
+    """Under a memory cgroup the kernel hands out a large array and kills the process as it is
+    written; the module weighs its own arrays against the group's limit first."""
+    folder, limit_file, usage_file = _memory_group()
+    if folder is None:
+        pytest.skip("no memory control group can be made here: " + limit_file)
+    try:
+        # A 12-megapixel frame (36 MB): its nine planes are 108 MB, its table of nine rows
+        # 120 MB.
+        picture = os.path.join(DATA, "red_top_row_4001x2999.png")
+        run = subprocess.run([sys.executable, "-c", ARRAY_IN_A_GROUP, picture, folder,
+                              limit_file, usage_file, call], capture_output=True, text=True)
+        assert run.returncode == 0, "ended by the kernel: %d %s" % (run.returncode, run.stderr)
+        assert run.stdout.startswith("MemoryError %s about " % subject), (
+            run.stdout + run.stderr)
+    finally:
+        for _ in range(100):  # the group goes once the kernel has let go of the process
+            try:
+                os.rmdir(folder)
+                break
+            except OSError:
+                threading.Event().wait(0.02)
+
+
 def test_a_damaged_frame_of_a_clip_is_refused_alone(damaged_clip):
     clip = damaged_clip
     assert imbrica.load(clip, frame=1).shape == (48, 64, 3)
