@@ -1,14 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A clip's frames in the window: the frame bar and its keys, a step keeping the view and its
-// parameters, playback skipping frames on a slow clock, the save of the frame shown, and a
-// still without the bar. Every frame shown is checked against imbrica-cli's --frame.
+// A clip's frames in the window: the frame bar, its keys and Go to Frame, the status field, a
+// step keeping the view, its parameters, the zoom and the scroll, playback skipping frames on a
+// slow clock, the saves of the frame shown, a recent entry reopening at frame 0, and a still
+// without the bar. Every frame shown is checked against imbrica-cli's --frame.
 #include <QAction>
+#include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 
@@ -19,6 +28,8 @@
 #include "app/HistogramController.h"
 #include "app/HistogramPlot.h"
 #include "app/HistogramWindow.h"
+#include "app/ImageView.h"
+#include "app/ZoomModel.h"
 #include "support/RunCli.h"
 #include "vexel/MeasureSweep.h"
 
@@ -99,9 +110,10 @@ std::vector<uint8_t> CliFrame(const test::TempDir& dir, const std::string& clip,
 
 // The main window over the real decoders, the fake user services and a test clock.
 struct ClipWindow {
-    ClipWindow() {
+    explicit ClipWindow(QSettings* settings = nullptr) {
         ImbricaServices s;
         s.user = &services;
+        s.settings = settings;
         dlg = std::make_unique<test::TestDlg>(s);
         dlg->OpenWindow();
         dlg->SetPlaybackClock([this] { return now; });
@@ -135,6 +147,7 @@ private slots:
     void unstatedCountIsFoundAtTheEnd_data();
     void unstatedCountIsFoundAtTheEnd();
     void savesAndReloadsTheFrameShown();
+    void recentFileReopensAClipAtFrameZero();
     void aDamagedFrameIsShownOnlyWhenTaken();
 
 private:
@@ -191,7 +204,34 @@ void ClipFramesTest::stepsByKeysMenusAndBar() {
         QCOMPARE(bar->Slider()->value(), step.frame);
         QCOMPARE(bar->SpinBox()->value(), step.frame);
         QVERIFY(w.dlg->windowTitle().contains(QStringLiteral("frame %1").arg(step.frame)));
+        QCOMPARE(w.dlg->findChild<QLabel*>("frameField")->text(),
+                 QStringLiteral("frame %1 \u00b7 %2")
+                     .arg(step.frame)
+                     .arg(CFrameBar::TimeText(step.frame / 10.0)));
     }
+    // Ctrl+G asks for the frame and goes there.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            ask->setIntValue(7);
+            ask->accept();
+        }
+    });
+    answer.start(10);
+    w.Key(Qt::Key_G, Qt::ControlModifier);
+    QVERIFY(!answer.isActive());
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
+    QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 7, {}, ".ppm"));
+    // Space on the picture plays and pauses; a slider's keys stay its own.
+    w.dlg->ImageArea()->setFocus();
+    QTest::keyClick(w.dlg->ImageArea()->viewport(), Qt::Key_Space);
+    QVERIFY(w.dlg->IsPlaying());
+    QTest::keyClick(w.dlg->ImageArea()->viewport(), Qt::Key_Space);
+    QVERIFY(!w.dlg->IsPlaying());
+    QTest::keyClick(w.dlg->Slider(kBlockWidthSlider), Qt::Key_Right);
+    QCOMPARE(w.dlg->BlockWidth(), 3);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
     // At the last frame there is no next one; the bar's slider and spin box go anywhere.
     w.Key(Qt::Key_Period, Qt::ControlModifier);
     QVERIFY(!w.dlg->Actions().nextFrame->isEnabled());
@@ -264,6 +304,14 @@ void ClipFramesTest::stepKeepsTheViewAndItsParameters() {
             }
         }
     }
+    // Zoomed in past the image area's room and scrolled into the picture.
+    w.dlg->SetZoom(kMaxZoom);
+    QScrollBar* across = w.dlg->ImageArea()->horizontalScrollBar();
+    QScrollBar* down = w.dlg->ImageArea()->verticalScrollBar();
+    QVERIFY(down->maximum() > 0);
+    across->setValue(across->maximum() / 2);
+    down->setValue(down->maximum() / 3);
+    const QPoint scroll(across->value(), down->value());
     const std::vector<test::ControlState> before = test::ControlStates(*w.dlg);
     const Zoom zoom = w.dlg->ZoomLevel();
     w.Key(Qt::Key_Period);
@@ -271,6 +319,7 @@ void ClipFramesTest::stepKeepsTheViewAndItsParameters() {
     QCOMPARE(w.dlg->FrameIndex(), int64_t{2});
     QCOMPARE(test::ControlStates(*w.dlg), before);
     QVERIFY(w.dlg->ZoomLevel() == zoom);
+    QCOMPARE(QPoint(across->value(), down->value()), scroll);
     const std::vector<uint8_t> shown =
         std::string(extension) == ".pgm" ? test::DisplayGrey(*w.dlg) : ShownRgb(*w.dlg);
     QCOMPARE(shown, CliFrame(m_dir, m_clip, 2, cli, extension));
@@ -396,6 +445,20 @@ void ClipFramesTest::savesAndReloadsTheFrameShown() {
     w.dlg->Actions().saveViewAs->trigger();
     QCOMPARE(w.services.chooserSuggestions.back(), std::string("clip-frame-000004.png"));
     QCOMPARE(PpmPixels(saved), CliFrame(m_dir, m_clip, 4, {}, ".ppm"));
+    // The table of frame 4, as imbrica-cli table --frame 4 writes it.
+    test::Click(w.dlg->Button(kCreateTable));
+    test::Click(w.dlg->Button(kIntensity));
+    test::Click(w.dlg->Button(kNewVexel));
+    test::Click(w.dlg->Button(AttributeRow(3).checkBox));  // intensity, 127 +- 32
+    const std::string table = m_dir.File("saved.tab");
+    w.services.chooserAnswers.push_back(table);
+    test::Click(w.dlg->Button(kSaveTable));
+    QCOMPARE(w.services.chooserSuggestions.back(), std::string("clip-frame-000004.tab"));
+    const std::string cliTable = m_dir.File("cli.tab");
+    QCOMPARE(
+        test::RunCli({"table", m_clip, cliTable, "--frame", "4", "--row", "3:127:32"}).exitCode, 0);
+    QCOMPARE(test::ReadFile(table), test::ReadFile(cliTable));
+    test::Click(w.dlg->Button(kRgbImage));
     // "x 2", a step (the enlargement kept), then Reload: frame 5 at its own size again.
     test::Click(w.dlg->Button(kDouble));
     w.Key(Qt::Key_Period);
@@ -408,6 +471,24 @@ void ClipFramesTest::savesAndReloadsTheFrameShown() {
     QCOMPARE(w.dlg->FrameIndex(), int64_t{5});
     QCOMPARE(w.dlg->FrameSource()->Width(), 32);
     QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 5, {}, ".ppm"));
+    QVERIFY(w.services.messages.empty());
+}
+
+void ClipFramesTest::recentFileReopensAClipAtFrameZero() {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("imbrica.conf")), QSettings::IniFormat);
+    ClipWindow w(&settings);
+    w.Load(m_clip);
+    w.Load(std::string(IMBRICA_TEST_DATA) + "/png_5x3.png");
+    w.Load(m_clip);
+    w.Key(Qt::Key_Period, Qt::ControlModifier);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{11});
+    // The entries: the clip first, then the still.
+    w.dlg->Actions().openRecent->actions().at(0)->trigger();
+    QVERIFY(w.dlg->IsClip());
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{0});
+    QCOMPARE(w.dlg->FrameBar()->SpinBox()->text(), QStringLiteral("frame 0 of 12"));
+    QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 0, {}, ".ppm"));
     QVERIFY(w.services.messages.empty());
 }
 
