@@ -64,6 +64,9 @@ void CImbricaDlg::CreateFrameBar(QBoxLayout* layout) {
     // event filter takes it there); elsewhere it stays the key of the focused control, so the
     // entry shows the key without binding it.
     m_actions.playPause->setText(tr("Pl&ay") + QStringLiteral("\tSpace"));
+    // A click on the picture gives it the focus (Tab still passes it by), so that Space there
+    // plays instead of pressing the button that had the focus.
+    m_pImageArea->setFocusPolicy(Qt::ClickFocus);
     for (QWidget* widget : {static_cast<QWidget*>(m_pImageArea), m_pImageArea->viewport(),
                             static_cast<QWidget*>(m_pFrameBar->Slider()),
                             static_cast<QWidget*>(m_pFrameBar->PlayButton())}) {

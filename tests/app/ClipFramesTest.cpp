@@ -223,12 +223,17 @@ void ClipFramesTest::stepsByKeysMenusAndBar() {
     QVERIFY(!answer.isActive());
     QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
     QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 7, {}, ".ppm"));
-    // Space on the picture plays and pauses; a slider's keys stay its own.
-    w.dlg->ImageArea()->setFocus();
-    QTest::keyClick(w.dlg->ImageArea()->viewport(), Qt::Key_Space);
+    // A click on the picture gives it the focus: Space there plays and pauses (and presses no
+    // button); a slider's keys stay its own.
+    const size_t chosen = w.services.chooserModes.size();
+    test::Reactivate(*w.dlg);
+    QTest::mouseClick(w.dlg->ImageView(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    QCOMPARE(QApplication::focusWidget(), w.dlg->ImageArea());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(w.dlg->IsPlaying());
-    QTest::keyClick(w.dlg->ImageArea()->viewport(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     QVERIFY(!w.dlg->IsPlaying());
+    QCOMPARE(w.services.chooserModes.size(), chosen);
     QTest::keyClick(w.dlg->Slider(kBlockWidthSlider), Qt::Key_Right);
     QCOMPARE(w.dlg->BlockWidth(), 3);
     QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
