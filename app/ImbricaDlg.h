@@ -371,6 +371,9 @@ protected:
     // The largest client size the screen has room for.
     virtual QSize AvailableClientSize() const;
     void moveEvent(QMoveEvent* event) override;
+    // The view the controls select, computed again on a frame of the same size (a frame
+    // step's view; a benchmark times it apart from the decode and the paint).
+    void ShowViewOfNewFrame();
 
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -434,8 +437,6 @@ private:
     // Decodes frame `index` at the load's size into the frame source.
     bool DecodeFrame(int64_t index, bool quiet);
     void ReplayFrameEdits();
-    // The view the controls select, computed again on a frame of the same size.
-    void ShowViewOfNewFrame();
     // "clip-frame-000012.tab" for the current frame of a clip; empty for a still.
     std::string SuggestedSaveName(const std::string& extension) const;
     void ShowFrameTitle();

@@ -5,10 +5,12 @@
 // the RGB view and in an all-shifts approximation view (HSI intensity, 16 x 16 blocks, whose
 // attribute images are made again for every frame), each step ending with the image view
 // painted. Beside them the parts: Decode/<clip> (the clip's next picture turned and converted
-// to frame rows, as a step decodes it) and Paint/<clip> (the image view painted again with
-// nothing changed); what the view costs is the rest. Playback holds 30 frames a second while a
+// to frame rows, as a step decodes it), View/<clip>/<view> (the view made again from the frame
+// shown, as a step makes it from the new one, unpainted) and Paint/<clip> (the image view
+// painted again with nothing changed). Playback holds 30 frames a second while a
 // step stays under 33 ms. JumpToFrame/720p-h264-gop50: a slider drag's jump to a random frame
-// of a 720p H.264 clip with a key frame every 50 pictures.
+// of a 720p H.264 clip with a key frame every 50 pictures, from the frame bar's slider to the
+// paint, and the slowest of such jumps, to the picture before a key frame.
 //
 // The clips are made once by FFmpeg's own tool (Debian's ffmpeg) in the temporary folder.
 #include <benchmark/benchmark.h>
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "app/ControlIds.h"
+#include "app/FrameBar.h"
 #include "app/ImageView.h"
 #include "app/ImbricaDlg.h"
 #include "bench/BenchServices.h"
@@ -72,6 +75,7 @@ std::string ClipFile(const Clip& clip) {
 class BenchDlg : public CImbricaDlg {
 public:
     explicit BenchDlg(const ImbricaServices& services) : CImbricaDlg(services) {}
+    using CImbricaDlg::ShowViewOfNewFrame;
 
 protected:
     QSize AvailableClientSize() const override { return QSize(1900, 1000); }
@@ -156,6 +160,24 @@ void BM_Decode(benchmark::State& state, const Clip& clip) {
     }
 }
 
+// The view of a step alone: the frame shown made into the view again, as a step does with the
+// new frame's pixels (in the all-shifts view its attribute images are made again), unpainted.
+void BM_View(benchmark::State& state, const Clip& clip, bool allShifts) {
+    const std::string file = ClipFile(clip);
+    if (file.empty()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    ClipWindow w(file, allShifts);
+    for (auto _ : state) {
+        w.dlg->ShowViewOfNewFrame();
+    }
+    QApplication::processEvents();
+    if (!w.services.LastMessage().empty()) {
+        state.SkipWithError(w.services.LastMessage().c_str());
+    }
+}
+
 void BM_Paint(benchmark::State& state, const Clip& clip) {
     const std::string file = ClipFile(clip);
     if (file.empty()) {
@@ -168,7 +190,9 @@ void BM_Paint(benchmark::State& state, const Clip& clip) {
     }
 }
 
-void BM_JumpToFrame(benchmark::State& state, const Clip& clip) {
+// Jumps by the frame bar's slider, as a drag makes them: to random frames, or (`farthest`) each
+// to the last picture before a key frame, the most a seek has to decode.
+void BM_JumpToFrame(benchmark::State& state, const Clip& clip, bool farthest) {
     const std::string file = ClipFile(clip);
     if (file.empty()) {
         state.SkipWithError("no clip");
@@ -176,10 +200,23 @@ void BM_JumpToFrame(benchmark::State& state, const Clip& clip) {
     }
     ClipWindow w(file, false);
     std::mt19937 random(77);
-    std::uniform_int_distribution<int64_t> frame(0, w.dlg->FrameCount() - 1);
+    const int64_t count = w.dlg->FrameCount();
+    std::uniform_int_distribution<int64_t> frame(0, count - 1);
+    std::uniform_int_distribution<int64_t> group(1, count / clip.keyInterval - 1);
+    QSlider* slider = w.dlg->FrameBar()->Slider();
     for (auto _ : state) {
-        w.dlg->GoToFrame(frame(random));
+        state.PauseTiming();
+        int64_t index = w.dlg->FrameIndex();
+        while (index == w.dlg->FrameIndex()) {
+            index = farthest ? group(random) * clip.keyInterval - 1 : frame(random);
+        }
+        state.ResumeTiming();
+        slider->setValue(int(index));
         w.Paint();
+        if (w.dlg->FrameIndex() != index) {
+            state.SkipWithError("the slider did not move the clip");
+            break;
+        }
     }
 }
 
@@ -203,13 +240,24 @@ int main(int argc, char** argv) {
                                      *clip)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+        for (const bool allShifts : {false, true}) {
+            benchmark::RegisterBenchmark(
+                ("View/" + std::string(clip->name) + (allShifts ? "/all-shifts" : "/rgb")).c_str(),
+                BM_View, *clip, allShifts)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
         benchmark::RegisterBenchmark(("Paint/" + std::string(clip->name)).c_str(), BM_Paint, *clip)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    benchmark::RegisterBenchmark("JumpToFrame/720p-h264-gop50", BM_JumpToFrame, kHdH264Gop50)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+    for (const bool farthest : {false, true}) {
+        benchmark::RegisterBenchmark(farthest ? "JumpToFrame/720p-h264-gop50/before-a-key-frame"
+                                              : "JumpToFrame/720p-h264-gop50/random",
+                                     BM_JumpToFrame, kHdH264Gop50, farthest)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
