@@ -29,8 +29,10 @@ public:
     CLI::App* Register(CLI::App& app) override {
         CLI::App* stats = app.add_subcommand(
             "stats",
-            "print the rough-set measures of the approximations of one attribute slot, and with "
-            "--row the new vexel's inside and outside pixels");
+            "print the rough-set measures of the approximations of one attribute slot (pixels "
+            "inside the blocks, dark, lower, upper, boundary: upper - lower, which counts blocks "
+            "the border view leaves white; accuracy, roughness), and with --row the new vexel's "
+            "inside and outside pixels");
         stats->add_option("INPUT", m_input, "media file")->required();
         m_frame.Register(*stats);
         AddSourceOption(*stats, m_options.source, false);

@@ -545,6 +545,17 @@ prints them: a dict of 256-long numpy arrays threshold, pixels, dark, lower, upp
 (int64) and accuracy, roughness (float64), entry t what measures(plane, t, block, shift,
 all_shifts) gives. One pass over the plane, whatever the number of thresholds.
 
+The rules of measures() hold at every threshold: the grid never covers the last row and
+column, boundary is upper - lower (not the border view's blocks), and with all_shifts lower
+and upper are the intersections of the black pixels over the shifts.
+
+>>> plane = np.arange(30, dtype=np.uint8).reshape(5, 6) * 8
+>>> curve = imbrica.sweep(plane)
+>>> [int(curve[name][100]) for name in ("pixels", "dark", "upper", "lower", "boundary")]
+[16, 9, 12, 8, 4]
+>>> [int(imbrica.sweep(plane, all_shifts=True)[name][100]) for name in ("pixels", "upper")]
+[20, 12]
+
 Example:
     >>> import pandas
     >>> plane = np.arange(256, dtype=np.uint8).reshape(16, 16)

@@ -29,13 +29,14 @@ inline constexpr Parameter kShiftY{.name = "shift y",
                                    .limit = {0, 15},
                                    .defaultValue = 0,
                                    .unit = "pixels",
-                                   .help = "top row of the first blocks (0 to height - 1)"};
-inline constexpr Parameter kShiftX{.name = "shift x",
-                                   .option = "--shift-x",
-                                   .limit = {0, 15},
-                                   .defaultValue = 0,
-                                   .unit = "pixels",
-                                   .help = "left column of the first blocks (0 to width - 1)"};
+                                   .help = "top row of the first blocks (0 to block height - 1)"};
+inline constexpr Parameter kShiftX{
+    .name = "shift x",
+    .option = "--shift-x",
+    .limit = {0, 15},
+    .defaultValue = 0,
+    .unit = "pixels",
+    .help = "left column of the first blocks (0 to block width - 1)"};
 inline constexpr Parameter kThreshold{
     .name = "threshold",
     .option = "--threshold",

@@ -4,6 +4,7 @@ and give what they show."""
 import doctest
 import importlib.util
 import os
+import subprocess
 
 import numpy as np
 import pytest
@@ -16,7 +17,7 @@ FUNCTIONS = sorted(name for name in dir(imbrica)
 
 
 def test_the_rules_are_shown_where_they_apply():
-    assert {"mosaic", "approximation", "new_vexel", "covered", "measures",
+    assert {"mosaic", "approximation", "new_vexel", "covered", "measures", "sweep",
             "table"} <= set(FUNCTIONS)
 
 
@@ -41,3 +42,35 @@ def test_the_rules_page_examples_give_what_they_show():
                                          globs={"imbrica": imbrica, "np": np},
                                          optionflags=doctest.ELLIPSIS, report=True)
     assert attempted > 0 and failed == 0
+
+
+# (subcommand, option or None for the command's own line, what its help says): each option of
+# imbrica-cli states the rule it follows, as the module's docstrings do.
+HELP_RULES = [
+    ("render", "--block-height", "the grid never covers the last row and column"),
+    ("render", "--shift-y", "0 to block height - 1"),
+    ("render", "--threshold", "one equal to it is not"),
+    ("render", "--row", "a half-width: an even width W holds CENTRE-W+1..CENTRE+W-1"),
+    ("render", "--aggregate", "average and median round down"),
+    ("render", "--view", "not upper minus lower"),
+    ("render", "--all-shifts", "lower and upper become intersections over the shifts"),
+    ("stats", None, "boundary: upper - lower, which counts blocks the border view leaves white"),
+    ("sweep", "--all-shifts", "pixels outside every block are black"),
+    ("table", "--decision", "never snapped"),
+    ("bins", None, "which is not sorted"),
+]
+
+
+@pytest.mark.parametrize("command, option, rule", HELP_RULES)
+def test_the_command_line_help_states_the_rules(command, option, rule):
+    text = subprocess.run([os.environ["IMBRICA_CLI"], command, "--help"], check=True,
+                          capture_output=True, text=True).stdout
+    # CLI11 puts a long option's help on the line after it.
+    lines = text.splitlines()
+    if option is None:
+        said = lines[0]
+    else:
+        at = next(i for i, line in enumerate(lines) if line.lstrip().startswith(option + " "))
+        said = " ".join(lines[at:at + 2])
+    assert rule in said
+    assert "How Imbrica Computes" in lines[-1] and "rules.md" in lines[-1]
