@@ -26,7 +26,15 @@ def cmake_build(build_temp):
     """Configures and builds the module and imbrica-cli (no window, tests or benchmarks) for
     this interpreter; returns the CMake build folder."""
     folder = Path(build_temp).resolve() / "cmake"
-    subprocess.run(["cmake", "-S", str(TOP), "-B", str(folder), "-DCMAKE_BUILD_TYPE=Release",
+    # Ninja where it is installed: make's recursive passes cost a third more time. A folder
+    # configured before keeps its generator, which CMake will not change, and CMAKE_GENERATOR
+    # in the environment chooses as CMake's own.
+    generator = []
+    if (shutil.which("ninja") and not os.environ.get("CMAKE_GENERATOR") and
+            not (folder / "CMakeCache.txt").exists()):
+        generator = ["-G", "Ninja"]
+    subprocess.run(["cmake", "-S", str(TOP), "-B", str(folder), *generator,
+                    "-DCMAKE_BUILD_TYPE=Release",
                     "-DIMBRICA_BUILD_APP=OFF", "-DIMBRICA_BUILD_TESTS=OFF",
                     "-DIMBRICA_BUILD_BENCH=OFF", "-DIMBRICA_BUILD_PYTHON=ON",
                     f"-DIMBRICA_PYTHON={sys.executable}"], check=True)
