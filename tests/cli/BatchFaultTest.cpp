@@ -2,12 +2,15 @@
 // imbrica-cli batch against what a careless or hostile user leaves in its way: links planted in
 // its folder, odd file names, lists that hold no names, outputs changed behind its back, a
 // SIGKILL while its commands run, names that start with "-", a clip that lies about its length.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -377,6 +380,11 @@ TEST(BatchFaultTest, AScratchFolderInUseIsLeftAlone) {
     fs::create_directories(tmp.File("imbrica-batch-unlocked"));
     std::ofstream(tmp.File("imbrica-batch-unlocked/lock"));
     fs::create_directories(tmp.File("imbrica-frames-nolock"));
+    // Held as a live run holds its own: this process keeps the lock for the batch's run.
+    fs::create_directories(tmp.File("imbrica-frames-held"));
+    const int held = open(tmp.File("imbrica-frames-held/lock").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
     TempDir in;
     WriteSmallPicture(in.File("a.ppm"), 1);
     TempDir out;
@@ -384,8 +392,11 @@ TEST(BatchFaultTest, AScratchFolderInUseIsLeftAlone) {
     const CliResult run = Batch(out.Path(), {"--do", "stats", "--source", "3", in.Path()});
     unsetenv("TMPDIR");
     EXPECT_EQ(run.exitCode, 0) << run.err;
+    close(held);
     // The unlocked one is stale; the one without a lock file may be one being made.
-    EXPECT_EQ(ScratchFolders(tmp.Path()), std::vector<std::string>{"imbrica-frames-nolock"});
+    std::vector<std::string> left = ScratchFolders(tmp.Path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"imbrica-frames-held", "imbrica-frames-nolock"}));
 }
 
 // Names that start with "-", for the output folder and the inputs, are names, not options.
