@@ -276,6 +276,7 @@ def _gather(client, futures, name, finish, worker_timeout):
     alone_since = None
     lost = []
     while waiting:
+        finished = False
         try:
             done, waiting = wait(list(waiting), timeout=_POLL_SECONDS,
                                  return_when="FIRST_COMPLETED")
@@ -298,7 +299,14 @@ def _gather(client, futures, name, finish, worker_timeout):
             results, error, unreachable = None, None, False
             if future.status == "finished":
                 try:
-                    results = future.result()
+                    # Not waited for longer: a result whose only copy was on a worker that
+                    # has died since is made again only when a worker is there to make it.
+                    results = future.result(timeout=_POLL_SECONDS)
+                except (TimeoutError, asyncio.TimeoutError):
+                    if _connected(client):
+                        waiting.add(future)
+                        continue
+                    unreachable = True
                 except OSError:  # the connection closed as the result was fetched
                     unreachable = True
                 except Exception as fetch:
@@ -317,7 +325,8 @@ def _gather(client, futures, name, finish, worker_timeout):
                     finish(index, 1, "", "the task failed: %s: %s"
                            % (type(error).__name__, error))
             future.release()
-        if not done and waiting and _workers(client) == 0:
+            finished = True
+        if not finished and waiting and _workers(client) == 0:
             alone_since = alone_since or time.monotonic()
             if time.monotonic() - alone_since > worker_timeout:
                 for future in waiting:

@@ -88,37 +88,58 @@ def test_a_scheduler_without_workers_times_out_with_a_message(tmp_path):
                             client=client, worker_timeout=0.5, rows=ROWS)
 
 
-@pytest.fixture
-def doomed_scheduler(tmp_path):
-    """A scheduler and one worker of one thread, in processes of their own; the worker's
-    command on p1.ppm stops the scheduler and then waits for its end."""
+@contextlib.contextmanager
+def processes_cluster(tmp_path, before_p1, *worker_options):
+    """A scheduler and one worker of one thread, in processes of their own: the scheduler's
+    file. The worker's command on p1.ppm first runs the shell's before_p1 (%(scheduler)d: the
+    scheduler's process)."""
     address_file = tmp_path / "scheduler.json"
     processes = [subprocess.Popen(
         [sys.executable, "-m", "distributed.cli.dask_scheduler", "--port", "0",
          "--dashboard-address", ":0", "--scheduler-file", str(address_file)],
         stderr=subprocess.DEVNULL)]
     wrapper = tmp_path / "imbrica-cli"
-    wrapper.write_text('#!/bin/sh\ncase "$*" in *p1.ppm*) kill -9 %d; sleep 3;; esac\n'
-                       'exec "%s" "$@"\n' % (processes[0].pid, CLI))
+    wrapper.write_text('#!/bin/sh\ncase "$*" in *p1.ppm*) %s;; esac\nexec "%s" "$@"\n'
+                       % (before_p1 % {"scheduler": processes[0].pid}, CLI))
     wrapper.chmod(wrapper.stat().st_mode | stat.S_IXUSR)
-    for _ in range(600):
-        if address_file.exists():
-            break
-        time.sleep(0.05)
-    processes.append(subprocess.Popen(
-        [sys.executable, "-m", "distributed.cli.dask_worker", "--nthreads", "1",
-         "--no-dashboard", "--scheduler-file", str(address_file)],
-        env=dict(os.environ, IMBRICA_CLI=str(wrapper)), stderr=subprocess.DEVNULL))
-    yield address_file
-    for process in processes:
-        process.kill()
-        process.wait()
+    try:
+        for _ in range(600):
+            if address_file.exists():
+                break
+            time.sleep(0.05)
+        processes.append(subprocess.Popen(
+            [sys.executable, "-m", "distributed.cli.dask_worker", "--nthreads", "1",
+             "--no-dashboard", *worker_options, "--scheduler-file", str(address_file)],
+            env=dict(os.environ, IMBRICA_CLI=str(wrapper)), stderr=subprocess.DEVNULL))
+        yield address_file
+    finally:
+        for process in processes:
+            process.kill()
+            process.wait()
 
 
-def test_a_lost_scheduler_is_named_with_the_pictures_not_done(tmp_path, doomed_scheduler):
+@pytest.fixture
+def doomed_scheduler(tmp_path):
+    """The worker's command on p1.ppm stops the scheduler and then waits for its end."""
+    with processes_cluster(tmp_path, "kill -9 %(scheduler)d; sleep 3") as address_file:
+        yield address_file
+
+
+@pytest.fixture
+def doomed_worker(tmp_path):
+    """The worker (without a nanny to start another) is killed by its command on p1.ppm."""
+    with processes_cluster(tmp_path, "kill -9 $PPID; sleep 3", "--no-nanny") as address_file:
+        yield address_file
+
+
+def four_pictures(tmp_path):
     (tmp_path / "in").mkdir()
     for seed in range(4):
         (tmp_path / "in" / ("p%d.ppm" % seed)).write_bytes(ppm(5, 4, seed))
+
+
+def test_a_lost_scheduler_is_named_with_the_pictures_not_done(tmp_path, doomed_scheduler):
+    four_pictures(tmp_path)
     client = distributed_dask.Client(scheduler_file=str(doomed_scheduler), timeout=30)
     try:
         client.wait_for_workers(1, timeout=60)
@@ -137,6 +158,23 @@ def test_a_lost_scheduler_is_named_with_the_pictures_not_done(tmp_path, doomed_s
     assert report.done + len(report.failed) == 4
     rows = (tmp_path / "out" / "failures.tsv").read_text().splitlines()[1:]
     assert sorted(row.split("\t")[0] for row in rows) == sorted(lost)
+
+
+def test_a_cluster_left_without_workers_mid_run_gives_up_on_what_is_left(tmp_path,
+                                                                         doomed_worker):
+    four_pictures(tmp_path)
+    with distributed_dask.Client(scheduler_file=str(doomed_worker), timeout=30) as client:
+        client.wait_for_workers(1, timeout=60)
+        with pytest.warns(RuntimeWarning, match="no Dask worker for 1 s: [1-4] pictures not done"):
+            report = distributed.run([str(tmp_path / "in")], do="table",
+                                     out_dir=str(tmp_path / "out"), client=client,
+                                     worker_timeout=1, rows=ROWS)
+    # p1's worker died in the middle of it; nothing came after it to run the rest.
+    assert {message for _, _, message in report.failed} == {"not done: no Dask worker for 1 s"}
+    assert str(tmp_path / "in" / "p1.ppm") in [given for given, _, _ in report.failed]
+    assert report.done + len(report.failed) == 4
+    rows = (tmp_path / "out" / "failures.tsv").read_text().splitlines()[1:]
+    assert len(rows) == len(report.failed)
 
 
 def test_names_that_are_not_text_survive_to_the_reports(tmp_path):
