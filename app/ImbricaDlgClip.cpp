@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
@@ -316,15 +315,13 @@ void CImbricaDlg::OnGoToFrame() {
         return;
     }
     const int64_t last = m_nFrameCount - 1;
-    bool ok = false;
-    const int index = QInputDialog::getInt(
-        this, tr("Go to Frame"),
-        m_bFrameCountExact ? tr("Frame (0 to %1):").arg(last)
-                           : tr("Frame (0 to about %1):").arg(last),
-        int(std::min<int64_t>(m_nFrameIndex, INT_MAX)), 0,
-        m_bFrameCountExact ? int(std::min<int64_t>(last, INT_MAX)) : INT_MAX, 1, &ok);
-    if (ok) {
-        GoToFrame(index);
+    // A clip that does not state its count may hold more frames than the estimate.
+    const QString label = m_bFrameCountExact ? tr("Frame (0 to %1):").arg(last)
+                                             : tr("Frame (0 to about %1):").arg(last);
+    if (const std::optional<int64_t> index =
+            m_services.AskNumber(tr("Go to Frame").toStdString(), label.toStdString(),
+                                 m_nFrameIndex, m_bFrameCountExact ? last : INT64_MAX)) {
+        GoToFrame(*index);
     }
 }
 

@@ -8,10 +8,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "app/DesktopSettings.h"
@@ -65,6 +68,19 @@ bool QtUserServices::AskLoadAnyway(const std::string& text) {
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();
     return box.clickedButton() == loadAnyway;
+}
+
+std::optional<int64_t> QtUserServices::AskNumber(const std::string& title, const std::string& label,
+                                                 int64_t value, int64_t highest) {
+    const int top = int(std::clamp<int64_t>(highest, 0, INT_MAX));
+    bool ok = false;
+    const int number = QInputDialog::getInt(
+        MainWindow(), QString::fromStdString(title), QString::fromStdString(label),
+        int(std::clamp<int64_t>(value, 0, top)), 0, top, 1, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 QSize ChooserSize(const QWidget& chooser) {

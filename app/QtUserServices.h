@@ -29,6 +29,9 @@ public:
                         bool ownedByMainWindow) override;
     // The damage named, "Load anyway" or "Cancel" (the default).
     bool AskLoadAnyway(const std::string& text) override;
+    // An input dialog; Qt's spin box holds an int, so `highest` is cut to INT_MAX.
+    std::optional<int64_t> AskNumber(const std::string& title, const std::string& label,
+                                     int64_t value, int64_t highest) override;
     // Each chooser opens in the folder it was last left in, in this run or an earlier one;
     // before that, in the folder of the last file chosen with the other one in this run, or
     // in the working folder.

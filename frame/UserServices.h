@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace imbrica {
@@ -37,6 +39,15 @@ public:
     virtual bool AskLoadAnyway(const std::string& text) {
         ShowMessageBox(text, {}, MessageIcon::Error, true);
         return false;
+    }
+
+    // Asks for a whole number from 0 to `highest` (`value` offered first) under `title` and
+    // `label`, modal to the main window; nothing when the user cancels. A front end without a
+    // window to ask in cancels.
+    virtual std::optional<int64_t> AskNumber(const std::string& title, const std::string& label,
+                                             int64_t value, int64_t highest) {
+        (void)title, (void)label, (void)value, (void)highest;
+        return std::nullopt;
     }
 
     // The open or save chooser; returns the chosen path, or an empty string when cancelled.

@@ -5,7 +5,6 @@
 // without the bar. Every frame shown is checked against imbrica-cli's --frame.
 #include <QAction>
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -17,7 +16,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <fstream>
 
@@ -209,20 +207,17 @@ void ClipFramesTest::stepsByKeysMenusAndBar() {
                      .arg(step.frame)
                      .arg(CFrameBar::TimeText(step.frame / 10.0)));
     }
-    // Ctrl+G asks for the frame and goes there.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&answer] {
-        if (auto* ask = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
-            answer.stop();
-            ask->setIntValue(7);
-            ask->accept();
-        }
-    });
-    answer.start(10);
+    // Ctrl+G asks for the frame and goes there; a cancelled question stays where it was.
+    w.services.numberAnswers = {7, std::nullopt};
     w.Key(Qt::Key_G, Qt::ControlModifier);
-    QVERIFY(!answer.isActive());
     QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
     QCOMPARE(ShownRgb(*w.dlg), CliFrame(m_dir, m_clip, 7, {}, ".ppm"));
+    w.Key(Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(w.dlg->FrameIndex(), int64_t{7});
+    QCOMPARE(w.services.numberQuestions.size(), size_t{2});
+    QCOMPARE(w.services.numberQuestions[1].value, int64_t{7});
+    QCOMPARE(w.services.numberQuestions[1].highest, int64_t{11});
+    QCOMPARE(w.services.numberQuestions[1].label, std::string("Frame (0 to 11):"));
     // A click on the picture gives it the focus: Space there plays and pauses (and presses no
     // button); a slider's keys stay its own.
     const size_t chosen = w.services.chooserModes.size();

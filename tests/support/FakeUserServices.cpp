@@ -14,6 +14,18 @@ bool FakeUserServices::AskLoadAnyway(const std::string& text) {
     return loadAnyway;
 }
 
+std::optional<int64_t> FakeUserServices::AskNumber(const std::string& title,
+                                                   const std::string& label, int64_t value,
+                                                   int64_t highest) {
+    numberQuestions.push_back({title, label, value, highest});
+    if (numberAnswers.empty()) {
+        return std::nullopt;
+    }
+    const std::optional<int64_t> answer = numberAnswers.front();
+    numberAnswers.pop_front();
+    return answer;
+}
+
 std::string FakeUserServices::ChooseFile(FileChooserMode mode) {
     chooserModes.push_back(mode);
     if (chooserAnswers.empty()) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,13 +30,19 @@ public:
                         bool ownedByMainWindow) override;
     // Records the question as a message (Warning icon) and answers loadAnyway.
     bool AskLoadAnyway(const std::string& text) override;
+    // Records the question and gives the next of numberAnswers (none left: cancelled).
+    std::optional<int64_t> AskNumber(const std::string& title, const std::string& label,
+                                     int64_t value, int64_t highest) override;
     std::string ChooseFile(FileChooserMode mode) override;
     void ChosenFileFailed() override { ++chosenFilesFailed; }
     std::string ChooseFileNamed(FileChooserMode mode, const std::string& suggestedName) override {
         chooserSuggestions.push_back(suggestedName);
         return ChooseFile(mode);
     }
-    void BeginWaitCursor() override { ++waitCursorDepth; ++waitCursorShown; }
+    void BeginWaitCursor() override {
+        ++waitCursorDepth;
+        ++waitCursorShown;
+    }
     void EndWaitCursor() override { --waitCursorDepth; }
     [[noreturn]] void EndProgram(int exitCode) override;
 
@@ -45,6 +52,14 @@ public:
     // The questions about damaged pictures asked so far, and the answer given to each.
     std::vector<std::string> loadAnywayQuestions;
     bool loadAnyway = false;
+    struct NumberQuestion {
+        std::string title;
+        std::string label;
+        int64_t value;
+        int64_t highest;
+    };
+    std::vector<NumberQuestion> numberQuestions;
+    std::deque<std::optional<int64_t>> numberAnswers;
     std::deque<std::string> chooserAnswers;
     std::vector<FileChooserMode> chooserModes;
     std::vector<std::string> chooserSuggestions;  // the names offered by ChooseFileNamed
