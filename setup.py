@@ -77,7 +77,9 @@ setup(
     packages=["imbrica"],
     package_dir={"imbrica": "python/imbrica"},
     # A program, not a Python script: installed as it is into the environment's bin folder.
-    data_files=[("bin", ["build-wheel/imbrica-scripts/imbrica-cli"])],
+    # The rules page goes where imbrica-cli --help names it, beside the program.
+    data_files=[("bin", ["build-wheel/imbrica-scripts/imbrica-cli"]),
+                ("share/doc/imbrica", ["docs/rules.md"])],
     cmdclass={"build_ext": CMakeBuildExt, "build_py": BuildPy},
     options={"build": {"build_base": "build-wheel"}, "egg_info": {"egg_base": "build-wheel"}},
     zip_safe=False,

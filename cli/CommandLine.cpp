@@ -11,6 +11,7 @@
 
 #include "batch/BatchProbe.h"
 #include "cli/Command.h"
+#include "cli/RulesPage.h"
 #include "frame/LicenceNotice.h"
 
 namespace imbrica::cli {
@@ -117,8 +118,8 @@ int RunCommandLine(int argc, const char* const* argv, CliServices& services) {
     app.footer(
         "How every number is computed (the block grid never covers the last row and column, a "
         "range's width is a half-width, average and median round down, border is a rule of "
-        "each row, all shifts unites the white pixels): /usr/share/doc/imbrica/rules.md, or "
-        "Help > How Imbrica Computes in the window.");
+        "each row, all shifts unites the white pixels): " +
+        RulesPagePath() + ", or Help > How Imbrica Computes in the window.");
     // Listed for --help; its arguments never reach this parser (main hands them to RunBatch).
     app.add_subcommand(
         "batch", "run table, render, stats or sweep over many pictures (imbrica-cli batch --help)");

@@ -15,7 +15,7 @@ SOURCE = Path(os.environ["IMBRICA_SOURCE_DIR"])
 PYTHON = "/usr/bin/python3"  # Debian's, whose numpy the environments see
 
 CHECK = r"""
-import os, subprocess, sys
+import os, re, subprocess, sys
 import numpy as np
 import imbrica, imbrica.distributed
 from imbrica import _batch
@@ -28,6 +28,9 @@ frame[:, 3:] = (200, 40, 10)
 assert imbrica.attributes(frame).shape == (9, 4, 6)
 cli = _batch.cli_path()
 assert cli.startswith(sys.prefix), cli
+usage = subprocess.run([cli, "--help"], check=True, capture_output=True, text=True).stdout
+page = re.search(r"(/\S+/rules\.md)", usage).group(1)
+assert page.startswith(sys.prefix) and os.path.isfile(page), page
 print(subprocess.run([cli, "--version"], check=True, capture_output=True, text=True).stdout)
 """
 
