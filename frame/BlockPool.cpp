@@ -7,6 +7,7 @@
 #include <atomic>
 #include <exception>
 #include <memory>
+#include <new>
 #include <system_error>
 
 namespace imbrica {
@@ -28,6 +29,27 @@ struct CBlockPool::Job {
     std::atomic<int64_t> next{0};                      // the next block to hand out
     std::unique_ptr<std::atomic<uint8_t>[]> finished;  // per block, set when it is done
     std::atomic<uint64_t> finishedCount{0};            // the calling thread waits on it
+    // The first exception a block threw, on whichever thread; once it is set the blocks left
+    // are passed over, and the calling thread throws it when every thread has left the job.
+    std::atomic<bool> failed{false};
+    std::mutex errorMutex;
+    std::exception_ptr error;
+
+    // Runs block j on `thread`, keeping what it throws instead of letting it leave the thread.
+    void RunBlock(int64_t j, int thread) {
+        if (failed.load(std::memory_order_relaxed)) {
+            return;
+        }
+        try {
+            (*work)(j, thread);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(errorMutex);
+            if (!error) {
+                error = std::current_exception();
+            }
+            failed.store(true, std::memory_order_relaxed);
+        }
+    }
 };
 
 CBlockPool::~CBlockPool() {
@@ -55,6 +77,8 @@ void CBlockPool::StartWorkers(int workerCount) {
             m_workers.emplace_back(
                 [this, thread, seen = m_nGeneration] { WorkerLoop(thread, seen); });
         } catch (const std::system_error&) {
+            break;
+        } catch (const std::bad_alloc&) {
             break;
         }
     }
@@ -99,7 +123,7 @@ void CBlockPool::Work(Job& job, int thread) {
         if (j >= job.blockCount) {
             return;
         }
-        (*job.work)(j, thread);
+        job.RunBlock(j, thread);
         job.finished[j].store(1, std::memory_order_release);
         job.finishedCount.fetch_add(1, std::memory_order_release);
         job.finishedCount.notify_one();
@@ -145,7 +169,7 @@ void CBlockPool::RunJob(Job& job, const std::function<void()>& finished,
         if (j >= job.blockCount) {
             break;
         }
-        (*job.work)(j, 0);
+        job.RunBlock(j, 0);
         job.finished[j].store(1, std::memory_order_release);
         job.finishedCount.fetch_add(1, std::memory_order_release);
         finished();
@@ -159,9 +183,14 @@ void CBlockPool::RunJob(Job& job, const std::function<void()>& finished,
         }
         job.finishedCount.wait(seen, std::memory_order_acquire);
     }
-    std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [&] { return m_nActive == 0; });
-    m_pJob = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_idle.wait(lock, [&] { return m_nActive == 0; });
+        m_pJob = nullptr;
+    }
+    if (job.error) {
+        std::rethrow_exception(job.error);
+    }
 }
 
 void CBlockPool::Run(int64_t blockCount, const std::function<void(int64_t)>& work,
@@ -184,7 +213,7 @@ void CBlockPool::Run(int64_t blockCount, const std::function<void(int64_t)>& wor
     std::exception_ptr error;
     const std::function<void()> reportFinished = [&] {
         while (reported < blockCount && job.finished[reported].load(std::memory_order_acquire)) {
-            if (!error) {
+            if (!error && !job.failed.load(std::memory_order_relaxed)) {
                 try {
                     blockDone(reported);
                 } catch (...) {

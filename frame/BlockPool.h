@@ -28,8 +28,10 @@ public:
 
     // Runs work(j) for every block j in 0 .. blockCount - 1, spread over the threads, and
     // blockDone(j) on the calling thread for j = 0, 1, ... in order, each after block j is
-    // finished. Returns when all blocks are finished. One run at a time; a blockDone that throws
-    // lets the running blocks finish before the exception goes on.
+    // finished. Returns when all blocks are finished. One run at a time. A work or blockDone
+    // that throws, on any thread, lets the running blocks finish and the others be passed over
+    // before the exception goes on from the calling thread; blockDone is not called after a
+    // work has thrown.
     void Run(int64_t blockCount, const std::function<void(int64_t)>& work,
              const std::function<void(int64_t)>& blockDone);
 
@@ -37,7 +39,7 @@ public:
     // finished. thread (0 .. ThreadCount() - 1) names the thread that runs the block, 0 being
     // the calling thread, so a block may use working memory of its thread's own. A call from
     // inside a block, or while another run is going on, runs its blocks on the calling thread
-    // alone (thread 0).
+    // alone (thread 0). A work that throws is handled as in Run.
     void ForEach(int64_t blockCount, const std::function<void(int64_t, int)>& work);
 
 private:

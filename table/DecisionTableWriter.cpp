@@ -210,6 +210,7 @@ private:
     int RunThreaded() {
         const int64_t slotCount = int64_t(m_slots.size());
         std::vector<std::thread> threads;
+        threads.reserve(size_t(m_nThreads));  // no growth once a thread runs
         for (int t = 0; t < m_nThreads; ++t) {
             try {
                 threads.emplace_back([this, slotCount] { FormatChunks(slotCount); });
