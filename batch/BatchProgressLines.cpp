@@ -10,7 +10,7 @@ std::string BatchFinishedLine(int finished, int total, const std::string& pictur
 }
 
 std::string BatchWarningLine(const std::string& picture, const std::string& warning) {
-    return "imbrica-cli: warning: " + picture + ": " + warning + "\n";
+    return kWarningPrefix + picture + ": " + warning + "\n";
 }
 
 std::string BatchEndLine(int done, int skipped, int failed) {

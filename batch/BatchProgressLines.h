@@ -11,6 +11,10 @@ namespace imbrica {
 std::string BatchFinishedLine(int finished, int total, const std::string& picture, bool done,
                               const std::string& message);
 
+// What imbrica-cli writes before each warning on standard error; the batch finds its commands'
+// warnings by it.
+inline constexpr const char* kWarningPrefix = "imbrica-cli: warning: ";
+
 // A warning of a picture that was done, written after its progress line: "imbrica-cli:
 // warning: PICTURE: WARNING".
 std::string BatchWarningLine(const std::string& picture, const std::string& warning);

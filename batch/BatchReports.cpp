@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "batch/BatchOutputPath.h"
+#include "batch/BatchProgressLines.h"
 #include "output/ReplacingFile.h"
 
 namespace imbrica {
@@ -38,7 +39,7 @@ std::string FailureMessage(const std::string& errors, int signal, int exitStatus
 }
 
 std::vector<std::string> WarningsOf(const std::string& errors) {
-    const std::string prefix = "imbrica-cli: warning: ";
+    const std::string prefix = kWarningPrefix;
     std::vector<std::string> warnings;
     std::istringstream in(errors);
     for (std::string line; std::getline(in, line);) {

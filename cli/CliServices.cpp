@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "batch/BatchProgressLines.h"
+
 namespace imbrica::cli {
 
 void CliServices::ShowMessageBox(const std::string& text, const std::string& title, MessageIcon,
@@ -16,7 +18,7 @@ void CliServices::ShowMessageBox(const std::string& text, const std::string& tit
 }
 
 void CliServices::ShowWarning(const std::string& text) {
-    std::fprintf(stderr, "imbrica-cli: warning: %s\n", text.c_str());
+    std::fprintf(stderr, "%s%s\n", kWarningPrefix, text.c_str());
 }
 
 void CliServices::EndProgram(int exitCode) {
