@@ -138,7 +138,7 @@ void CImbricaDlg::ConnectActions() {
     connect(m_actions.about, &QAction::triggered, this, [this] { OnSysCommand(kAboutCommand); });
     connect(m_actions.rules, &QAction::triggered, this, [this] {
         if (!QDesktopServices::openUrl(RulesPageUrl())) {
-            ShowStatusMessage(tr("Cannot open %1").arg(RulesPagePath()));
+            ShowStatusMessage(tr("Cannot open %1").arg(QString::fromStdString(RulesPagePath())));
         }
     });
 }

@@ -4,12 +4,13 @@
 #include <QString>
 #include <QUrl>
 
+#include "frame/RulesPage.h"
+
 namespace imbrica {
 
-// "How Imbrica Computes": the page that states the rules behind every number (the block grid,
-// the ranges, the rounding, the border, all shifts). Installed beside the program as
-// share/doc/imbrica/rules.md; a program run from its build tree finds the source's docs/.
-QString RulesPagePath();
-QUrl RulesPageUrl();
+// The rules page as the desktop opens it.
+inline QUrl RulesPageUrl() {
+    return QUrl::fromLocalFile(QString::fromStdString(RulesPagePath()));
+}
 
 }  // namespace imbrica

@@ -11,8 +11,8 @@
 
 #include "batch/BatchProbe.h"
 #include "cli/Command.h"
-#include "cli/RulesPage.h"
 #include "frame/LicenceNotice.h"
+#include "frame/RulesPage.h"
 
 namespace imbrica::cli {
 

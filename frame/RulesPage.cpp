@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/RulesPage.h"
+#include "frame/RulesPage.h"
 
 #include <filesystem>
 #include <system_error>
